@@ -1,0 +1,32 @@
+#pragma once
+// The alias file ktname.dat: one caller per line, four comma-separated fields
+// (real first name, real last name, alias first word, alias rest).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kt {
+
+constexpr const char* kAliasFileName = "ktname.dat";
+
+struct AliasEntry {
+  std::string RealFirst;
+  std::string RealLast;
+  std::string AliasFirst;
+  std::string AliasRest;
+
+  // The alias shown in the game: first word + " " + rest.
+  std::string Alias() const { return AliasFirst + " " + AliasRest; }
+};
+
+// Parses one line; nullopt for a line with fewer than four fields (such a
+// line matches nobody). Fields beyond the fourth are ignored.
+std::optional<AliasEntry> ParseAliasLine(const std::string& line);
+std::string FormatAliasLine(const AliasEntry& e);
+
+// Every well-formed entry; a missing file has none.
+std::vector<AliasEntry> ReadAliases(const std::string& path = kAliasFileName);
+void AppendAlias(const AliasEntry& e, const std::string& path = kAliasFileName);
+
+}  // namespace kt

@@ -1,0 +1,29 @@
+#pragma once
+// Microsoft Binary Format single precision: the 4-byte number encoding of
+// every number field in ktdata.dat and ktrmsg.dat.
+// Bytes: fraction 7-0, fraction 15-8, sign bit + fraction 22-16, biased exponent.
+
+#include <cstdint>
+#include <stdexcept>
+
+namespace kt {
+
+constexpr int kMbfSize = 4;
+
+// Thrown when a value of magnitude 2^127 or more is to be stored.
+struct MbfRangeError : std::range_error {
+  using std::range_error::range_error;
+};
+
+// Rounds v to single precision (ties to even) and writes its MBF bytes.
+// Zero and magnitudes below 2^-128 are written as four zero bytes.
+// Throws MbfRangeError for magnitudes of 2^127 or more (and NaN).
+void EncodeMbf(double v, uint8_t* out);
+
+// Decodes 4 MBF bytes; an exponent byte of 0 means 0 whatever the others hold.
+double DecodeMbf(const uint8_t* in);
+
+// Rounds to the nearest whole number, halves to the even neighbour (2.5 -> 2).
+int64_t RoundHalfEven(double v);
+
+}  // namespace kt

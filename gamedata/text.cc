@@ -1,0 +1,91 @@
+#include "gamedata/text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace kt {
+
+std::string NumberText(double value) {
+  const char* sign = value < 0 ? "-" : " ";
+  double magnitude = std::fabs(value);
+  char buf[64];
+  if (magnitude == std::floor(magnitude) && magnitude < 1e15) {
+    std::snprintf(buf, sizeof buf, "%s%.0f", sign, magnitude);
+    return buf;
+  }
+  // Seven significant digits in plain notation.
+  int exponent = magnitude > 0 ? static_cast<int>(std::floor(std::log10(magnitude))) : 0;
+  int decimals = std::max(0, 6 - exponent);
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, magnitude);
+  std::string digits = buf;
+  if (digits.find('.') != std::string::npos) {
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    if (!digits.empty() && digits.back() == '.') digits.pop_back();
+  }
+  if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.') digits.erase(0, 1);
+  if (digits.empty() || digits == "0") return " 0";
+  return sign + digits;
+}
+
+std::string JoinedNumber(double value) {
+  std::string text = NumberText(value);
+  return text[0] == ' ' ? text.substr(1) : text;
+}
+
+void UpperCase(std::string& text) {
+  for (char& c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u > 64) c = static_cast<char>(u & 223);
+  }
+}
+
+std::string UpperCased(std::string text) {
+  UpperCase(text);
+  return text;
+}
+
+namespace {
+bool IsNameLetter(unsigned char c) {
+  // Codes below 65, 91-95 and above 123 are word breaks; the apostrophe is part of a word.
+  if (c == '\'') return true;
+  return !(c < 65 || (c >= 91 && c <= 95) || c > 123);
+}
+}  // namespace
+
+void ProperName(std::string& text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    text.clear();
+    return;
+  }
+  size_t last = text.find_last_not_of(' ');
+  text = text.substr(first, last - first + 1);
+  std::string folded;
+  for (char c : text) {
+    if (c == ' ' && !folded.empty() && folded.back() == ' ') continue;
+    folded += c;
+  }
+  bool word_start = true;
+  for (char& c : folded) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (word_start && u >= 'a' && u <= 'z') c = static_cast<char>(u - 32);
+    else if (!word_start && u >= 'A' && u <= 'Z') c = static_cast<char>(u + 32);
+    word_start = !IsNameLetter(static_cast<unsigned char>(c));
+  }
+  text = folded;
+}
+
+std::string PadField(int width, std::string_view text) {
+  std::string out(text.substr(0, static_cast<size_t>(std::max(0, width))));
+  out.resize(static_cast<size_t>(std::max(0, width)), ' ');
+  return out;
+}
+
+std::string RightField(int width, std::string_view text) {
+  size_t w = static_cast<size_t>(std::max(0, width));
+  if (text.size() >= w) return std::string(text.substr(text.size() - w));
+  return std::string(w - text.size(), ' ') + std::string(text);
+}
+
+}  // namespace kt

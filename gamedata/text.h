@@ -1,0 +1,33 @@
+#pragma once
+// The shared text helpers: number text, upper-casing, proper names and
+// fixed-width fields. Every number shown in a message goes through NumberText.
+
+#include <string>
+#include <string_view>
+
+namespace kt {
+
+// A number as the game writes it inside a message: a leading blank for zero
+// and positive values, a minus sign otherwise; whole values without
+// decimals; other values to 7 significant digits, trailing zeros dropped and
+// no zero before the point (" .5", "-1.333333"). Whole values print all
+// their digits, so counts and credits beyond 7 digits stay exact.
+std::string NumberText(double value);
+// NumberText without its leading blank: the number joined to the text around it.
+std::string JoinedNumber(double value);
+
+// Every character whose code is above 64 has bit 5 cleared (code AND 223).
+void UpperCase(std::string& text);
+std::string UpperCased(std::string text);
+
+// Trims, folds runs of blanks to one, and capitalises each word: a letter
+// after a non-letter (apostrophes count as letters) becomes upper case, any
+// other letter lower case.
+void ProperName(std::string& text);
+
+// Padded with blanks to `width` and cut to it.
+std::string PadField(int width, std::string_view text);
+// Blanks in front up to `width`; a longer text keeps its rightmost characters.
+std::string RightField(int width, std::string_view text);
+
+}  // namespace kt

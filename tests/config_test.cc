@@ -1,0 +1,141 @@
+#include "gamedata/config.h"
+
+#include <gtest/gtest.h>
+
+#include "gamedata/fields.h"
+#include "tests/temp_dir.h"
+
+namespace kt {
+namespace {
+
+using testing::ScopedTempDir;
+
+class LoadConfigTest : public ::testing::Test {
+ protected:
+  void Store(const ConfigRecord& c) {
+    Record r;
+    EncodeConfig(c, r);
+    file_.WriteRecord(1, r);
+  }
+  ScopedTempDir dir_;
+  DataFile file_ = OpenDataFile();
+};
+
+ConfigRecord OutOfRange() {
+  ConfigRecord c;
+  c.ScoreboardPath = "";
+  c.TurnsPerDay = 3000;
+  c.LocalEcho = 5;
+  c.LotteryPlays = 0;
+  c.GenesisPorts = 10;
+  c.XannorHQ = 300;
+  c.MaxHolds = 4;
+  return c;
+}
+
+TEST_F(LoadConfigTest, EachProgramCorrectsOutOfRangeValuesItsOwnWay) {
+  Store(OutOfRange());
+  struct Expected {
+    Program program;
+    bool local;
+    std::string path;
+    int turns, echo, lottery, genesis, max_holds;
+  };
+  const Expected table[] = {
+      {Program::kGame, true, "ktscore.asc", 500, -1, 0, 200, 1000},
+      {Program::kGame, false, "ktscore.asc", 500, 5, 0, 200, 1000},
+      {Program::kMaintenance, false, "NUL", 3000, -1, 1, 10, 250},
+      {Program::kReinit, true, "NUL", 3000, -1, 1, 200, 50},
+      {Program::kReinit, false, "NUL", 3000, 5, 1, 200, 50},
+      {Program::kConfigEditor, false, "", 3000, -1, 1, 200, 1000},
+  };
+  for (const Expected& e : table) {
+    ConfigRecord c = LoadConfig(file_, e.program, e.local);
+    SCOPED_TRACE(static_cast<int>(e.program));
+    EXPECT_EQ(e.path, c.ScoreboardPath);
+    EXPECT_EQ(e.turns, c.TurnsPerDay);
+    EXPECT_EQ(e.echo, c.LocalEcho);
+    EXPECT_EQ(e.lottery, c.LotteryPlays);
+    EXPECT_EQ(e.genesis, c.GenesisPorts);
+    EXPECT_EQ(e.max_holds, c.MaxHolds);
+  }
+  // Corrections stay in memory.
+  EXPECT_EQ(4, file_.GetNumber(1, config_field::kMaxHolds));
+  EXPECT_EQ(3000, file_.GetNumber(1, config_field::kTurnsPerDay));
+}
+
+TEST_F(LoadConfigTest, ValuesInsideEachProgramsRangeAreKept) {
+  ConfigRecord c = OutOfRange();
+  c.TurnsPerDay = 2000;
+  c.GenesisPorts = 301;
+  c.MaxHolds = 1000;
+  c.LotteryPlays = 9;
+  Store(c);
+  EXPECT_EQ(2000, LoadConfig(file_, Program::kGame).TurnsPerDay);
+  EXPECT_EQ(301, LoadConfig(file_, Program::kGame).GenesisPorts);
+  EXPECT_EQ(301, LoadConfig(file_, Program::kConfigEditor).GenesisPorts);
+  EXPECT_EQ(200, LoadConfig(file_, Program::kReinit).GenesisPorts);
+  EXPECT_EQ(1000, LoadConfig(file_, Program::kGame).MaxHolds);
+  EXPECT_EQ(250, LoadConfig(file_, Program::kMaintenance).MaxHolds);
+  EXPECT_EQ(9, LoadConfig(file_, Program::kGame).LotteryPlays);
+}
+
+TEST_F(LoadConfigTest, MissingHeadquartersIsWrittenBackAsSector85) {
+  for (Program p : {Program::kGame, Program::kMaintenance, Program::kReinit}) {
+    ConfigRecord c = OutOfRange();
+    c.XannorHQ = 0;
+    Store(c);
+    Record before = file_.ReadRecord(1);
+    EXPECT_EQ(85, LoadConfig(file_, p).XannorHQ);
+    Record after = file_.ReadRecord(1);
+    EXPECT_EQ(85, GetNumber(after, config_field::kXannorHQ));
+    for (int i = 0; i < kRecordSize; ++i)
+      if (i < 117 || i >= 121) {
+        EXPECT_EQ(before.bytes[i], after.bytes[i]) << i;
+      }
+  }
+  // The editor writes it back only when it shows its menu.
+  ConfigRecord c = OutOfRange();
+  c.XannorHQ = 0;
+  Store(c);
+  EXPECT_EQ(85, LoadConfig(file_, Program::kConfigEditor).XannorHQ);
+  EXPECT_EQ(0, file_.GetNumber(1, config_field::kXannorHQ));
+}
+
+TEST_F(LoadConfigTest, MissingFileReadsAsZerosWithDefaults) {
+  ConfigRecord c = LoadConfig(file_, Program::kGame, true);
+  EXPECT_EQ(0, c.LastPlayerRec);
+  EXPECT_EQ(500, c.TurnsPerDay);
+  EXPECT_EQ(85, c.XannorHQ);
+  EXPECT_EQ(1, file_.RecordCount());  // the headquarters default was written
+}
+
+TEST(ConfigRecord, DecodesTheScoreboardPathByItsLengthAndKeepsFileStamp) {
+  Record r;
+  SetText(r, "C:\\BBS\\SCORE.ASC  ");
+  SetNumber(r, config_field::kScoreboardPathLength, 18);
+  SetNumber(r, config_field::kFileStamp, 6324);
+  SetNumber(r, config_field::kLastPlayerRec, 51);
+  SetNumber(r, config_field::kLastSectorRec, 1051);
+  ConfigRecord c = DecodeConfig(r);
+  EXPECT_EQ("C:\\BBS\\SCORE.ASC  ", c.ScoreboardPath);  // trailing blanks that were part of it survive
+  EXPECT_EQ(6324, c.FileStamp);
+  EXPECT_EQ(52, c.SectorRecord(1));
+  EXPECT_EQ(103, c.SectorRecord(52));
+  EXPECT_EQ(1000, c.Sectors());
+}
+
+TEST(DayNumber, CountsFromTheBaseYear) {
+  EXPECT_EQ(426, DayNumber(91, Date{1992, 3, 1}));
+  EXPECT_EQ(1, DayNumber(91, Date{1991, 1, 1}));
+  EXPECT_EQ(60, DayNumber(92, Date{1992, 2, 29}));
+  EXPECT_EQ(61, DayNumber(92, Date{1992, 3, 1}));  // leap year
+  EXPECT_EQ(60, DayNumber(93, Date{1993, 3, 1}));
+  // A base year above today's two-digit year counts into the next century:
+  // 1 January 2000 with base 99 is 365 days after 1 January 1999.
+  EXPECT_EQ(366, DayNumber(99, Date{2000, 1, 1}));
+  EXPECT_EQ(DayNumber(26, Date{2026, 12, 31}) + 1, DayNumber(26, Date{2027, 1, 1}));
+}
+
+}  // namespace
+}  // namespace kt

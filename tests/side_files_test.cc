@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gamedata/alias_file.h"
+#include "gamedata/clock.h"
+#include "gamedata/radio_file.h"
+#include "gamedata/text_file.h"
+#include "tests/temp_dir.h"
+
+namespace kt {
+namespace {
+
+using testing::ScopedTempDir;
+
+TEST(SplitFields, DropsBlanksAndHonoursQuotes) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ((V{"Dummy", "Dummy", "Dummy", "Dummy"}), SplitFields("Dummy,Dummy,Dummy,Dummy"));
+  EXPECT_EQ((V{"John", "Smith", "Star", "Lord"}), SplitFields(" John ,  Smith,Star , Lord "));
+  EXPECT_EQ((V{"a, b", "c"}), SplitFields("\"a, b\",c"));
+  EXPECT_EQ((V{"a", ""}), SplitFields("a,"));
+  EXPECT_EQ((V{""}), SplitFields(""));
+}
+
+TEST(AliasFile, AppendsWithCrLfAndReadsLfOnlyLines) {
+  ScopedTempDir dir;
+  AppendAlias({"Dummy", "Dummy", "Dummy", "Dummy"});
+  AppendAlias({"John", "Smith", "Star", "Lord Vader"});
+  EXPECT_EQ("Dummy,Dummy,Dummy,Dummy\r\nJohn,Smith,Star,Lord Vader\r\n", dir.Slurp(kAliasFileName));
+  std::vector<AliasEntry> entries = ReadAliases();
+  ASSERT_EQ(2u, entries.size());
+  EXPECT_EQ("Star Lord Vader", entries[1].Alias());
+
+  // A sysop's editor may leave LF-only lines; a short line matches nobody.
+  dir.Write(kAliasFileName, "Ann,Lee,Red,Baron\nbroken,line\nBo,Ek,Blue,Max");
+  entries = ReadAliases();
+  ASSERT_EQ(2u, entries.size());
+  EXPECT_EQ("Baron", entries[0].AliasRest);
+  EXPECT_EQ("Max", entries[1].AliasRest);
+}
+
+TEST(AliasFile, MissingFileHasNoEntries) {
+  ScopedTempDir dir;
+  EXPECT_TRUE(ReadAliases().empty());
+  EXPECT_FALSE(ReadTextLines("lockout.dat").has_value());
+}
+
+TEST(TextFile, ReplaceGoesThroughTheTemporaryFile) {
+  ScopedTempDir dir;
+  dir.Write("ktname.dat", "old\r\n");
+  ReplaceFile("ktname.dat", "tempwork", {"a", "b"});
+  EXPECT_EQ("a\r\nb\r\n", dir.Slurp("ktname.dat"));
+  EXPECT_FALSE(dir.Exists("tempwork"));
+  ReplaceFile("ktmesg.dat", "temp", {"new"});  // no old file to delete
+  EXPECT_EQ("new\r\n", dir.Slurp("ktmesg.dat"));
+}
+
+TEST(TextFile, NewsAppendsCreateTheFile) {
+  ScopedTempDir dir;
+  AppendNews("12:00:00 01-02-2026 first");
+  AppendNews("second");
+  EXPECT_EQ("12:00:00 01-02-2026 first\r\nsecond\r\n", dir.Slurp(kNewsFileName));
+  EXPECT_EQ((std::vector<std::string>{"12:00:00 01-02-2026 first", "second"}), *ReadTextLines(kNewsFileName));
+}
+
+TEST(RadioFile, RecordsAreEightySixBytesWithMbfNumbersAndPaddedText) {
+  RadioMessage m{30, -2, 7, "Hello all"};
+  RadioBytes b = EncodeRadio(m);
+  const uint8_t thirty[4] = {0x00, 0x00, 0x70, 0x85};
+  EXPECT_EQ(0, std::memcmp(b.data(), thirty, 4));
+  EXPECT_EQ(' ', b[85]);
+  RadioMessage back = DecodeRadio(b);
+  EXPECT_EQ(30, back.Counter);
+  EXPECT_EQ(-2, back.Recipient);
+  EXPECT_EQ("Hello all" + std::string(65, ' '), back.Text);
+
+  RadioMessage full{1, 3, 4, std::string(74, 'z') + "overflow"};
+  EXPECT_EQ(std::string(74, 'z'), DecodeRadio(EncodeRadio(full)).Text);
+}
+
+TEST(RadioFile, AppendsNumberFromOneAndIgnoreAPartialLastRecord) {
+  ScopedTempDir dir;
+  {
+    RadioFile f;
+    f.Open();
+    EXPECT_EQ(1, f.Append({1, 3, 4, "one"}));
+    EXPECT_EQ(2, f.Append({30, -2, 4, "two"}));
+    EXPECT_EQ(0, f.Read(3).Counter);
+  }
+  std::string raw = dir.Slurp(kRadioFileName);
+  ASSERT_EQ(172u, raw.size());
+  dir.Write(kRadioFileName, raw + std::string(40, 'x'));  // a damaged tail
+  RadioFile f;
+  f.Open();
+  EXPECT_EQ(2, f.Count());
+  EXPECT_EQ(30, f.Read(2).Counter);
+  EXPECT_EQ(3, f.Append({1, 5, 6, "three"}));
+  EXPECT_EQ(3u * 86, dir.Slurp(kRadioFileName).size());
+}
+
+TEST(Clock, DateAndTimeTexts) {
+  EXPECT_EQ("03-01-1992", DateText(Date{1992, 3, 1}));
+  EXPECT_EQ("09:05:07", TimeText(9 * 3600 + 5 * 60 + 7.9));
+}
+
+TEST(Random, ScriptedDrawsAndWholeNumbers) {
+  ScriptedRandom r({0.0, 0.999, 0.5});
+  EXPECT_EQ(1, RandomWhole(r, 10));
+  EXPECT_EQ(10, RandomWhole(r, 10));
+  FixedClock clock(Date{2026, 12, 12}, 100);
+  EXPECT_EQ(6, RandomInt(r, clock, 10));
+  SeededRandom a, b;
+  a.Reseed(100.25);
+  b.Reseed(100.25);
+  for (int i = 0; i < 5; ++i) {
+    double x = a.Next();
+    EXPECT_EQ(x, b.Next());
+    EXPECT_GE(x, 0.0);
+    EXPECT_LT(x, 1.0);
+  }
+}
+
+}  // namespace
+}  // namespace kt

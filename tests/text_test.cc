@@ -1,0 +1,58 @@
+#include "gamedata/text.h"
+
+#include <gtest/gtest.h>
+
+namespace kt {
+namespace {
+
+TEST(NumberText, MatchesTheGamesNumberForm) {
+  const std::pair<double, const char*> cases[] = {
+      {0, " 0"},
+      {5, " 5"},
+      {-5, "-5"},
+      {1005, " 1005"},
+      {0.5, " .5"},
+      {-0.25, "-.25"},
+      {1.5, " 1.5"},
+      {4.0 / 3.0, " 1.333333"},
+      {-2.0 / 3.0, "-.6666667"},
+      {1234567.5, " 1234568"},  // seven significant digits
+      {16777216, " 16777216"},  // whole values keep every digit
+      {123456789012.0, " 123456789012"},
+      {2.9999999999, " 3"},
+  };
+  for (auto [value, text] : cases) EXPECT_EQ(text, NumberText(value)) << value;
+  EXPECT_EQ("42", JoinedNumber(42));
+  EXPECT_EQ("-42", JoinedNumber(-42));
+}
+
+TEST(UpperCase, ClearsBitFiveAboveCode64) {
+  EXPECT_EQ("ABC 12;/", UpperCased("aBc 12;/"));
+  EXPECT_EQ("@[", UpperCased("@{"));  // '{' (123) AND 223 is '[' (91)
+}
+
+TEST(ProperName, TrimsFoldsBlanksAndCapitalisesWords) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"  john   SMITH  ", "John Smith"},
+      {"o'brien", "O'brien"},
+      {"mary-ann mcDONALD", "Mary-Ann Mcdonald"},
+      {"   ", ""},
+      {"x_y", "X_Y"},
+      {"3rd bird", "3Rd Bird"},
+  };
+  for (auto [in, out] : cases) {
+    std::string text = in;
+    ProperName(text);
+    EXPECT_EQ(out, text) << in;
+  }
+}
+
+TEST(Fields, PadAndRightAlign) {
+  EXPECT_EQ("ab   ", PadField(5, "ab"));
+  EXPECT_EQ("abcde", PadField(5, "abcdefg"));
+  EXPECT_EQ("   ab", RightField(5, "ab"));
+  EXPECT_EQ("cdefg", RightField(5, "abcdefg"));
+}
+
+}  // namespace
+}  // namespace kt
