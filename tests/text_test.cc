@@ -56,3 +56,30 @@ TEST(Fields, PadAndRightAlign) {
 
 }  // namespace
 }  // namespace kt
+
+#include "gamedata/print_using.h"
+
+namespace kt {
+namespace {
+
+TEST(PrintUsing, FillsNumberTextAndVerbatimFields) {
+  const char* row = "###  ###.##%  ###,###,###,###   \\    \\ ####    &";
+  EXPECT_EQ("  1  100.00%        1,234,567     2       3    Star Lord",
+            PrintUsing(row, {1.0, 100.0, 1234567.0, std::string("  2"), 3.0, std::string("Star Lord")}));
+  EXPECT_EQ(" 12  ", PrintUsing("###  ", {12.0}));
+  EXPECT_EQ("None  |", PrintUsing("\\    \\|", {std::string("None")}));
+  EXPECT_EQ("Longer|", PrintUsing("\\    \\|", {std::string("Longer text")}));
+  EXPECT_EQ("  0.50%", PrintUsing("###.##%", {0.5}));
+  EXPECT_EQ(" 33.33%", PrintUsing("###.##%", {100.0 / 3}));
+}
+
+TEST(PrintUsing, NumbersTooWideGetAPercentSign) {
+  EXPECT_EQ("%1000", FormatNumberField(1000, 3, 0, false));
+  EXPECT_EQ("%1,234,567", FormatNumberField(1234567, 7, 0, true));
+  EXPECT_EQ("%1234.50", FormatNumberField(1234.5, 6, 2, false));
+  EXPECT_EQ("  -12", FormatNumberField(-12, 5, 0, false));
+  EXPECT_EQ("  2", FormatNumberField(2.5, 3, 0, false));  // halves round to even
+}
+
+}  // namespace
+}  // namespace kt
