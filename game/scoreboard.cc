@@ -1,0 +1,151 @@
+#include "game/scoreboard.h"
+
+#include <vector>
+
+#include "gamedata/fields.h"
+#include "gamedata/mbf.h"
+#include "gamedata/print_using.h"
+#include "gamedata/records.h"
+#include "gamedata/text.h"
+#include "gamedata/text_file.h"
+
+namespace kt {
+
+namespace {
+
+constexpr int kTeams = team_field::kTeamCount;
+
+// The weighted ship value, formed in single precision in a fixed order.
+double ShipScore(const PlayerRecord& p) {
+  float s = static_cast<float>(p.Shields) * 200.0f;
+  s += static_cast<float>(p.Fighters) * 100.0f;
+  s += static_cast<float>(p.Holds) * 500.0f;
+  s += static_cast<float>(p.Cargo[kOre]) * 20.0f;
+  s += static_cast<float>(p.Cargo[kOrganics]) * 30.0f;
+  s += static_cast<float>(p.Cargo[kEquipment]) * 40.0f;
+  s += static_cast<float>(p.PortsOwned) * 50000.0f;
+  s += static_cast<float>(p.SensorRobots) * 1000.0f;
+  s += static_cast<float>(p.Missiles) * 100000.0f;
+  s += static_cast<float>(p.GroundForces) * 1500.0f;
+  s += static_cast<float>(p.Mines) * 35000.0f;
+  s += static_cast<float>(p.Credits);
+  return s;
+}
+
+// A share of the best score in percent; nothing to compare with gives 0.
+double Percent(double value, double best) { return best != 0 ? value / best * 100.0 : 0.0; }
+
+}  // namespace
+
+std::string ScoreboardFileName(const std::string& path) { return path == "NUL" ? "kttemp" : path; }
+
+void WriteScoreboard(DataFile& file, const ConfigRecord& config, const std::string& path, Clock& clock,
+                     const std::function<void()>& progress) {
+  auto mark = [&] {
+    if (progress) progress();
+  };
+  const int last = config.LastPlayerRec;
+  // Indexed by record number 2..last; entry last + 1 is the end mark.
+  std::vector<double> score(static_cast<size_t>(std::max(last, 1)) + 2, 0.0);
+  std::vector<int> list(score.size(), -1);
+  std::vector<double> team_score(kTeams + 1, 0.0);
+  std::vector<int> team_list(kTeams + 1, 0);
+  for (int t = 1; t <= kTeams; ++t) team_list[static_cast<size_t>(t)] = t;
+  double best_player = 0, best_team = 0;
+  float xannor_total = 0, mercenary_total = 0;
+  mark();
+
+  for (int r = 2; r <= last; ++r) {
+    PlayerRecord p = DecodePlayer(file.ReadRecord(r));
+    list[static_cast<size_t>(r)] = r;
+    if (p.NameLength == 0) {
+      list[static_cast<size_t>(r)] = -1;
+    } else if (p.KilledBy == 0) {
+      score[static_cast<size_t>(r)] = ShipScore(p);
+    }
+  }
+  for (int s = 1; s <= config.Sectors(); ++s) {
+    SectorRecord sector = DecodeSector(file.ReadRecord(config.SectorRecord(s)));
+    float v = static_cast<float>(sector.Fighters) * 100.0f;
+    if (v == 0) continue;
+    int owner = static_cast<int>(RoundHalfEven(sector.FighterOwner));
+    if (owner == -1) xannor_total += v;
+    else if (owner == -2) mercenary_total += v;
+    else if (owner > 1 && owner <= last) score[static_cast<size_t>(owner)] += v;
+  }
+  mark();
+
+  for (int r = 2; r <= last; ++r) {
+    Record rec = file.ReadRecord(r);
+    SetNumber(rec, player_field::kScore, score[static_cast<size_t>(r)]);
+    file.WriteRecord(r, rec);
+    int team = static_cast<int>(RoundHalfEven(GetNumber(rec, player_field::kTeam)));
+    if (team >= 1 && team <= kTeams) team_score[static_cast<size_t>(team)] += score[static_cast<size_t>(r)];
+  }
+  mark();
+
+  // Bubble the higher scores up; equal scores keep their record order.
+  for (int i = 2; i <= last - 1; ++i) {
+    int j = i;
+    while (score[static_cast<size_t>(j)] < score[static_cast<size_t>(j) + 1]) {
+      std::swap(score[static_cast<size_t>(j)], score[static_cast<size_t>(j) + 1]);
+      std::swap(list[static_cast<size_t>(j)], list[static_cast<size_t>(j) + 1]);
+      if (j > 2) --j;
+      else break;
+    }
+    if (score[static_cast<size_t>(j)] > best_player) best_player = score[static_cast<size_t>(j)];
+  }
+  if (last >= 2 && score[2] > best_player) best_player = score[2];
+  for (int a = 1; a <= kTeams; ++a) {
+    for (int b = 1; b <= kTeams; ++b) {
+      if (team_score[static_cast<size_t>(b)] < team_score[static_cast<size_t>(a)]) {
+        std::swap(team_score[static_cast<size_t>(a)], team_score[static_cast<size_t>(b)]);
+        std::swap(team_list[static_cast<size_t>(a)], team_list[static_cast<size_t>(b)]);
+      }
+      if (team_score[static_cast<size_t>(b)] > best_team) best_team = team_score[static_cast<size_t>(b)];
+    }
+  }
+  mark();
+  if (best_player == 0) best_player = mercenary_total > xannor_total ? mercenary_total : xannor_total;
+
+  std::vector<std::string> lines = {
+      "",
+      "K o r v e x   T r a d e r   S c o r e b o a r d",
+      "",
+      "Last updated at: " + DateText(clock.Today()) + " " + TimeText(clock.SecondsSinceMidnight()),
+      "",
+      "Rank  Rank%        Score        Team   Ports   Player",
+      "==== ======= ================= ====== ======= ================================",
+  };
+  for (int i = 2; i <= last + 1 && list[static_cast<size_t>(i)] != -1; ++i) {
+    Record rec = file.ReadRecord(list[static_cast<size_t>(i)]);
+    PlayerRecord p = DecodePlayer(rec);
+    std::string team_text = p.Team != 0 ? " " + NumberText(p.Team) : "None";
+    double s = score[static_cast<size_t>(i)];
+    lines.push_back(PrintUsing("###  ###.##%  ###,###,###,###   \\    \\ ####    &",
+                               {static_cast<double>(i - 1), Percent(s, best_player), s, team_text, p.PortsOwned,
+                                GetText(rec, 28)}));
+  }
+  lines.insert(lines.end(), {"", "T e a m   R a n k i n g s", "",
+                             "Rank  Rank%        Score        Team   Team Name",
+                             "==== ======= ================= ====== ========================================"});
+  for (int k = 1; k <= kTeams; ++k) {
+    double s = team_score[static_cast<size_t>(k)];
+    if (!(s > 0)) continue;
+    int team = team_list[static_cast<size_t>(k)];
+    Record rec = file.ReadRecord(config.SectorRecord(team));
+    lines.push_back(PrintUsing("###  ###.##%  ###,###,###,###   ###    &",
+                               {static_cast<double>(k), Percent(s, best_team), s, static_cast<double>(team),
+                                GetText(rec, 36)}));
+  }
+  lines.insert(lines.end(), {"", "N o n  -  H u m a n   P l a y e r s", "",
+                             "    The Xannor       Rank%     The Mercenaries   Rank%",
+                             "================== =========  ================= ======="});
+  lines.push_back(PrintUsing("  ###,###,###,###  ####.##%    ###,###,###,###  ###.##%",
+                             {static_cast<double>(xannor_total), Percent(xannor_total, best_player),
+                              static_cast<double>(mercenary_total), Percent(mercenary_total, best_player)}));
+  lines.push_back("");
+  WriteLines(ScoreboardFileName(path), lines);
+}
+
+}  // namespace kt

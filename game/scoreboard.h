@@ -1,0 +1,25 @@
+#pragma once
+// The scoreboard bulletin: every living player's score from his ship, his
+// possessions and his fighters in space; teams by their members' sums; the
+// two computer factions. Shared by the game and the maintenance run.
+
+#include <functional>
+#include <string>
+
+#include "gamedata/clock.h"
+#include "gamedata/config.h"
+#include "gamedata/data_file.h"
+
+namespace kt {
+
+// Rebuilds the bulletin in `path` ("NUL" writes the file "kttemp") and stores
+// each player's score in his record. `progress` is called four times while
+// it works (after setting up, the player scores, the team sums, the sort).
+// Throws std::system_error when the bulletin cannot be written.
+void WriteScoreboard(DataFile& file, const ConfigRecord& config, const std::string& path, Clock& clock,
+                     const std::function<void()>& progress = {});
+
+// The file a scoreboard path names: "kttemp" for "NUL".
+std::string ScoreboardFileName(const std::string& path);
+
+}  // namespace kt
