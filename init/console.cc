@@ -1,0 +1,76 @@
+#include "init/console.h"
+
+#include <string>
+
+#include "gamedata/text.h"
+
+namespace kt {
+
+namespace {
+const char* const kToBottomLine = "\x1b[25;1H";
+const char* const kEraseToLineEnd = "\x1b[K";
+}  // namespace
+
+std::string NumberAlone(double value) { return NumberText(value) + " "; }
+
+void Console::Print(std::string_view text) {
+  out_ << text;
+  column_ += static_cast<int>(text.size());
+}
+
+void Console::Line(std::string_view text) {
+  out_ << text << '\n';
+  column_ = 0;
+  out_.flush();
+}
+
+void Console::EndLine() {
+  if (column_ > 0) Line();
+}
+
+void Console::NextZone() {
+  const int next = (column_ / kPrintZoneWidth + 1) * kPrintZoneWidth;
+  if (next + kPrintZoneWidth > kScreenWidth) {
+    Line();
+    return;
+  }
+  out_ << std::string(next - column_, ' ');
+  column_ = next;
+}
+
+void Console::Overwrite(std::string_view text) {
+  if (terminal_) {
+    out_ << '\r';
+    column_ = 0;
+    Print(text);
+    out_ << kEraseToLineEnd;
+    out_.flush();
+  } else {
+    EndLine();
+    Print(text);
+  }
+}
+
+void Console::ToBottomLine() {
+  if (terminal_) {
+    out_ << kToBottomLine;
+    column_ = 0;
+  } else {
+    EndLine();
+  }
+}
+
+void Console::ClearBottomLine() {
+  if (!terminal_) return;
+  out_ << kToBottomLine;
+  column_ = 0;
+  Print(std::string(kScreenWidth - 1, ' '));
+  out_.flush();
+}
+
+void Console::Bell() {
+  out_ << '\a';
+  out_.flush();
+}
+
+}  // namespace kt

@@ -1,0 +1,51 @@
+#pragma once
+// The universe generator shared by KT-INIT and KTREINIT: the warp network,
+// the sector, port and planet records, the Xannor headquarters and fresh
+// newspaper, alias and radio files.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "gamedata/clock.h"
+#include "gamedata/data_file.h"
+#include "gamedata/radio_file.h"
+#include "init/universe_progress.h"
+
+namespace kt {
+
+constexpr int kUniversePorts = 300;
+constexpr int kUniversePlanets = 75;
+constexpr double kXannorHQFighters = 100000;
+// A port starts with this many days of production waiting.
+constexpr int kPortHeadStartDays = 10;
+
+// How a generator run differs from KT-INIT's; the defaults are KT-INIT's.
+struct UniverseOptions {
+  struct Bounds {
+    int LastSectorRec = 0;
+    int LastPortRec = 0;
+    int LastPlanetRec = 0;
+  };
+  // The old game's record bounds, kept instead of computed from LastPlayerRec.
+  std::optional<Bounds> KeptBounds;
+  // The first shortcut to sector 1 lies in sectors 8 to 8 + this span.
+  float FirstShortcutSpan = 200;
+  // Lines put before the banner of the new newspaper, as they are.
+  std::vector<std::string> NewsPreface;
+  // The new radio file's messages; none: the game starts without the file.
+  std::vector<RadioMessage> RadioMessages;
+};
+
+// Builds a universe into the emptied data file, whose record 1 already holds
+// LastPlayerRec, StartYear and XannorHQ and whose player records are
+// written. Writes every sector, port and planet record and the three upper
+// bounds into record 1, closes the data file and writes the side files in
+// the current directory. Throws std::system_error on file errors.
+void GenerateUniverse(DataFile& file, Random& random, Clock& clock, UniverseProgress& progress,
+                      const UniverseOptions& options = {});
+
+// The seven banner lines of a new newspaper, each after the time and date.
+std::vector<std::string> NewspaperBanner(Clock& clock);
+
+}  // namespace kt
