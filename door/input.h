@@ -1,0 +1,43 @@
+#pragma once
+// The input operations: the line editor with stacked and saved commands,
+// the inactivity limit, the time limit and the carrier check, and the
+// waiting that never spins (poll on the line, the keyboard and signals).
+
+#include <string>
+
+namespace kt {
+
+struct Session;
+
+// Ends the call (EndCall) when the caller's carrier is gone, or on a
+// hang-up or terminate signal.
+void CheckCarrier(Session& s);
+
+// Reads one answer into s.LineBuffer (see SplitCommands).
+void ReadKeys(Session& s);
+// Applies ';' stacking and a trailing '/' save to s.LineBuffer.
+void SplitCommands(Session& s);
+std::string ReadLine(Session& s);
+std::string ReadLineUpper(Session& s);
+// ReadLineUpper; an answer holding an E anywhere becomes empty.
+std::string ReadNumberText(Session& s);
+// Asks `question` until the answer is empty, Y or N; returns "", "Y" or "N".
+std::string AskYesNo(Session& s, std::string_view question);
+// Waits `seconds`, or until a key is pressed locally or the caller sent a
+// character (not consumed).
+void Pause(Session& s, double seconds);
+
+// --- the waiting underneath ---
+// One key without waiting: a waiting character of the caller's line (the
+// line wins) or a local key. The sysop's function keys are acted on here
+// and never returned. -1 when nothing is waiting.
+int TakeAnyKey(Session& s);
+// A key or character is waiting (not consumed; function keys are acted on).
+bool AnyKeyWaiting(Session& s);
+// Blocks in poll() until input, a signal, or the clock reaches `until`
+// (capped at one second); then checks the signals.
+void WaitForInput(Session& s, double until);
+// Acts on function keys waiting on the local keyboard.
+void ServiceSysopKeys(Session& s);
+
+}  // namespace kt

@@ -1,0 +1,64 @@
+#pragma once
+// The caller's line: a terminal device (serial port or pseudo-terminal), a
+// socket or a pipe, given as an input and an output descriptor. It reports
+// the carrier: the device's carrier-detect line where it has one, otherwise
+// a hang-up, the end of input or a failed write.
+
+#include <string>
+#include <string_view>
+
+namespace kt {
+
+enum class LineKind { kNone, kTerminal, kSocket, kPipe };
+
+// The rate reported for a socket or a pipe, which have none of their own.
+constexpr int kStreamLineRate = 38400;
+
+class Line {
+ public:
+  // No line: a local call.
+  Line() = default;
+  // The descriptors are not owned; they may be one and the same.
+  Line(int in_fd, int out_fd);
+
+  bool IsOpen() const { return in_fd_ >= 0; }
+  LineKind kind() const { return kind_; }
+  int in_fd() const { return in_fd_; }
+  int out_fd() const { return out_fd_; }
+
+  // The rate the line already runs at: the terminal's output speed (0 for a
+  // hung-up terminal), kStreamLineRate for a socket or pipe.
+  int Rate() const;
+
+  // Writes all bytes; false (and the carrier counts as lost) when the write
+  // fails. A write cut short by a signal is abandoned without losing carrier.
+  bool Write(std::string_view bytes);
+
+  // Reads what the descriptor has ready without waiting; notes a hang-up.
+  void Fill();
+  // A character is waiting (reads ahead without waiting when none is buffered).
+  bool CharWaiting();
+  // The next waiting character (0-255), or -1.
+  int TakeChar();
+
+  // False once the line hung up, its input ended or a write failed, or when
+  // the device reports carrier-detect off.
+  bool CarrierPresent();
+  // Marks the carrier lost (the hang-up signal).
+  void DropCarrier() { lost_ = true; }
+  // The input descriptor, for poll(); -1 once the line is gone.
+  int PollFd() const { return lost_ ? -1 : in_fd_; }
+
+ private:
+  int in_fd_ = -1;
+  int out_fd_ = -1;
+  LineKind kind_ = LineKind::kNone;
+  bool lost_ = false;
+  bool modem_lines_ = true;  // the device answers for its carrier-detect line
+  std::string pending_;
+};
+
+// The kind of descriptor: terminal, socket or pipe (files count as pipes).
+LineKind KindOfDescriptor(int fd);
+
+}  // namespace kt

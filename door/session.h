@@ -1,0 +1,90 @@
+#pragma once
+// The whole state of one call: the settings from the drop file, the state
+// of the output and input operations, and the call's resources (the
+// caller's line, the local console, the clock and the random source). One
+// plain struct passed by reference; a test builds one on a socketpair and
+// pipes, feeds keys and reads what was sent.
+
+#include <string>
+
+#include "door/console.h"
+#include "door/line.h"
+#include "door/raw_mode.h"
+#include "gamedata/clock.h"
+
+namespace kt {
+
+constexpr const char* kVersionText = "Version 3.0 * KT * Compiled 08/09/91";
+
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+constexpr char kBackspace = 8;
+constexpr char kCtrlR = 18;
+constexpr char kCtrlX = 24;
+constexpr char kBell = 7;
+constexpr char kDelete = 127;
+
+// Seconds without a completed line before a remote caller is dropped.
+constexpr int kInactivitySeconds = 180;
+
+struct ColourPair {
+  int fore = 0;
+  int back = 0;
+};
+
+struct Session {
+  Session(Clock& clock_in, Random& random_in) : clock(clock_in), random(random_in) {}
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // --- settings of the call (from the drop file and the settings record) ---
+  std::string BbsName;
+  std::string SysopFirst;
+  std::string SysopLast;
+  std::string FirstName;
+  std::string LastName;
+  int AnsiUser = 0;          // non-zero: colour codes, ANSI music, ANSI opening screen
+  double EndTime = 0;        // whole clock seconds at which the call must end
+  std::string TimeLeftText;  // minutes from the drop file, later " m:ss  " from ShowTimeLeft
+  int LocalMode = 0;         // 1: a local call, no line
+  int LocalEcho = -1;        // non-zero: output is also shown on the local screen
+  int RemoteSound = -1;      // sounds are sent to the caller
+  int LocalSound = 0;        // tunes are played locally
+  std::string VersionText = kVersionText;
+  std::string PortSettings;  // e.g. "COM1:2400,N,8,1,CS65535,DS,CD"
+
+  // --- output and input state ---
+  int Fore = 3;  // ANSI colour 0-7 of the next output
+  int Back = 0;
+  int Bright = 0;      // for the next colour only
+  int Blink = 0;       // for the next colour only
+  int StayOnLine = 0;  // 1: Emit leaves the cursor on the line
+  std::string EmitText;  // the last fragment emitted, repeated after a sysop key
+  std::string CommandStack;  // keys waiting to be taken as if typed
+  std::string SavedCommand;  // saved with a trailing '/', replayed with Ctrl-R
+  std::string LineBuffer;    // the line being typed; after ReadKeys, the answer
+  std::string StopFlag;      // "Q" when the user stopped a listing
+  int LineCount = 0;         // lines since the last more-prompt or input
+  int NonStop = 0;           // 1: no more-prompts until the next input
+  ColourPair LastColourSent;
+  int LastMinuteShown = 0;
+  double NextClockUpdate = 0;
+  double InactivityDeadline = 0;
+  int LastTune = 0;  // the tune last chosen by PlayTune
+
+  bool InSysopKey = false;  // a function key's action is running
+
+  // --- resources ---
+  Line line;           // the caller's line; none in a local call
+  Console console;     // the local console; either side may be absent
+  RawMode raw_mode;    // terminals put into raw mode, restored at the end
+  int wake_fd = -1;    // readable when a signal arrived (SignalGuard), or -1
+  Clock& clock;
+  Random& random;
+
+  bool Remote() const { return LocalMode != 1 && line.IsOpen(); }
+  // Whole clock seconds now.
+  double Now() const;
+};
+
+}  // namespace kt

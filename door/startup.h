@@ -1,0 +1,73 @@
+#pragma once
+// Start-up of a call, from the command line to the lockout check, and the
+// orderly way out. The game's own parts that start-up and the exit call
+// come in through GameHooks, so the game plugs them in without changing
+// the door.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "door/drop_file.h"
+#include "door/lockout.h"
+#include "door/session.h"
+#include "gamedata/config.h"
+#include "gamedata/data_file.h"
+
+namespace kt {
+
+// The game's parts of start-up and exit; an empty hook is skipped.
+struct GameHooks {
+  // Draws this call's three base trade prices.
+  std::function<void(Session&)> DrawBasePrices;
+  // With the settings loaded: fills the table of the players' sectors.
+  std::function<void(Session&, DataFile&, const ConfigRecord&)> LoadPlayerSectors;
+  // The credits screen (the V command), in colour 6 after a blank line.
+  std::function<void(Session&)> ShowCredits;
+  // Loads the star map of the path finder (a std::bad_alloc is the
+  // memory error of the star map).
+  std::function<void(Session&)> LoadStarMap;
+  // ExitToBbs: the ship report.
+  std::function<void(Session&)> ShowShipInfo;
+  // ExitToBbs: rebuilds the scoreboard file.
+  std::function<void(Session&)> WriteScoreboard;
+};
+
+// What start-up opens for the rest of the call.
+struct CallData {
+  DataFile Data;
+  ConfigRecord Config;
+  int Today = 0;  // today's day number
+};
+
+// Where the call's devices come from.
+struct StartUpDevices {
+  int in_fd = 0;   // the caller's line (remote) or the local keyboard (local)
+  int out_fd = 1;  // the caller's line (remote) or the local screen (local)
+  // In a remote call, use the controlling terminal as the local console when
+  // it is not the line itself.
+  bool use_controlling_terminal = true;
+};
+
+constexpr const char* kOpeningScreenAnsi = "KTOPEN.ANS";
+constexpr const char* kOpeningScreenText = "KTOPEN.Asc";
+
+// Everything from the command line to CheckLockout, in its order. Ends the
+// call (EndCall) on each refusal.
+void StartUp(Session& s, std::string_view command_line, const StartUpDevices& devices, const GameHooks& hooks,
+             CallData& call);
+
+// Reading the drop file and opening the line (or choosing a local call).
+void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices);
+
+// The ANSI opening screen KTOPEN.ANS, stopping at a key; ends the call when the file is missing.
+void ShowOpeningScreen(Session& s);
+
+// The orderly end: ship report, scoreboard, "Returning to ...", then EndCall(kQuit).
+[[noreturn]] void ExitToBbs(Session& s, const GameHooks& hooks, const std::string& scoreboard_path);
+
+// Writes a start-up refusal before the call's devices are known: to the
+// controlling terminal when it is another device than `out_fd`, and to `out_fd`.
+void EarlyNotice(int out_fd, std::string_view text);
+
+}  // namespace kt
