@@ -1,0 +1,66 @@
+#include "config/config_editor.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "config/raw_keys.h"
+#include "gamedata/config.h"
+
+namespace kt {
+
+namespace {
+
+constexpr const char* kYellow = "\x1b[1;33m";
+constexpr const char* kNormalColour = "\x1b[0m";
+
+// One key of the menu: from the terminal in raw mode when there is one,
+// else the next byte of the input. -1 at the end of the input.
+int ReadKey(ConfigEditorState& state, std::istream& in) {
+  if (state.key_terminal >= 0) {
+    RawKeys raw(state.key_terminal);
+    return in.get();
+  }
+  return in.get();
+}
+
+// The editor refuses to run without a game; the empty file its own open
+// created is removed again. A damaged file with some bytes is left alone.
+bool OpenGame(ConfigEditorState& state, std::ostream& out) {
+  state.file.Open(kDataFileName);
+  if (state.file.RecordCount() > 0) return true;
+  out << '\a' << "MAIN DATA FILE NOT FOUND. PLEASE RUN KT-INIT FIRST!\n" << std::flush;
+  state.file.Close();
+  std::error_code ec;
+  if (std::filesystem::file_size(kDataFileName, ec) == 0 && !ec) std::remove(kDataFileName);
+  return false;
+}
+
+}  // namespace
+
+int RunConfigEditor(ConfigEditorState& state, std::istream& in, std::ostream& out) {
+  if (state.terminal_output) out << kYellow;
+  if (!OpenGame(state, out)) {
+    if (state.terminal_output) out << kNormalColour << std::flush;
+    return 1;
+  }
+  const ConfigRecord config = LoadConfig(state.file, Program::kConfigEditor);
+  state.max_holds = config.MaxHolds;
+  state.genesis_ports = config.GenesisPorts;
+  state.start_year = config.StartYear;
+  state.headquarters = config.XannorHQ;
+
+  bool running = true;
+  while (running) {
+    ShowMenu(state, out);
+    const int key = ReadKey(state, in);
+    if (key < 0) break;  // the input has run dry: nothing more can be asked
+    const char command = static_cast<char>(key & 223);
+    out << command << "\n\n" << std::flush;
+    running = RunCommand(state, command, in, out);
+  }
+  state.file.Close();
+  if (state.terminal_output) out << kNormalColour << std::flush;
+  return 0;
+}
+
+}  // namespace kt
