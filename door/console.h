@@ -71,6 +71,8 @@ class Console {
   int TakeKey();
   // A key is waiting (keys are decoded, not consumed).
   bool KeyWaiting();
+  // The key TakeKey would give, or kNoKey.
+  int PeekKey() { return KeyWaiting() ? keys_.front() : kNoKey; }
   // The keyboard's input ended or failed.
   bool KeyboardClosed() const { return keyboard_closed_; }
   // The descriptor for poll(), or -1.

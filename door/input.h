@@ -17,6 +17,8 @@ void CheckCarrier(Session& s);
 void ReadKeys(Session& s);
 // Applies ';' stacking and a trailing '/' save to s.LineBuffer.
 void SplitCommands(Session& s);
+// Ctrl-R during output: the saved command is queued behind the stacked keys.
+void QueueSavedCommand(Session& s);
 std::string ReadLine(Session& s);
 std::string ReadLineUpper(Session& s);
 // ReadLineUpper; an answer holding an E anywhere becomes empty.
@@ -34,9 +36,10 @@ void Pause(Session& s, double seconds);
 int TakeAnyKey(Session& s);
 // A key or character is waiting (not consumed; function keys are acted on).
 bool AnyKeyWaiting(Session& s);
-// Blocks in poll() until input, a signal, or the clock reaches `until`
-// (capped at one second); then checks the signals.
-void WaitForInput(Session& s, double until);
+// Blocks in poll() until input, a signal, a hang-up, or the clock reaches
+// `until` (at most one second). With `line_input` false, characters from
+// the caller are left waiting and do not wake it (a hang-up still does).
+void WaitForInput(Session& s, double until, bool line_input = true);
 // Acts on function keys waiting on the local keyboard.
 void ServiceSysopKeys(Session& s);
 

@@ -66,8 +66,4 @@ void ShowOpeningScreen(Session& s);
 // The orderly end: ship report, scoreboard, "Returning to ...", then EndCall(kQuit).
 [[noreturn]] void ExitToBbs(Session& s, const GameHooks& hooks, const std::string& scoreboard_path);
 
-// Writes a start-up refusal before the call's devices are known: to the
-// controlling terminal when it is another device than `out_fd`, and to `out_fd`.
-void EarlyNotice(int out_fd, std::string_view text);
-
 }  // namespace kt

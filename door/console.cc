@@ -1,0 +1,163 @@
+#include "door/console.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <utility>
+
+namespace kt {
+
+int PcToAnsi(int pc_colour) {
+  static constexpr int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return kMap[pc_colour & 7];
+}
+
+Console::Console(int keyboard_fd, int screen_fd, bool owned)
+    : keyboard_fd_(keyboard_fd), screen_fd_(screen_fd), owned_(owned) {}
+
+Console::~Console() { Close(); }
+
+void Console::Close() {
+  if (owned_) {
+    if (keyboard_fd_ >= 0) ::close(keyboard_fd_);
+    if (screen_fd_ >= 0 && screen_fd_ != keyboard_fd_) ::close(screen_fd_);
+  }
+  keyboard_fd_ = screen_fd_ = -1;
+  owned_ = false;
+}
+
+Console::Console(Console&& other) noexcept { *this = std::move(other); }
+
+Console& Console::operator=(Console&& other) noexcept {
+  if (this != &other) {
+    Close();
+    keyboard_fd_ = std::exchange(other.keyboard_fd_, -1);
+    screen_fd_ = std::exchange(other.screen_fd_, -1);
+    owned_ = std::exchange(other.owned_, false);
+    keyboard_closed_ = other.keyboard_closed_;
+    column_ = other.column_;
+    last_fore_ = other.last_fore_;
+    last_back_ = other.last_back_;
+    escape_state_ = other.escape_state_;
+    decoder_ = std::move(other.decoder_);
+    keys_ = std::move(other.keys_);
+  }
+  return *this;
+}
+
+void Console::Write(std::string_view bytes) {
+  if (screen_fd_ < 0) return;
+  for (char ch : bytes) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (escape_state_ == 1) {
+      escape_state_ = c == '[' ? 2 : 0;
+      continue;
+    }
+    if (escape_state_ == 2) {
+      if (c >= 0x40 && c <= 0x7e) escape_state_ = 0;
+      continue;
+    }
+    if (c == 27) escape_state_ = 1;
+    else if (c == '\r') column_ = 1;
+    else if (c == '\b') column_ = column_ > 1 ? column_ - 1 : 1;
+    else if (c >= 32) column_ = column_ >= kScreenColumns + 1 ? 2 : column_ + 1;
+  }
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    ssize_t n = ::write(screen_fd_, rest.data(), rest.size());
+    if (n > 0) {
+      rest.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) return;  // a signal: the call is ending
+    if (n < 0 && errno == EAGAIN) {
+      pollfd p = {screen_fd_, POLLOUT, 0};
+      ::poll(&p, 1, 1000);
+      continue;
+    }
+    screen_fd_ = -1;  // the screen went away: its output is dropped from now on
+    return;
+  }
+}
+
+void Console::SetColour(int pc_fore, int pc_back) {
+  if (pc_fore == last_fore_ && pc_back == last_back_) return;
+  last_fore_ = pc_fore;
+  last_back_ = pc_back;
+  std::string code = "\033[0";
+  if (pc_fore & 8) code += ";1";
+  if (pc_fore & 16) code += ";5";
+  code += ";3" + std::to_string(PcToAnsi(pc_fore)) + ";4" + std::to_string(PcToAnsi(pc_back)) + "m";
+  Write(code);
+}
+
+void Console::MoveTo(int row, int column) {
+  Write("\033[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+  column_ = column;
+}
+
+void Console::ReserveStatusRow() { Write("\0337\033[1;" + std::to_string(kScreenRows - 1) + "r\0338"); }
+
+void Console::ResetScreen() {
+  if (screen_fd_ < 0) return;
+  Write("\0337\033[r\0338\033[0m\033[?25h");
+  last_fore_ = last_back_ = -1;
+}
+
+void Console::Fill() {
+  if (!HasKeyboard()) return;
+  pollfd p = {keyboard_fd_, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0) return;
+  if (p.revents & POLLIN) {
+    char buf[256];
+    ssize_t n = ::read(keyboard_fd_, buf, sizeof buf);
+    if (n > 0) {
+      decoder_.Feed(std::string_view(buf, static_cast<size_t>(n)));
+      return;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    keyboard_closed_ = true;
+    return;
+  }
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) keyboard_closed_ = true;
+}
+
+void Console::DecodeReady() {
+  Fill();
+  bool idle = false;
+  while (!decoder_.Empty()) {
+    size_t before = decoder_.Pending();
+    int key = decoder_.Next(idle);
+    if (key != kNoKey) {
+      keys_.push_back(key);
+      continue;
+    }
+    if (decoder_.Pending() != before) continue;  // a sequence of another key, dropped
+    // An ESC that may start a function key: wait briefly for the rest.
+    if (HasKeyboard()) {
+      pollfd p = {keyboard_fd_, POLLIN, 0};
+      if (::poll(&p, 1, kEscapeWaitMs) > 0) {
+        Fill();
+        if (decoder_.Pending() > before) continue;
+      }
+    }
+    idle = true;
+  }
+}
+
+int Console::TakeKey() {
+  if (keys_.empty()) DecodeReady();
+  if (keys_.empty()) return kNoKey;
+  int key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+bool Console::KeyWaiting() {
+  if (keys_.empty()) DecodeReady();
+  return !keys_.empty();
+}
+
+}  // namespace kt

@@ -1,0 +1,22 @@
+#include "door/end_call.h"
+
+namespace kt {
+
+const char* EndReasonName(EndReason reason) {
+  switch (reason) {
+    case EndReason::kQuit: return "quit";
+    case EndReason::kCarrierLost: return "carrier lost";
+    case EndReason::kHangUp: return "hang-up";
+    case EndReason::kInactivity: return "inactivity";
+    case EndReason::kTimeLimit: return "time limit";
+    case EndReason::kSysopExit: return "sysop exit";
+    case EndReason::kTerminated: return "terminated";
+    case EndReason::kRefused: return "refused";
+    case EndReason::kLockedOut: return "locked out";
+    case EndReason::kLoginRefused: return "login refused";
+    case EndReason::kError: return "error";
+  }
+  return "unknown";
+}
+
+}  // namespace kt

@@ -1,0 +1,156 @@
+#include "door/error_trap.h"
+
+#include <cerrno>
+#include <new>
+#include <string>
+#include <system_error>
+
+#include "door/end_call.h"
+#include "door/output.h"
+#include "door/session.h"
+#include "gamedata/clock.h"
+#include "gamedata/mbf.h"
+#include "gamedata/text.h"
+#include "gamedata/text_file.h"
+
+namespace kt {
+
+GameError::GameError(int number, std::string what, std::source_location where)
+    : GameError(number, static_cast<int>(where.line()), std::move(what)) {}
+
+GameError::GameError(int number, int location, std::string what)
+    : std::runtime_error(what.empty() ? "error " + std::to_string(number) : what), number_(number), location_(location) {}
+
+namespace {
+
+int SystemErrorNumber(const std::system_error& e) {
+  if (e.code().category() != std::generic_category() && e.code().category() != std::system_category())
+    return error_number::kPathFileAccessError;
+  switch (e.code().value()) {
+    case ENOENT: return error_number::kFileNotFound;
+    case EIO: return error_number::kDeviceIoError;
+    case ETIMEDOUT: return error_number::kDeviceTimeout;
+    case ENAMETOOLONG:
+    case EINVAL: return error_number::kBadFileName;
+    default: return error_number::kPathFileAccessError;
+  }
+}
+
+// A line in the newspaper from inside a trap: a failure here changes nothing.
+void NewsFromTrap(const std::string& line) {
+  try {
+    AppendNews(line);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+GameError ToGameError(std::exception_ptr error, int location) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const GameError& e) {
+    return e;
+  } catch (const MbfRangeError& e) {
+    return GameError(error_number::kOverflow, location, e.what());
+  } catch (const std::system_error& e) {
+    return GameError(SystemErrorNumber(e), location, e.what());
+  } catch (const std::out_of_range& e) {
+    return GameError(error_number::kIllegalFunctionCall, location, e.what());
+  } catch (const std::length_error& e) {
+    return GameError(error_number::kStringTooLong, location, e.what());
+  } catch (const std::bad_alloc& e) {
+    return GameError(error_number::kOutOfMemory, location, e.what());
+  } catch (const std::exception& e) {
+    return GameError(error_number::kInternalError, location, e.what());
+  } catch (...) {
+    return GameError(error_number::kInternalError, location, "unknown error");
+  }
+}
+
+TrapAction TrapMainError(Session& s, const GameError& error, int attempt) {
+  using namespace error_number;
+  const int number = error.number();
+  if ((number == kDeviceIoError || number == kDeviceTimeout) && attempt < kMaxRetries) return TrapAction::kRetry;
+  LocalLine(s, "KT DEBUG Error Trap Entry ERL= " + NumberText(error.location()) + "  ERR= " + NumberText(number));
+  switch (number) {
+    case kIllegalFunctionCall:
+    case kOverflow:
+    case kTypeMismatch:
+    case kStringTooLong: return TrapAction::kArrive;
+    case kPathFileAccessError:
+      PrintLine(s, "FILE ACCESS ERROR - STOPPING");
+      throw EndCall(EndReason::kError);
+    default: break;
+  }
+  std::string line = "KTMerg2 1.15 Untrapped Error ERL=" + NumberText(error.location()) + " ERR=" + NumberText(number) +
+                     " Date >" + DateText(s.clock.Today()) + " " + TimeText(s.clock.SecondsSinceMidnight());
+  PrintLine(s, line);
+  try {
+    AppendLine(kErrorLogName, line);
+  } catch (const std::exception&) {
+    // The log cannot be written either; the call ends all the same.
+  }
+  throw EndCall(EndReason::kError);
+}
+
+StepResult RunUnderMainTrap(Session& s, const std::function<void()>& step) {
+  for (int attempt = 0;; ++attempt) {
+    try {
+      step();
+      return StepResult::kDone;
+    } catch (const EndCall&) {
+      throw;
+    } catch (...) {
+      GameError error = ToGameError(std::current_exception(), __LINE__);
+      if (TrapMainError(s, error, attempt) == TrapAction::kArrive) return StepResult::kArrive;
+    }
+  }
+}
+
+TrapAction TrapProcedureError(Session& s, const GameError& error, TrappedOperation operation) {
+  using namespace error_number;
+  const int number = error.number();
+  if (number == kDeviceTimeout) return TrapAction::kRetry;
+  LocalLine(s, "KT-SUB DEBUG Error Trap Entry ERL= " + NumberText(error.location()) + " ERR=" + NumberText(number));
+  switch (operation) {
+    case TrappedOperation::kStarMap: {
+      const std::string text = " *** Not Enough System Memory for Autopilot Function! ***";
+      SendLine(s, text);
+      NewsFromTrap(text);
+      break;
+    }
+    case TrappedOperation::kOpenDataFile: StopNotice(s, "Error opening ktDATA.DAT"); break;
+    case TrappedOperation::kOpeningScreen: StopNotice(s, "Please Create KTOPEN.ANS for ANSI graphics users!"); break;
+    case TrappedOperation::kScoreboard: StopNotice(s, "Error with Player Rankings filespec"); break;
+    case TrappedOperation::kDropFile:
+      StopNotice(s, "Error with DORINFO file!");
+      if (number == kFileNotFound) StopNotice(s, "DORINFO not found!");
+      if (number == kBadFileName) StopNotice(s, "Error opening the COM Port!");
+      break;
+    case TrappedOperation::kAliasFile: StopNotice(s, "Error with KTNAME.DAT file!"); break;
+    case TrappedOperation::kOther:
+      NewsFromTrap("Untrapped KT-SUB Error> " + NumberText(number) + " Line> " + NumberText(error.location()));
+      NewsFromTrap("Please record error and circumstances. Also, if the error");
+      NewsFromTrap("is Severe, Please inform Brelmont!");
+      break;
+  }
+  throw EndCall(EndReason::kError);
+}
+
+void RunUnderProcedureTrap(Session& s, TrappedOperation operation, const std::function<void()>& step) {
+  for (int attempt = 0;; ++attempt) {
+    try {
+      step();
+      return;
+    } catch (const EndCall&) {
+      throw;
+    } catch (...) {
+      GameError error = ToGameError(std::current_exception(), __LINE__);
+      if (attempt >= kMaxRetries) error = GameError(error_number::kInternalError, error.location(), error.what());
+      TrapProcedureError(s, error, operation);
+    }
+  }
+}
+
+}  // namespace kt

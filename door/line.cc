@@ -1,0 +1,131 @@
+#include "door/line.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "door/signals.h"
+
+namespace kt {
+
+namespace {
+
+int SpeedValue(speed_t speed) {
+  switch (speed) {
+    case B0: return 0;
+    case B50: return 50;
+    case B75: return 75;
+    case B110: return 110;
+    case B134: return 134;
+    case B150: return 150;
+    case B200: return 200;
+    case B300: return 300;
+    case B600: return 600;
+    case B1200: return 1200;
+    case B1800: return 1800;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    case B230400: return 230400;
+    default: return 38400;
+  }
+}
+
+}  // namespace
+
+LineKind KindOfDescriptor(int fd) {
+  if (fd < 0) return LineKind::kNone;
+  if (::isatty(fd)) return LineKind::kTerminal;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode)) return LineKind::kSocket;
+  return LineKind::kPipe;
+}
+
+Line::Line(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd), kind_(KindOfDescriptor(in_fd)) {}
+
+int Line::Rate() const {
+  if (kind_ == LineKind::kNone) return 0;
+  if (kind_ != LineKind::kTerminal) return kStreamLineRate;
+  termios t;
+  if (::tcgetattr(in_fd_, &t) != 0) return kStreamLineRate;
+  return SpeedValue(cfgetospeed(&t));
+}
+
+bool Line::Write(std::string_view bytes) {
+  if (out_fd_ < 0 || lost_) return false;
+  while (!bytes.empty()) {
+    ssize_t n = ::write(out_fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) {
+      if (CurrentSignal() != PendingSignal::kNone) return false;
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p = {out_fd_, POLLOUT, 0};
+      ::poll(&p, 1, 1000);
+      continue;
+    }
+    lost_ = true;
+    return false;
+  }
+  return true;
+}
+
+void Line::Fill() {
+  if (in_fd_ < 0 || lost_) return;
+  pollfd p = {in_fd_, POLLIN, 0};
+  int ready = ::poll(&p, 1, 0);
+  if (ready <= 0) return;
+  if (p.revents & POLLIN) {
+    char buf[512];
+    ssize_t n = ::read(in_fd_, buf, sizeof buf);
+    if (n > 0) {
+      pending_.append(buf, static_cast<size_t>(n));
+      return;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    lost_ = true;  // end of input, or the device hung up (EIO)
+    return;
+  }
+  if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) lost_ = true;
+}
+
+bool Line::CharWaiting() {
+  if (pending_.empty()) Fill();
+  return !pending_.empty();
+}
+
+int Line::TakeChar() {
+  if (!CharWaiting()) return -1;
+  unsigned char c = static_cast<unsigned char>(pending_.front());
+  pending_.erase(0, 1);
+  return c;
+}
+
+bool Line::CarrierPresent() {
+  if (in_fd_ < 0) return false;
+  if (lost_) return false;
+  if (kind_ == LineKind::kTerminal && modem_lines_) {
+    int status = 0;
+    if (::ioctl(in_fd_, TIOCMGET, &status) == 0) {
+      if (!(status & TIOCM_CD)) return false;
+    } else {
+      modem_lines_ = false;  // a pseudo-terminal has no modem lines
+    }
+  }
+  return true;
+}
+
+}  // namespace kt

@@ -1,0 +1,188 @@
+#include "door/startup.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "door/end_call.h"
+#include "door/error_trap.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "door/status.h"
+#include "door/text_display.h"
+#include "gamedata/text.h"
+
+namespace kt {
+
+namespace {
+
+constexpr int kOpeningScreenPauseSeconds = 3;
+
+bool IsOpenDescriptor(int fd) { return fd >= 0 && ::fcntl(fd, F_GETFD) != -1; }
+
+// The descriptor is this session's controlling terminal.
+bool IsControllingTerminal(int fd) { return fd >= 0 && ::isatty(fd) && ::tcgetsid(fd) == ::getsid(0); }
+
+// The controlling terminal as the local console, when there is one, it is
+// not the caller's line, and this process is in its foreground.
+Console ControllingTerminal(const Line& line) {
+  if (IsControllingTerminal(line.in_fd()) || IsControllingTerminal(line.out_fd())) return Console();
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Console();
+  if (::tcgetpgrp(fd) != ::getpgrp()) {
+    ::close(fd);
+    return Console();
+  }
+  return Console(fd, fd, true);
+}
+
+LineSettings SettingsOf(const std::string& port_settings) {
+  // "COMn:rate,P,D,1,..."
+  LineSettings settings;
+  size_t colon = port_settings.find(':');
+  size_t comma = port_settings.find(',', colon);
+  if (comma != std::string::npos && comma + 1 < port_settings.size()) {
+    char parity = port_settings[comma + 1];
+    settings.parity = parity == 'N' ? Parity::kNone : parity == 'E' ? Parity::kEven : Parity::kOdd;
+    size_t data = port_settings.find(',', comma + 1);
+    if (data != std::string::npos && data + 1 < port_settings.size()) settings.data_bits = port_settings[data + 1] == '7' ? 7 : 8;
+  }
+  return settings;
+}
+
+void RunHook(Session& s, const std::function<void(Session&)>& hook) {
+  if (hook) hook(s);
+}
+
+}  // namespace
+
+void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices) {
+  const int port = PortNumber(drop.Port);
+  s.BbsName = drop.BbsName;
+  s.SysopFirst = drop.SysopFirst;
+  s.SysopLast = drop.SysopLast;
+  s.FirstName = drop.FirstName;
+  s.LastName = drop.LastName;
+  int rate = 0;
+  if (port == 1 || port == 2) {
+    if (!IsOpenDescriptor(devices.in_fd) || !IsOpenDescriptor(devices.out_fd))
+      throw GameError(error_number::kBadFileName, "the caller's line is not open");
+    rate = Line(devices.in_fd, devices.out_fd).Rate();
+  }
+  s.AnsiUser = static_cast<int>(LeadingNumber(drop.Graphics));
+  s.EndTime = ComputeEndTime(s.Now(), drop.MinutesLeft);
+  s.TimeLeftText = drop.MinutesLeft;
+  s.PortSettings = PortSettingsText(drop.Port, rate, drop.LineSettings);
+  if (rate == 0 || port == 0) s.LocalMode = 1;
+  if (s.LocalMode != 1) {
+    s.line = Line(devices.in_fd, devices.out_fd);
+    LineSettings settings = SettingsOf(s.PortSettings);
+    if (!s.raw_mode.Add(devices.in_fd, settings) || !s.raw_mode.Add(devices.out_fd, settings))
+      throw GameError(error_number::kBadFileName, "the line refused its settings");
+    s.console = devices.use_controlling_terminal ? ControllingTerminal(s.line) : Console();
+    s.raw_mode.Add(s.console.keyboard_fd());
+    s.LocalSound = 0;
+    Pause(s, 1);
+    s.LocalEcho = 1;
+    CheckCarrier(s);
+  } else {
+    s.line = Line();
+    s.console = Console(devices.in_fd, devices.out_fd);
+    s.raw_mode.Add(devices.in_fd);
+    s.LocalSound = -1;
+  }
+  s.RemoteSound = -1;
+}
+
+void StartUp(Session& s, std::string_view command_line, const StartUpDevices& devices, const GameHooks& hooks,
+             CallData& call) {
+  s.VersionText = kVersionText;
+  s.random.Reseed(s.clock.SecondsSinceMidnight());
+  // Until the line is open, the only screen is the program's output.
+  s.console = Console(-1, devices.out_fd);
+
+  const std::string path = DropFilePath(command_line);
+  if (path.empty()) {
+    LocalLine(s, "");
+    LocalLine(s, "Command line missing! Aborting!");
+    LocalLine(s, "");
+    LocalLine(s, "BBS usage: KT.EXE C:\\BBS\\DORINFO1.DEF");
+    throw EndCall(EndReason::kRefused);
+  }
+  DropFile drop;
+  RunUnderProcedureTrap(s, TrappedOperation::kDropFile, [&] { drop = ReadDropFile(path); });
+  if (PortNumber(drop.Port) > 2) {
+    s.console.Beep();
+    LocalLine(s, "ERROR! ONLY COM PORTS 1 AND 2 SUPPORTED!");
+    s.console.Beep();
+    throw EndCall(EndReason::kRefused);
+  }
+  RunUnderProcedureTrap(s, TrappedOperation::kDropFile, [&] { OpenCall(s, drop, devices); });
+
+  ProperName(s.FirstName);
+  ProperName(s.LastName);
+  RunHook(s, hooks.DrawBasePrices);
+  s.NonStop = 1;
+
+  RunUnderProcedureTrap(s, TrappedOperation::kOpenDataFile, [&] { call.Data.Open(kDataFileName); });
+  call.Config = LoadConfig(call.Data, Program::kGame, s.LocalMode == 1);
+  const int echo = call.Config.LocalEcho;
+  s.LocalEcho = (s.LocalMode == 1 || echo > 0 || echo < -1) ? -1 : echo;
+  if (hooks.LoadPlayerSectors) hooks.LoadPlayerSectors(s, call.Data, call.Config);
+
+  s.Fore = 6;
+  PrintBlank(s);
+  RunHook(s, hooks.ShowCredits);
+  if (hooks.LoadStarMap) RunUnderProcedureTrap(s, TrappedOperation::kStarMap, [&] { hooks.LoadStarMap(s); });
+  if (s.AnsiUser) ShowOpeningScreen(s);
+  DrawStatusLine(s);
+  ShowTextFile(s, kOpeningScreenText);
+  s.Fore = 5;
+  PrintLineAfterBlank(s, "Initializing...");
+  call.Today = DayNumber(call.Config.StartYear, s.clock.Today());
+  CheckLockout(s);
+}
+
+void ShowOpeningScreen(Session& s) {
+  auto lines = ReadDisplayLines(kOpeningScreenAnsi);
+  if (!lines)
+    TrapProcedureError(s, GameError(error_number::kFileNotFound, kOpeningScreenAnsi), TrappedOperation::kOpeningScreen);
+  bool complete = true;
+  for (const std::string& line : *lines) {
+    if (s.LocalEcho) {
+      s.console.Write(line);
+      s.console.NewLine();
+    }
+    ServiceSysopKeys(s);
+    if (s.console.KeyWaiting()) {
+      complete = false;
+      break;
+    }
+    if (s.Remote()) {
+      s.line.Write(line + "\n");
+      if (s.line.CharWaiting()) {
+        complete = false;
+        break;
+      }
+    }
+  }
+  if (complete) Pause(s, kOpeningScreenPauseSeconds);
+  WriteRemote(s, "\033[0m");
+  s.console.Write("\033[0m");
+}
+
+void ExitToBbs(Session& s, const GameHooks& hooks, const std::string& scoreboard_path) {
+  s.Fore = 1;
+  RunHook(s, hooks.ShowShipInfo);
+  PrintBlank(s);
+  PrintBlank(s);
+  Prompt(s, "Generating ScoreBoard");
+  if (hooks.WriteScoreboard)
+    RunUnderProcedureTrap(s, TrappedOperation::kScoreboard, [&] { hooks.WriteScoreboard(s); });
+  PrintBlank(s);
+  s.NonStop = 1;
+  ShowTextFile(s, scoreboard_path);
+  PrintLine(s, "Returning to " + s.BbsName + "...");
+  throw EndCall(EndReason::kQuit);
+}
+
+}  // namespace kt

@@ -1,0 +1,80 @@
+#include "door/text_display.h"
+
+#include <strings.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "door/output.h"
+#include "door/session.h"
+#include "gamedata/text_file.h"
+
+namespace kt {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr char kEndOfFileMark = 26;  // Ctrl-Z ends a DOS text file
+}
+
+std::optional<std::string> FindFileIgnoringCase(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  std::error_code ec;
+  if (fs::is_regular_file(name, ec)) return name;
+  fs::path path(name);
+  fs::path dir = path.parent_path();
+  std::string base = path.filename().string();
+  fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec);
+  if (ec) return std::nullopt;
+  for (const auto& entry : it) {
+    std::string candidate = entry.path().filename().string();
+    if (::strcasecmp(candidate.c_str(), base.c_str()) == 0 && entry.is_regular_file(ec))
+      return dir.empty() ? candidate : (dir / candidate).string();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> ReadDisplayLines(const std::string& name) {
+  auto path = FindFileIgnoringCase(name);
+  if (!path) return std::nullopt;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  std::string text = contents.str();
+  if (size_t mark = text.find(kEndOfFileMark); mark != std::string::npos) text.resize(mark);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return lines;
+}
+
+void ShowTextFile(Session& s, const std::string& name) {
+  s.StopFlag.clear();
+  PrintLineAfterBlank(s, "Cntl-X to Stop");
+  PrintBlank(s);
+  s.LineCount = 0;
+  auto lines = ReadDisplayLines(name);
+  if (!lines) {
+    std::string missing = "*** GAME FILE [" + name + "] NOT FOUND! ***";
+    PrintLineAfterBlank(s, missing);
+    AppendNews(missing);
+    return;
+  }
+  for (const std::string& line : *lines) {
+    if (s.StopFlag == "Q") break;
+    PrintLine(s, line);
+  }
+  s.LineCount = 0;
+  PrintBlank(s);
+}
+
+}  // namespace kt
