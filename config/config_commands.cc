@@ -84,21 +84,21 @@ void LastMaintenanceDay(ConfigEditorState& state, std::istream& in, std::ostream
   if (!Storable(days_ago)) return;
   const Date today = state.clock.Today();
   int year = today.year % 100;
-  if (year < state.start_year) year += 100;
+  if (year < state.StartYear) year += 100;
   // The day is counted from the new base year it is stored with, so that
   // the two fields agree after the base moves to the current year.
   Record config = state.file.ReadRecord(1);
   SetNumber(config, config_field::kLastMaintenanceDay, DayNumber(year, today) - days_ago);
   SetNumber(config, config_field::kStartYear, year);
   state.file.WriteRecord(1, config);
-  state.start_year = year;
+  state.StartYear = year;
 }
 
 void MoveHeadquarters(ConfigEditorState& state, std::istream& in, std::ostream& out) {
   const Record config = state.file.ReadRecord(1);
   const ConfigRecord bounds = DecodeConfig(config);
   const int sectors = bounds.Sectors();
-  out << "The Xannor Headquarters is currently in sector:" << Alone(state.headquarters) << "\n";
+  out << "The Xannor Headquarters is currently in sector:" << Alone(state.XannorHQ) << "\n";
   const std::string answer = Ask("Location? [ 8 to " + Alone(sectors) + "] -=> ", in, out);
   if (answer.empty()) return;
   const int s = static_cast<int>(RoundHalfEven(TypedNumber(answer)));
@@ -112,10 +112,10 @@ void MoveHeadquarters(ConfigEditorState& state, std::istream& in, std::ostream& 
     return;
   }
   // Already there: moving would only count the same fighters twice.
-  if (s == state.headquarters) return;
+  if (s == state.XannorHQ) return;
 
   double fighters = target.Fighters;
-  const int old = state.headquarters;
+  const int old = state.XannorHQ;
   if (old >= 1 && old <= sectors) {
     Record r = state.file.ReadRecord(bounds.SectorRecord(old));
     fighters += GetNumber(r, sector_field::kFighters);
@@ -131,7 +131,7 @@ void MoveHeadquarters(ConfigEditorState& state, std::istream& in, std::ostream& 
   state.file.WriteRecord(bounds.SectorRecord(s), r);
   state.file.SetNumber(bounds.SectorRecord(1), sector_field::kXannorGroup, s);
   Save(state, config_field::kXannorHQ, s);
-  state.headquarters = s;
+  state.XannorHQ = s;
 }
 
 void ScoreboardPath(ConfigEditorState& state, std::istream& in, std::ostream& out) {
@@ -167,7 +167,7 @@ void GenesisPorts(ConfigEditorState& state, std::istream& in, std::ostream& out)
   }
   if (!Storable(ports)) return;
   Save(state, config_field::kGenesisPorts, ports);
-  state.genesis_ports = ports;
+  state.GenesisPorts = ports;
 }
 
 }  // namespace
@@ -180,7 +180,7 @@ bool RunCommand(ConfigEditorState& state, char key, std::istream& in, std::ostre
       const double holds = TypedNumber(answer);
       if (holds >= 5 && holds <= 1000) {
         Save(state, kMaxHolds, holds);
-        state.max_holds = holds;
+        state.MaxHolds = holds;
       }
       break;
     }
@@ -202,7 +202,7 @@ bool RunCommand(ConfigEditorState& state, char key, std::istream& in, std::ostre
     }
     case 'E': {
       const NumberCommand c{"", kStartHolds, 0, 1000, " Invalid Range!"};
-      AskNumber(state, c, "Starting Amount of Holds? (1 to " + Alone(state.max_holds) + ") -=> ", in, out);
+      AskNumber(state, c, "Starting Amount of Holds? (1 to " + Alone(state.MaxHolds) + ") -=> ", in, out);
       break;
     }
     case 'F': {

@@ -44,10 +44,10 @@ int RunConfigEditor(ConfigEditorState& state, std::istream& in, std::ostream& ou
     return 1;
   }
   const ConfigRecord config = LoadConfig(state.file, Program::kConfigEditor);
-  state.max_holds = config.MaxHolds;
-  state.genesis_ports = config.GenesisPorts;
-  state.start_year = config.StartYear;
-  state.headquarters = config.XannorHQ;
+  state.MaxHolds = config.MaxHolds;
+  state.GenesisPorts = config.GenesisPorts;
+  state.StartYear = config.StartYear;
+  state.XannorHQ = config.XannorHQ;
 
   bool running = true;
   while (running) {

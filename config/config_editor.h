@@ -23,10 +23,10 @@ struct ConfigEditorState {
 
   DataFile file;
   // Settings as the editor uses them (corrected when loaded).
-  double max_holds = 0;
-  double genesis_ports = 0;
-  int start_year = 0;
-  int headquarters = 0;  // reloaded whenever the menu is shown
+  double MaxHolds = 0;
+  double GenesisPorts = 0;
+  int StartYear = 0;
+  int XannorHQ = 0;  // reloaded whenever the menu is shown
 };
 
 constexpr const char* kEditorVersion = "Version 1.5 -=- 05/21/91";

@@ -25,7 +25,7 @@ std::string LastMaintenanceText(double last, int today) {
 std::string MenuText(const Record& config, const ConfigEditorState& state) {
   using namespace config_field;
   auto number = [&](int offset) { return GetNumber(config, offset); };
-  const int today = DayNumber(state.start_year, state.clock.Today());
+  const int today = DayNumber(state.StartYear, state.clock.Today());
   std::string text;
   auto line = [&](const std::string& s) { text += s + "\n"; };
   line("Korvex Trader Configuration Program");
@@ -45,7 +45,7 @@ std::string MenuText(const Record& config, const ConfigEditorState& state) {
   line(std::string("<J> Local Screen With Remote Callers: ") + (number(kLocalEcho) == 0 ? "Off" : "On"));
   line("<K> Maximum Lottery Plays Per Day :" + Alone(number(kLotteryPlays)));
   line("<L> Ports needed to initiate Genesis:" +
-       (state.genesis_ports > 300 ? std::string(" DISABLED") : NumberText(state.genesis_ports)));
+       (state.GenesisPorts > 300 ? std::string(" DISABLED") : NumberText(state.GenesisPorts)));
   line("");
   line("<X> Exit Program");
   line("");
@@ -57,19 +57,19 @@ void ShowMenu(ConfigEditorState& state, std::ostream& out) {
   using namespace config_field;
   if (state.terminal_output) out << kClearScreen;
   Record config = state.file.ReadRecord(1);
-  if (GetNumber(config, kStartHolds) > state.max_holds) {
-    SetNumber(config, kStartHolds, state.max_holds);
+  if (GetNumber(config, kStartHolds) > state.MaxHolds) {
+    SetNumber(config, kStartHolds, state.MaxHolds);
     state.file.WriteRecord(1, config);
   }
-  state.start_year = static_cast<int>(RoundHalfEven(GetNumber(config, kStartYear)));
-  state.headquarters = static_cast<int>(RoundHalfEven(GetNumber(config, kXannorHQ)));
+  state.StartYear = static_cast<int>(RoundHalfEven(GetNumber(config, kStartYear)));
+  state.XannorHQ = static_cast<int>(RoundHalfEven(GetNumber(config, kXannorHQ)));
   out << MenuText(config, state) << std::flush;
-  // The missing headquarters is shown as it is, then filled in; the move
+  // A missing headquarters is shown as it is, then filled in; the move
   // command starts from the filled-in sector, never from sector 0 (which
   // would be the last player's record).
-  if (state.headquarters == 0) {
+  if (state.XannorHQ == 0) {
     state.file.SetNumber(1, kXannorHQ, kDefaultXannorHQ);
-    state.headquarters = kDefaultXannorHQ;
+    state.XannorHQ = kDefaultXannorHQ;
   }
 }
 
