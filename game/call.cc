@@ -1,0 +1,55 @@
+#include "game/call.h"
+
+#include <algorithm>
+
+#include "door/output.h"
+#include "game/game.h"
+#include "game/login.h"
+#include "game/main_loop.h"
+#include "game/scoreboard.h"
+#include "game/sector_display.h"
+#include "gamedata/mbf.h"
+
+namespace kt {
+
+namespace {
+
+// Every player's sector as the call starts, negative while cloaked; free
+// records have no ship to show.
+void FillPlayerSectors(Game& g, DataFile& data, const ConfigRecord& config) {
+  g.PlayerSector.assign(static_cast<size_t>(std::max(config.LastPlayerRec, 1)) + 1, 0);
+  for (int r = 2; r <= config.LastPlayerRec; ++r) {
+    PlayerRecord p = DecodePlayer(data.ReadRecord(r));
+    if (p.IsFree()) continue;
+    int sector = static_cast<int>(RoundHalfEven(p.Sector));
+    g.PlayerSector[static_cast<size_t>(r)] = p.Cloak < 0 ? -sector : sector;
+  }
+}
+
+}  // namespace
+
+GameHooks MakeGameHooks(Game& g) {
+  GameHooks hooks;
+  hooks.DrawBasePrices = [&g](Session& io) { g.BasePrices = DrawBasePrices(io.random); };
+  hooks.LoadPlayerSectors = [&g](Session&, DataFile& data, const ConfigRecord& config) {
+    FillPlayerSectors(g, data, config);
+  };
+  hooks.ShowCredits = [&g](Session&) { ShowCredits(g); };
+  hooks.LoadStarMap = [&g](Session&) { g.Map.Load(g.data(), g.config()); };
+  hooks.ShowShipInfo = [&g](Session&) { ShowShipInfo(g); };
+  hooks.WriteScoreboard = [&g](Session& io) {
+    WriteScoreboard(g.data(), g.config(), g.config().ScoreboardPath, io.clock, [&io] { PrintText(io, "."); });
+  };
+  return hooks;
+}
+
+void LeaveGame(Game& g) { ExitToBbs(g.io, MakeGameHooks(g), g.config().ScoreboardPath); }
+
+void RunCall(Session& io, std::string_view command_line, const StartUpDevices& devices) {
+  CallData call;
+  Game g(io, call);
+  StartUp(io, command_line, devices, MakeGameHooks(g), call);
+  RunMainLoop(g, Login(g));
+}
+
+}  // namespace kt

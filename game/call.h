@@ -1,0 +1,22 @@
+#pragma once
+// One call of the game from start-up to its end, and the game's parts of
+// start-up and exit.
+
+#include <string_view>
+
+#include "door/startup.h"
+
+namespace kt {
+
+struct Game;
+
+// The game's parts of start-up and of the exit, working on `g`.
+GameHooks MakeGameHooks(Game& g);
+
+// The orderly end of a call: ship report, scoreboard, back to the BBS.
+[[noreturn]] void LeaveGame(Game& g);
+
+// Start-up, login and the main loop; returns only by EndCall.
+[[noreturn]] void RunCall(Session& io, std::string_view command_line, const StartUpDevices& devices);
+
+}  // namespace kt

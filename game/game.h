@@ -1,0 +1,66 @@
+#pragma once
+// The state of the game part of a call: the door's session, the data file
+// and settings, the current player and the call's in-memory tables. One
+// plain struct passed by reference to every command.
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "door/session.h"
+#include "door/startup.h"
+#include "game/star_map.h"
+#include "gamedata/config.h"
+#include "gamedata/data_file.h"
+#include "gamedata/records.h"
+
+namespace kt {
+
+// Where a command hands control back to the main loop.
+enum class Next {
+  kMainPrompt,       // ask for the next command
+  kRedisplaySector,  // show the sector, then ask
+  kArrive,           // the arrival checks, then show the sector
+};
+
+struct Game {
+  Game(Session& session, CallData& call_data) : io(session), call(call_data) {}
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  Session& io;
+  CallData& call;  // the data file, the settings, today's day number
+  DataFile& data() { return call.Data; }
+  const ConfigRecord& config() const { return call.Config; }
+
+  // --- the current player (LoadPlayer refreshes these from his record) ---
+  int PlayerRec = 0;
+  std::string PlayerName;
+  PlayerRecord Ship;  // every field of the player's record as last loaded
+  int Sector = 0;
+  int SectorRec = 0;
+  double Credits = 0;
+  double CloakBonus = 0;
+  std::array<int, 6> Warps{};  // the current sector's warp slots, loaded on arrival
+
+  // --- tables of the call ---
+  std::vector<int> PlayerSector;  // per player record: his sector, negative while cloaked
+  StarMap Map;                    // loaded at start-up
+  AvoidList Avoid{};              // sectors the path finder avoids
+  std::array<double, 3> BasePrices{};
+  bool SkipMines = false;  // set when the player laid mines where he stands
+};
+
+// Reads the player's record into the Game.
+void LoadPlayer(Game& g);
+// Writes a single field of the current player's record (read-modify-write).
+void SetPlayerField(Game& g, int offset, double value);
+
+// The three base trade prices of a run: ore 20, organics 30, equipment 40,
+// each moved by up to 5, 7, 10 in either direction by two draws.
+std::array<double, 3> DrawBasePrices(Random& random);
+
+// The number of sectors of the universe.
+inline int SectorCount(const Game& g) { return g.config().Sectors(); }
+
+}  // namespace kt

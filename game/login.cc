@@ -1,0 +1,260 @@
+#include "game/login.h"
+
+#include "door/end_call.h"
+#include "door/error_trap.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "door/status.h"
+#include "door/text_display.h"
+#include "game/game.h"
+#include "game/radio_check.h"
+#include "gamedata/fields.h"
+#include "gamedata/mbf.h"
+#include "gamedata/text.h"
+#include "gamedata/text_file.h"
+
+namespace kt {
+
+namespace {
+
+constexpr int kMaxAliasLength = 40;
+constexpr const char* kForbiddenInAlias[] = {"Sysop", "Xannor", "Mercenaries"};
+
+std::string Today(Game& g) { return DateText(g.io.clock.Today()); }
+
+// One pass of the new-alias dialogue; nullopt when it must start again.
+std::optional<AliasEntry> AskForAlias(Game& g) {
+  Session& io = g.io;
+  io.Fore = 2;
+  PrintLineAfterBlank(io, "You are a new player.");
+  PrintLineAfterBlank(io, "Enter the FULL alias you wish to use in the game.");
+  PrintLineAfterBlank(io, "Press [ENTER] to use your real name.");
+  Prompt(io, "-+> ");
+  std::string alias = ReadLine(io);
+  if (alias.empty()) alias = io.FirstName + " " + io.LastName;
+  for (char& c : alias)
+    if (c == ',' || c == '"') c = ' ';
+  ProperName(alias);
+  if (alias.empty()) return std::nullopt;
+  for (const char* word : kForbiddenInAlias) {
+    if (alias.find(word) != std::string::npos) {
+      PrintLine(io, "That ALIAS is NOT allowed. Please choose another.");
+      return std::nullopt;
+    }
+  }
+  size_t blank = alias.find(' ');
+  AliasEntry entry{io.FirstName, io.LastName, alias.substr(0, blank),
+                   blank == std::string::npos ? "" : alias.substr(blank + 1)};
+  ProperName(entry.AliasRest);
+  if (entry.Alias().size() > kMaxAliasLength) {
+    PrintBlank(io);
+    Alert(io, "Too Long!");
+    return std::nullopt;
+  }
+  if (AliasTaken(entry.Alias())) {
+    PrintLine(io, "I'm sorry " + io.FirstName + ", but that Alias is already in use.");
+    return std::nullopt;
+  }
+  io.Fore = 3;
+  PrintBlank(io);
+  io.Bright = 1;
+  PrintLine(io, io.FirstName + " " + io.LastName + " a.k.a. " + entry.Alias());
+  PrintBlank(io);
+  io.Fore = 6;
+  Prompt(io, "Is this OK (Y/[N])? ");
+  if (ReadLineUpper(io) != "Y") return std::nullopt;
+  return entry;
+}
+
+// The first free player record, 0 when the game is full.
+int FreePlayerRecord(Game& g) {
+  for (int r = 2; r <= g.config().LastPlayerRec; ++r)
+    if (GetNumber(g.data().ReadRecord(r), player_field::kNameLength) < 1) return r;
+  return 0;
+}
+
+void EnterNewPlayer(Game& g) {
+  Session& io = g.io;
+  io.Fore = 5;
+  PrintLineAfterBlank(io, "Entering a new player...");
+  int r = FreePlayerRecord(g);
+  if (r == 0) {
+    Alert(io, "I'm sorry but the game is full. Try again tomorrow.");
+    AppendNews("***" + Today(g) + " " + g.PlayerName + ": New player not allowed - game full.");
+    throw EndCall(EndReason::kLoginRefused);
+  }
+  g.call.Config = LoadConfig(g.data(), Program::kGame, io.LocalMode == 1);
+  PrintLineAfterBlank(io, "Notice: If your ship is dead and you have not played for" +
+                              NumberText(g.config().DeleteAfterDays));
+  PrintLine(io, "days, it will be deleted to make room for someone else.");
+  PrintBlank(io);
+  InitShip(g, r);
+  Record rec = g.data().ReadRecord(r);
+  SetText(rec, g.PlayerName);
+  SetNumber(rec, player_field::kNameLength, static_cast<double>(std::min<size_t>(g.PlayerName.size(), kTextFieldSize)));
+  SetNumber(rec, player_field::kTeam, 0);
+  g.data().WriteRecord(r, rec);
+  g.PlayerRec = r;
+  AppendNews("-=*=- " + Today(g) + " " + g.PlayerName + " New Player Entered -=*=-");
+  OfferInstructions(g);
+}
+
+// "You have been killed by ..." and who did it.
+void ReportKiller(Game& g, int killer) {
+  Session& io = g.io;
+  std::string who;
+  if (killer == -1) who = "The Xannor!";
+  else if (killer == -2) who = "mercenaries!";
+  else if (killer == -98) who = "a deleted player.";
+  io.Bright = 1;
+  io.Blink = 1;
+  SendLine(io, "You have been killed by " + who);
+}
+
+// Sector and holds set right before play.
+void EnterGame(Game& g) {
+  LoadPlayer(g);
+  if (g.Ship.Sector < 1) {
+    Record r = g.data().ReadRecord(g.PlayerRec);
+    SetNumber(r, player_field::kSector, 1);
+    SetNumber(r, player_field::kPreviousSector, 1);
+    g.data().WriteRecord(g.PlayerRec, r);
+  }
+  LoadPlayer(g);
+  const int max_holds = g.config().MaxHolds;
+  if (g.Ship.Holds > max_holds) {
+    Record r = g.data().ReadRecord(g.PlayerRec);
+    SetNumber(r, player_field::Cargo(kOre), 0);
+    SetNumber(r, player_field::Cargo(kOrganics), 0);
+    SetNumber(r, player_field::Cargo(kEquipment), max_holds);
+    SetNumber(r, player_field::kHolds, max_holds);
+    g.data().WriteRecord(g.PlayerRec, r);
+  }
+  DrawStatusLine(g.io);
+  CheckRadio(g, g.PlayerRec, false);
+}
+
+}  // namespace
+
+std::optional<AliasEntry> FindAlias(const std::string& first, const std::string& last) {
+  std::optional<AliasEntry> found;
+  for (const AliasEntry& e : ReadAliases())
+    if (e.RealFirst + " " + e.RealLast == first + " " + last) found = e;
+  return found;
+}
+
+bool AliasTaken(const std::string& alias) {
+  for (const AliasEntry& e : ReadAliases())
+    if (e.Alias() == alias) return true;
+  return false;
+}
+
+void ChooseAlias(Game& g) {
+  Session& io = g.io;
+  std::optional<AliasEntry> entry;
+  RunUnderProcedureTrap(io, TrappedOperation::kAliasFile, [&] { entry = FindAlias(io.FirstName, io.LastName); });
+  if (!entry) {
+    do {
+      entry = AskForAlias(g);
+    } while (!entry);
+    RunUnderProcedureTrap(io, TrappedOperation::kAliasFile, [&] { AppendAlias(*entry); });
+    Alert(io, "Your Alias has been recorded. Have fun!");
+    PrintBlank(io);
+  }
+  io.FirstName = entry->AliasFirst;
+  io.LastName = entry->AliasRest;
+}
+
+Next Login(Game& g) {
+  Session& io = g.io;
+  PrintLineAfterBlank(io, "Welcome " + io.FirstName + "!");
+  PrintLine(io, "Searching my records for your name.");
+  ChooseAlias(g);
+  g.PlayerName = io.FirstName + " " + io.LastName;
+  g.PlayerRec = 0;
+  for (int r = 2; r <= g.config().LastPlayerRec; ++r) {
+    Record rec = g.data().ReadRecord(r);
+    if (GetText(rec, GetNumber(rec, player_field::kNameLength)) == g.PlayerName) {
+      g.PlayerRec = r;
+      break;
+    }
+  }
+  if (g.PlayerRec != 0) {
+    io.Fore = 2;
+    PrintBlank(io);
+    Logon(g);
+  } else {
+    EnterNewPlayer(g);
+  }
+  EnterGame(g);
+  return Next::kArrive;
+}
+
+void Logon(Game& g) {
+  Session& io = g.io;
+  const int today = g.call.Today;
+  Record rec = g.data().ReadRecord(g.PlayerRec);
+  PlayerRecord p = DecodePlayer(rec);
+  int last = static_cast<int>(RoundHalfEven(p.LastCallDay));
+  g.PlayerName = p.Alias;
+  if (today == last) SendLine(io, "You have been on today.");
+  int killer = static_cast<int>(RoundHalfEven(p.KilledBy));
+  double turns = p.TurnsLeft;
+  SetNumber(rec, player_field::kLastCallDay, today);
+  if (today != last) {
+    if (turns < g.config().TurnsPerDay) turns = g.config().TurnsPerDay;
+    SetNumber(rec, player_field::kTurnsLeft, turns);
+    SetNumber(rec, player_field::kLotteryPlays, 0);
+  }
+  g.data().WriteRecord(g.PlayerRec, rec);
+  AppendNews("-=*=- " + Today(g) + " " + g.PlayerName + " Logged on -=*=-");
+  PrintBlank(io);
+  SendLine(io, "You have" + NumberText(turns) + " turns left.");
+  if (killer == 0) return;
+  PrintBlank(io);
+  ReportKiller(g, killer);
+  if (killer == g.PlayerRec) {
+    SendLine(io, "You managed to kill yourself on your last time on.");
+    if (today == last) {
+      PrintBlank(io);
+      io.Bright = 1;
+      io.Blink = 1;
+      io.Fore = 7;
+      SendLine(io, "You will be allowed to play again tomorrow!");
+      throw EndCall(EndReason::kLoginRefused);
+    }
+  } else if (killer > 1 && killer <= g.config().LastPlayerRec) {
+    Record killer_rec = g.data().ReadRecord(killer);
+    if (GetNumber(killer_rec, player_field::kNameLength) != 0) {
+      io.Bright = 1;
+      io.Blink = 1;
+      SendLine(io, DecodePlayer(killer_rec).Alias + " destroyed your ship!");
+    }
+  }
+  InitShip(g, g.PlayerRec);
+  Pause(io, 5);
+}
+
+void InitShip(Game& g, int record) {
+  Session& io = g.io;
+  PrintBlank(io);
+  SendLine(io, "Your ship is being initialized.");
+  ConfigRecord c = LoadConfig(g.data(), Program::kGame, io.LocalMode == 1);
+  Record rec = g.data().ReadRecord(record);
+  using namespace player_field;
+  const std::pair<int, double> start[] = {
+      {kLastCallDay, g.call.Today}, {kKilledBy, 0}, {kTurnsLeft, c.TurnsPerDay}, {kShields, 1000},
+      {kSector, 1}, {kFighters, c.StartFighters}, {kHolds, c.StartHolds}, {Cargo(kOre), 0},
+      {Cargo(kOrganics), 0}, {Cargo(kEquipment), 0}, {kCredits, c.StartCredits}, {kTeam, 0},
+      {kSensorRobots, 25}, {kMissiles, 1}, {kPreviousSector, 0}, {kLotteryPlays, 0},
+      {kPortsOwned, 0}, {kGroundForces, 0}, {kCloak, -3}, {kMines, 0},
+  };
+  for (auto [offset, value] : start) SetNumber(rec, offset, value);
+  g.data().WriteRecord(record, rec);
+}
+
+void OfferInstructions(Game& g) {
+  if (AskYesNo(g.io, "Do you want instructions (Y/N) [N]? ") == "Y") ShowTextFile(g.io, "ktinstr.doc");
+}
+
+}  // namespace kt

@@ -1,0 +1,127 @@
+#include "game/main_loop.h"
+
+#include <string>
+
+#include "door/error_trap.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "door/sound.h"
+#include "game/call.h"
+#include "game/game.h"
+#include "game/login.h"
+#include "game/movement.h"
+#include "game/sector_display.h"
+
+namespace kt {
+
+namespace {
+
+// The commands tested on the first character, in the order they are tried.
+Next Dispatch(Game& g, const std::string& answer) {
+  Session& io = g.io;
+  if (answer == "N") {
+    ToggleSound(io);
+    return Next::kRedisplaySector;
+  }
+  if (answer == "S") {
+    ShowSector(g, g.Warps, true);
+    return Next::kRedisplaySector;
+  }
+  if (answer.empty()) {
+    PrintLineAfterBlank(io, "<Display>");
+    return Next::kRedisplaySector;
+  }
+  switch (answer[0]) {
+    case 'M':
+      return Move(g);
+    case 'Q':
+      QuitGame(g);
+      return Next::kMainPrompt;
+    case 'I':
+      ShowShipInfo(g);
+      return Next::kMainPrompt;
+    case 'V':
+      ShowCredits(g);
+      return Next::kMainPrompt;
+    case 'Z':
+      PrintLine(io, "<Instructions>");
+      OfferInstructions(g);
+      return Next::kMainPrompt;
+    case '?':
+      ShowHelp(g);
+      return Next::kMainPrompt;
+    default:
+      Alert(io, "Invalid command.");
+      return Next::kMainPrompt;
+  }
+}
+
+}  // namespace
+
+Next MainPrompt(Game& g) {
+  Session& io = g.io;
+  io.LineCount = 0;
+  LoadPlayer(g);
+  io.Fore = 2;
+  PrintBlank(io);
+  Prompt(io, "Main Command (?=Help)? ");
+  return Dispatch(g, ReadLineUpper(io));
+}
+
+void RunMainLoop(Game& g, Next start) {
+  Next next = start;
+  for (;;) {
+    Next after = next;
+    StepResult result = RunUnderMainTrap(g.io, [&] {
+      switch (next) {
+        case Next::kArrive:
+          after = Arrive(g);
+          break;
+        case Next::kRedisplaySector:
+          ShowSector(g, g.Warps, false);
+          after = Next::kMainPrompt;
+          break;
+        case Next::kMainPrompt:
+          after = MainPrompt(g);
+          break;
+      }
+    });
+    next = result == StepResult::kArrive ? Next::kArrive : after;
+  }
+}
+
+void QuitGame(Game& g) {
+  Session& io = g.io;
+  io.Fore = 7;
+  PrintLine(io, "<Quit>");
+  if (AskYesNo(io, "Are you sure (Y/N)? ") == "Y") LeaveGame(g);
+}
+
+void ShowHelp(Game& g) {
+  Session& io = g.io;
+  io.Fore = 6;
+  PrintLineAfterBlank(io, "<Help>");
+  PrintBlank(io);
+  const std::pair<const char*, const char*> rows[] = {
+      {"[ENTER] - Re-display sector", "$ - Take Credits from your ports"},
+      {"! - Launch a Cruise Missile", "A - <A>ttack a player's ship"},
+      {"B - <B>uy a Port", "C - Ship's <C>omputer"},
+      {"D - <D>rop a Sector mine", "F - Take or leave <F>ighters"},
+      {"G - Initiate <G>enesis", "I - <I>nfo on your ship"},
+      {"L - <L>and on or create a planet", "M - <M>ove to another sector"},
+      {"N - <N>oises On/Off", "P - Dock at a <P>ort (and trade)"},
+      {"R - Launch a Sensor <R>obot", "Q - <Q>uit game"},
+      {"S - <S>ensors", "T - <T>eam menu"},
+      {"V - <V>ersion Info", "Z - Instructions"},
+  };
+  for (auto [left, right] : rows) {
+    PrintField(io, 40, left);
+    SendLine(io, right);
+  }
+  PrintLineAfterBlank(io, "String commands by seperating them with a semicolons (;).");
+  PrintLine(io, "To place a 'hit enter' in a string, use an extra ';'.");
+  PrintLine(io, "Save a command string by placing a '/' at the end.");
+  PrintLine(io, "Then hit Control-R to [R]eplay the saved command.");
+}
+
+}  // namespace kt

@@ -1,0 +1,66 @@
+#include "game/radio_check.h"
+
+#include "door/input.h"
+#include "door/output.h"
+#include "game/game.h"
+#include "game/sector_display.h"
+#include "gamedata/mbf.h"
+#include "gamedata/radio_file.h"
+
+namespace kt {
+
+namespace {
+
+constexpr int kLinesBeforePause = 22;
+
+std::string SenderName(Game& g, int sender) {
+  if (sender > 0) return PlayerAlias(g, sender);
+  if (sender == -1) return "The Xannor";
+  return "The Mercenaries";
+}
+
+}  // namespace
+
+void CheckRadio(Game& g, int player, bool log) {
+  Session& io = g.io;
+  SendLine(io, "");
+  SendLine(io, log ? "Log of messages sent/recieved." : "Checking for Radio Messages.");
+  RadioFile file;
+  file.Open();
+  int lines = 0;
+  int last_recipient = 0, last_sender = 0;
+  bool shown = false;
+  const int count = file.Count();
+  for (int n = 1; n <= count; ++n) {
+    RadioMessage m = file.Read(n);
+    int recipient = static_cast<int>(RoundHalfEven(m.Recipient));
+    int sender = static_cast<int>(RoundHalfEven(m.Sender));
+    bool show = m.Counter > 1 ||
+                ((recipient == player || (log && sender == player)) && (log || m.Counter == 1));
+    if (!show) continue;
+    shown = true;
+    if (recipient != last_recipient || sender != last_sender) {
+      std::string to = recipient > 0 ? PlayerAlias(g, recipient) : "All";
+      SendLine(io, "");
+      SendLine(io, "Message to: " + to + " * From: " + SenderName(g, sender));
+      lines += 2;
+    }
+    last_recipient = recipient;
+    last_sender = sender;
+    SendLine(io, m.Text);
+    ++lines;
+    if (lines > kLinesBeforePause) {
+      PrintText(io, "[Pause]");
+      Pause(io, 99);
+      SendLine(io, "");
+      lines = 0;
+    }
+    if (!log) {
+      m.Counter = m.Counter > 1 ? m.Counter - 2 : 0;
+      file.Write(n, m);
+    }
+  }
+  if (!shown) SendLine(io, "None Found.");
+}
+
+}  // namespace kt

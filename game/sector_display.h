@@ -1,0 +1,22 @@
+#pragma once
+// What the player sees of his sector and ship: the sector display (with the
+// sensor scan of the neighbouring sectors), the ship report and the credits.
+
+#include <array>
+#include <string>
+
+namespace kt {
+
+struct Game;
+
+// Shows the player's sector, or with `sensors` each sector his warps lead to.
+void ShowSector(Game& g, const std::array<int, 6>& warps, bool sensors);
+// The I command: the ship report.
+void ShowShipInfo(Game& g);
+// The V command: the game's credits, the BBS and its sysop, the version.
+void ShowCredits(Game& g);
+
+// The name of player `record` as stored (first name-length characters).
+std::string PlayerAlias(Game& g, int record);
+
+}  // namespace kt

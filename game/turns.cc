@@ -1,0 +1,42 @@
+#include "game/turns.h"
+
+#include "door/output.h"
+#include "game/game.h"
+#include "gamedata/fields.h"
+#include "gamedata/text.h"
+
+namespace kt {
+
+bool OutOfTurns(Game& g) {
+  LoadPlayer(g);
+  if (g.Ship.TurnsLeft > 0) return false;
+  Alert(g.io, "Sorry but you have no turns left.");
+  return true;
+}
+
+void DeductTurn(Game& g) {
+  LoadPlayer(g);
+  double turns = g.Ship.TurnsLeft - 1;
+  SetPlayerField(g, player_field::kTurnsLeft, turns);
+  if (turns < 41) {
+    g.io.Fore = 3;
+    g.io.Bright = 1;
+    g.io.Blink = 1;
+    PrintLine(g.io, "One Turn Deducted," + NumberText(turns) + " left.");
+  }
+  if (g.io.random.Next() > 0.99) {
+    // The Xannor strike at the player here once the missile fire exists.
+  }
+  LoadPlayer(g);
+}
+
+int NestedRandom(Random& random, Clock& clock, int k, int n, int r) {
+  if (k == 0 || n == 0) return r;
+  for (int i = 0; i < k; ++i) {
+    r = RandomInt(random, clock, n);
+    n = r;
+  }
+  return r;
+}
+
+}  // namespace kt

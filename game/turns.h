@@ -1,0 +1,22 @@
+#pragma once
+// Turn accounting shared by every command that costs a turn, and the
+// skewed draw used for losses.
+
+#include "gamedata/clock.h"
+
+namespace kt {
+
+struct Game;
+
+// True (after "Sorry but you have no turns left.") when the player has none.
+bool OutOfTurns(Game& g);
+// Takes one turn; below 41 turns says how many are left. Draws the 1 %
+// chance of a Xannor strike (the strike itself comes with the missiles).
+void DeductTurn(Game& g);
+
+// k nested draws: each a whole number from 1 to the previous result, the
+// first from 1 to n, re-seeded from the clock before each. k or n of 0
+// leaves `r` as it was.
+int NestedRandom(Random& random, Clock& clock, int k, int n, int r = 0);
+
+}  // namespace kt

@@ -1,0 +1,98 @@
+#include "tests/game_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <regex>
+#include <stdexcept>
+
+#include "gamedata/config.h"
+
+namespace kt::testing {
+
+GameHarness::GameHarness(const UniverseSize& size) {
+  universe_ = std::make_unique<FixtureUniverse>(size);
+  int fds[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) throw std::runtime_error("socketpair");
+  game_fd_ = fds[0];
+  caller_fd_ = fds[1];
+  ::fcntl(caller_fd_, F_SETFL, O_NONBLOCK);
+  session_ = std::make_unique<Session>(clock_, random_);
+  Session& s = *session_;
+  s.line = Line(game_fd_, game_fd_);
+  s.LocalMode = 0;
+  s.LocalEcho = 0;
+  s.AnsiUser = 0;
+  s.EndTime = s.Now() + 10 * 3600;
+  s.TimeLeftText = " 600";
+  s.LastMinuteShown = 600;
+  if (::pipe(wake_) != 0) throw std::runtime_error("pipe");
+  if (::write(wake_[1], "w", 1) != 1) throw std::runtime_error("pipe");
+  s.wake_fd = wake_[0];
+  s.FirstName = "John";
+  s.LastName = "Smith";
+  s.BbsName = "Test BBS";
+  s.SysopFirst = "Sam";
+  s.SysopLast = "Sysop";
+  call_.Data.Open();
+  call_.Config = LoadConfig(call_.Data, Program::kGame);
+  call_.Today = DayNumber(call_.Config.StartYear, clock_.Today());
+  game_ = std::make_unique<Game>(s, call_);
+  game_->PlayerSector.assign(static_cast<size_t>(call_.Config.LastPlayerRec) + 1, 0);
+  game_->Map.Load(call_.Data, call_.Config);
+}
+
+GameHarness::~GameHarness() {
+  game_.reset();
+  session_.reset();
+  if (game_fd_ >= 0) ::close(game_fd_);
+  if (caller_fd_ >= 0) ::close(caller_fd_);
+  for (int fd : wake_)
+    if (fd >= 0) ::close(fd);
+}
+
+void GameHarness::PlayAs(int record) {
+  game_->PlayerRec = record;
+  LoadPlayer(*game_);
+  game_->PlayerName = game_->Ship.Alias;
+  game_->Map.Load(call_.Data, call_.Config);
+  for (int r = 2; r <= call_.Config.LastPlayerRec; ++r) {
+    PlayerRecord p = universe_->Player(r);
+    if (!p.IsFree()) game_->PlayerSector[static_cast<size_t>(r)] = p.Cloak < 0 ? -static_cast<int>(p.Sector)
+                                                                                 : static_cast<int>(p.Sector);
+  }
+}
+
+void GameHarness::Type(const std::string& keys) { pending_keys_ += keys; }
+
+std::optional<EndReason> GameHarness::Run(const std::function<void()>& step) {
+  size_t sent = 0;
+  while (sent < pending_keys_.size()) {
+    ssize_t n = ::write(caller_fd_, pending_keys_.data() + sent, pending_keys_.size() - sent);
+    if (n <= 0) break;
+    sent += static_cast<size_t>(n);
+  }
+  pending_keys_.clear();
+  try {
+    step();
+  } catch (const EndCall& end) {
+    return end.reason();
+  }
+  return std::nullopt;
+}
+
+std::string GameHarness::Output() {
+  std::string out;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(caller_fd_, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  static const std::regex kColour("\x1b\\[[0-9;]*m");
+  return std::regex_replace(out, kColour, "");
+}
+
+}  // namespace kt::testing

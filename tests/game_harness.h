@@ -1,0 +1,74 @@
+#pragma once
+// A call of the game in-process: a Session whose caller's line is a
+// socketpair, a scripted random source, a clock that moves only as the game
+// reads it, and a small universe in a temporary directory. Tests type keys,
+// run a command and read what the caller was sent. When the typed keys run
+// out, the game waits in vain and the caller is dropped for inactivity.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "door/end_call.h"
+#include "door/session.h"
+#include "door/startup.h"
+#include "game/game.h"
+#include "tests/fixture_universe.h"
+#include "tests/temp_dir.h"
+
+namespace kt::testing {
+
+// A clock that moves a twentieth of a second each time it is read, so that
+// waits and the inactivity limit run out without real time passing.
+class TickingClock : public Clock {
+ public:
+  TickingClock(Date date, double seconds) : date_(date), seconds_(seconds) {}
+  double SecondsSinceMidnight() override {
+    double now = seconds_;
+    seconds_ += 0.05;
+    return now;
+  }
+  Date Today() override { return date_; }
+
+ private:
+  Date date_;
+  double seconds_;
+};
+
+class GameHarness {
+ public:
+  explicit GameHarness(const UniverseSize& size = {});
+  ~GameHarness();
+
+  // Puts the player of `record` (already in the universe) into the call.
+  void PlayAs(int record);
+  // Keys the caller types (they wait on the line until read).
+  void Type(const std::string& keys);
+  // Runs `step` until it returns or the call ends (kInactivity once the
+  // typed keys have run out); returns how the call ended, if it did.
+  std::optional<EndReason> Run(const std::function<void()>& step);
+  // Everything sent to the caller since the last call, colour codes removed.
+  std::string Output();
+
+  FixtureUniverse& universe() { return *universe_; }
+  Game& game() { return *game_; }
+  Session& io() { return *session_; }
+  TickingClock& clock() { return clock_; }
+  ScriptedRandom& random() { return random_; }
+  const ScopedTempDir& dir() const { return dir_; }
+
+ private:
+  ScopedTempDir dir_;
+  TickingClock clock_{Date{2026, 12, 12}, 12 * 3600};
+  ScriptedRandom random_;
+  std::unique_ptr<FixtureUniverse> universe_;
+  std::unique_ptr<Session> session_;
+  CallData call_;
+  std::unique_ptr<Game> game_;
+  int game_fd_ = -1;    // the door's end of the line
+  int caller_fd_ = -1;  // the caller's end
+  int wake_[2] = {-1, -1};  // always readable: waiting never blocks
+  std::string pending_keys_;
+};
+
+}  // namespace kt::testing
