@@ -11,6 +11,7 @@ if(TARGET door)
     game_harness.cc
     game_login_test.cc
     game_loop_test.cc
+    game_navigation_test.cc
   )
   target_link_libraries(game_tests PRIVATE game test_support GTest::gtest_main)
   gtest_discover_tests(game_tests)

@@ -101,7 +101,9 @@ TEST_F(MainLoopTest, MoveRefusals) {
     h.Run([&] { next = MainPrompt(h.game()); });
     EXPECT_EQ(Next::kMainPrompt, next) << c.keys;
     std::string out = h.Output();
-    if (c.text) EXPECT_NE(out.find(c.text), std::string::npos) << c.keys;
+    if (c.text) {
+      EXPECT_NE(out.find(c.text), std::string::npos) << c.keys;
+    }
     EXPECT_EQ(1, h.universe().Player(2).Sector) << c.keys;
     EXPECT_EQ(500, h.universe().Player(2).TurnsLeft) << c.keys;
   }
