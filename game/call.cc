@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "door/end_call.h"
+#include "door/error_trap.h"
 #include "door/output.h"
 #include "game/game.h"
 #include "game/login.h"
@@ -45,11 +47,16 @@ GameHooks MakeGameHooks(Game& g) {
 
 void LeaveGame(Game& g) { ExitToBbs(g.io, MakeGameHooks(g), g.config().ScoreboardPath); }
 
-void RunCall(Session& io, std::string_view command_line, const StartUpDevices& devices) {
-  CallData call;
+void RunCall(Session& io, CallData& call, std::string_view command_line, const StartUpDevices& devices) {
   Game g(io, call);
-  StartUp(io, command_line, devices, MakeGameHooks(g), call);
-  RunMainLoop(g, Login(g));
+  Next start = Next::kArrive;
+  StepResult result = RunUnderMainTrap(io, [&] {
+    StartUp(io, command_line, devices, MakeGameHooks(g), call);
+    start = Login(g);
+  });
+  // An error the trap abandons before the player is known leaves nothing to show.
+  if (result == StepResult::kArrive && g.PlayerRec == 0) throw EndCall(EndReason::kError);
+  RunMainLoop(g, start);
 }
 
 }  // namespace kt

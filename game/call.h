@@ -16,7 +16,8 @@ GameHooks MakeGameHooks(Game& g);
 // The orderly end of a call: ship report, scoreboard, back to the BBS.
 [[noreturn]] void LeaveGame(Game& g);
 
-// Start-up, login and the main loop; returns only by EndCall.
-[[noreturn]] void RunCall(Session& io, std::string_view command_line, const StartUpDevices& devices);
+// Start-up, login and the main loop; returns only by EndCall. `call` holds
+// the files start-up opens, for the caller to close.
+[[noreturn]] void RunCall(Session& io, CallData& call, std::string_view command_line, const StartUpDevices& devices);
 
 }  // namespace kt
