@@ -16,3 +16,15 @@ if(TARGET door)
   target_link_libraries(game_tests PRIVATE game test_support GTest::gtest_main)
   gtest_discover_tests(game_tests)
 endif()
+
+# Whole calls of the real programs on a pseudo-terminal.
+if(TARGET kt_game AND TARGET kt_init)
+  add_executable(game_call_tests game_call_test.cc pty_process.cc)
+  target_link_libraries(game_call_tests PRIVATE gamedata test_support GTest::gtest_main util)
+  target_compile_definitions(game_call_tests PRIVATE
+    KT_BINARY="$<TARGET_FILE:kt_game>"
+    KT_INIT_BINARY="$<TARGET_FILE:kt_init>"
+    GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
+  add_dependencies(game_call_tests kt_game kt_init)
+  gtest_discover_tests(game_call_tests PROPERTIES TIMEOUT 120)
+endif()

@@ -1,0 +1,129 @@
+// The real kt program, a whole local call at a time, on a universe made by
+// the real KT-INIT, driven through a pseudo-terminal.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "gamedata/config.h"
+#include "gamedata/data_file.h"
+#include "gamedata/records.h"
+#include "gamedata/text_file.h"
+#include "tests/pty_process.h"
+#include "tests/temp_dir.h"
+
+namespace kt {
+namespace {
+
+using testing::PtyProcess;
+using testing::ScopedTempDir;
+
+class GameCallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string init = std::string("printf 'Y\\n\\n' | '") + KT_INIT_BINARY + "' >/dev/null";
+    ASSERT_EQ(0, std::system(init.c_str()));
+    for (const char* f : {"KTOPEN.ANS", "KTOPEN.ASC", "ktinstr.doc", "XannorHQ.TXT"})
+      std::filesystem::copy_file(std::filesystem::path(GAMEFILES_DIR) / f, dir_.path() / f);
+    WriteLines("DORINFO1.DEF", {"Test BBS", "Sam", "Sysop", "COM0", "0 BAUD,N,8,1", "0", "Ann", "Lee", "Here", "0",
+                                "100", "60"});
+  }
+  std::vector<std::string> Kt(const char* faketime_offset = nullptr) {
+    std::vector<std::string> argv;
+    if (faketime_offset) argv = {"faketime", "-f", faketime_offset};
+    argv.push_back(KT_BINARY);
+    argv.push_back("DORINFO1.DEF");
+    return argv;
+  }
+  PlayerRecord Player(int record) {
+    DataFile f = OpenDataFile();
+    return DecodePlayer(f.ReadRecord(record));
+  }
+  void SetTurns(int record, double turns) {
+    DataFile f = OpenDataFile();
+    Record r = f.ReadRecord(record);
+    PlayerRecord p = DecodePlayer(r);
+    p.TurnsLeft = turns;
+    EncodePlayer(p, r);
+    f.WriteRecord(record, r);
+  }
+  // The first call: the alias dialogue, then sector 1.
+  void Register(PtyProcess& kt) {
+    ASSERT_TRUE(kt.Expect("Welcome Ann!"));
+    ASSERT_TRUE(kt.Expect("-+> "));
+    kt.Send("Nova Star\r");
+    ASSERT_TRUE(kt.Expect("Is this OK (Y/[N])? "));
+    kt.Send("Y\r");
+    ASSERT_TRUE(kt.Expect("Entering a new player..."));
+    ASSERT_TRUE(kt.Expect("Do you want instructions (Y/N) [N]? "));
+    kt.Send("N\r");
+  }
+  void Quit(PtyProcess& kt) {
+    ASSERT_TRUE(kt.Expect("Main Command (?=Help)? "));
+    kt.Send("Q\rY\r");
+    ASSERT_TRUE(kt.Expect("Returning to Test BBS..."));
+    EXPECT_EQ(0, kt.Wait());
+  }
+  ScopedTempDir dir_;
+};
+
+TEST_F(GameCallTest, NewcomerRegistersMovesAndQuitsWithTheScoreboard) {
+  PtyProcess kt(Kt(), dir_.path().string());
+  ASSERT_TRUE(kt.Expect("Initializing..."));
+  Register(kt);
+  ASSERT_TRUE(kt.Expect("Sector: 1"));
+  ASSERT_TRUE(kt.Expect("Port: Earth, Selling: Equ"));
+  ASSERT_TRUE(kt.Expect("Warps lead to: 2, 3, 4, 5, 6, 7"));
+  ASSERT_TRUE(kt.Expect("Main Command (?=Help)? "));
+  kt.Send("MOVE;3\r");
+  ASSERT_TRUE(kt.Expect("Main Command (?=Help)? "));
+  kt.Send("NO\r");
+  ASSERT_TRUE(kt.Expect("Invalid command."));
+  Quit(kt);
+  EXPECT_NE(kt.Output().find("K o r v e x   T r a d e r   S c o r e b o a r d"), std::string::npos);
+
+  PlayerRecord p = Player(2);
+  EXPECT_EQ("Nova Star", p.Alias);
+  EXPECT_LE(p.TurnsLeft, 499);
+  DataFile f = OpenDataFile();
+  ConfigRecord c = LoadConfig(f, Program::kGame);
+  EXPECT_EQ(DayNumber(c.StartYear, SystemClock().Today()), p.LastCallDay);
+  if (kt.Output().find("BLACK HOLE") == std::string::npos) {
+    EXPECT_EQ(3, p.Sector);
+    EXPECT_EQ(499, p.TurnsLeft);
+  }
+  EXPECT_NE(dir_.Slurp("KTSCORE.ASC").find("Nova Star"), std::string::npos);
+  EXPECT_NE(dir_.Slurp("ktname.dat").find("Ann,Lee,Nova,Star\r\n"), std::string::npos);
+}
+
+TEST_F(GameCallTest, TurnsAreRefilledOnlyOnTheNextDay) {
+  {
+    PtyProcess kt(Kt(), dir_.path().string());
+    Register(kt);
+    Quit(kt);
+  }
+  SetTurns(2, 123);
+  {
+    PtyProcess kt(Kt(), dir_.path().string());
+    ASSERT_TRUE(kt.Expect("You have been on today."));
+    ASSERT_TRUE(kt.Expect("You have 123 turns left."));
+    Quit(kt);
+  }
+  EXPECT_EQ(123, Player(2).TurnsLeft);
+  {
+    PtyProcess kt(Kt("+1d"), dir_.path().string());
+    ASSERT_TRUE(kt.Expect("You have 500 turns left."));
+    Quit(kt);
+  }
+  EXPECT_EQ(500, Player(2).TurnsLeft);
+  SetTurns(2, 700);
+  {
+    PtyProcess kt(Kt("+2d"), dir_.path().string());
+    ASSERT_TRUE(kt.Expect("You have 700 turns left."));
+    Quit(kt);
+  }
+}
+
+}  // namespace
+}  // namespace kt
