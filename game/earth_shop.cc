@@ -1,0 +1,7 @@
+#include "game/earth_shop.h"
+
+namespace kt {
+
+void EarthReport(Game&) {}
+
+}  // namespace kt

@@ -1,0 +1,7 @@
+#include "game/port_ownership.h"
+
+namespace kt {
+
+void PortTreasuries(Game&, bool) {}
+
+}  // namespace kt
