@@ -160,7 +160,8 @@ void ReadKeys(Session& s) {
       }
     }
     if (key < 0) {
-      WaitForInput(s, NextWake(s));
+      // A sysop key may have stacked keys meanwhile; otherwise wait.
+      if (s.CommandStack.empty()) WaitForInput(s, NextWake(s));
       continue;
     }
     if (key == kCarriageReturn) {

@@ -63,7 +63,8 @@ int Line::Rate() const {
 bool Line::Write(std::string_view bytes) {
   if (out_fd_ < 0 || lost_) return false;
   while (!bytes.empty()) {
-    ssize_t n = ::write(out_fd_, bytes.data(), bytes.size());
+    ssize_t n = kind_ == LineKind::kSocket ? ::send(out_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
+                                           : ::write(out_fd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
       continue;

@@ -1,0 +1,10 @@
+# The door: in-process tests over real descriptors, and the kt program end to end.
+add_executable(door_tests
+  door_fixture.cc
+  door_output_test.cc
+  door_input_test.cc
+  door_sysop_test.cc
+  door_startup_test.cc
+)
+target_link_libraries(door_tests PRIVATE door test_support GTest::gtest_main)
+gtest_discover_tests(door_tests PROPERTIES TIMEOUT 60)

@@ -1,0 +1,158 @@
+// The line editor: stacked and saved commands, control keys, the limits.
+
+#include <string>
+
+#include "door/end_call.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "door/session.h"
+#include "tests/door_fixture.h"
+
+namespace kt::testing {
+namespace {
+
+class InputTest : public DoorTest {};
+
+TEST_F(InputTest, SemicolonsStackAnswersForTheNextQuestions) {
+  Type("M;12;P\r");
+  EXPECT_EQ(ReadLine(s_), "M");
+  EXPECT_EQ(s_.CommandStack, "12\rP\r");
+  EXPECT_EQ(ReadLine(s_), "12");
+  EXPECT_EQ(ReadLine(s_), "P");
+  EXPECT_EQ(s_.CommandStack, "");
+  // Stacked keys are echoed like typed ones.
+  EXPECT_EQ(Sent(), "M;12;P\r\n12\r\nP\r\n");
+}
+
+TEST_F(InputTest, TwoSemicolonsGiveAnEmptyAnswer) {
+  Type("A;;B\r");
+  EXPECT_EQ(ReadLine(s_), "A");
+  EXPECT_EQ(ReadLine(s_), "");
+  EXPECT_EQ(ReadLine(s_), "B");
+}
+
+TEST_F(InputTest, TrailingSlashSavesTheLineAndStillRunsIt) {
+  Type("M;12;P/\r");
+  EXPECT_EQ(ReadLine(s_), "M");
+  EXPECT_EQ(s_.SavedCommand, "M;12;P");
+  EXPECT_EQ(s_.CommandStack, "12\rP\r");
+  EXPECT_NE(Sent().find("\r\nCommand Saved -+- Ctrl-R to Re-use.\n\r"), std::string::npos);
+}
+
+TEST_F(InputTest, CtrlRReplaysTheSavedCommand) {
+  s_.SavedCommand = "M;12;P";
+  Type("x\x12");  // what was typed before is replaced
+  EXPECT_EQ(ReadLine(s_), "M");
+  EXPECT_EQ(s_.CommandStack, "12\rP\r");
+  EXPECT_EQ(ReadLine(s_), "12");
+  EXPECT_EQ(ReadLine(s_), "P");
+  EXPECT_EQ(Sent(), "xM;12;P\r\n12\r\nP\r\n");
+}
+
+TEST_F(InputTest, BackspaceOnAnEmptyLineDoesNothing) {
+  Type("\b\bab\b\r");
+  EXPECT_EQ(ReadLine(s_), "a");
+  EXPECT_EQ(Sent(), "ab\b \b\r\n");
+}
+
+TEST_F(InputTest, CodesAbove127AreIgnoredAnd127IsACharacter) {
+  Type(std::string("a\x80\xff\x01\x7f", 5) + "\r");
+  EXPECT_EQ(ReadLine(s_), "a\x7f");
+}
+
+TEST_F(InputTest, UpperCaseAndNumberAnswers) {
+  Type("abc\r1e9\r250\r");
+  EXPECT_EQ(ReadLineUpper(s_), "ABC");
+  EXPECT_EQ(ReadNumberText(s_), "");
+  EXPECT_EQ(ReadNumberText(s_), "250");
+}
+
+TEST_F(InputTest, AskYesNoRepeatsUntilYNOrEmpty) {
+  Type("maybe;y\r\r");
+  EXPECT_EQ(AskYesNo(s_, "Sure (Y/N) [N]? "), "");  // the stack is dropped after a refusal
+  Type("x\rno\r");
+  EXPECT_EQ(AskYesNo(s_, "Sure? "), "N");
+  EXPECT_EQ(Sent(), "Sure (Y/N) [N]? maybe;y\r\nSure (Y/N) [N]? \r\nSure? x\r\nSure? no\r\n");
+}
+
+TEST_F(InputTest, LocalKeysAnswerToo) {
+  Key("yes\r");
+  EXPECT_EQ(ReadLine(s_), "yes");
+  EXPECT_NE(Screen().find("yes\r\n"), std::string::npos);
+}
+
+TEST_F(InputTest, CallerWhoNeverPressesEnterIsDroppedAfter180Seconds) {
+  clock_.SetStep(0.25);  // time passes while the keys come in
+  Type(std::string(2000, 'a'));
+  try {
+    ReadLine(s_);
+    FAIL() << "no inactivity limit";
+  } catch (const EndCall& e) {
+    EXPECT_EQ(e.reason(), EndReason::kInactivity);
+  }
+  EXPECT_GT(s_.LineBuffer.size(), 100u);
+  EXPECT_LT(s_.LineBuffer.size(), 2000u);
+  std::string sent = Sent();
+  EXPECT_EQ(sent.substr(sent.size() - 23), "a\r\nUSER FELL ASLEEP!\a\n\r");
+}
+
+TEST_F(InputTest, InactivityDeadlineIsSetPerQuestionAndSurvivesMidnight) {
+  clock_.Set(86390);
+  s_.EndTime = 86390 + 3600;
+  clock_.SetStep(1);
+  try {
+    ReadLine(s_);
+    FAIL();
+  } catch (const EndCall& e) {
+    EXPECT_EQ(e.reason(), EndReason::kInactivity);
+  }
+  // Dropped 180 seconds after the question, past midnight.
+  EXPECT_GT(clock_.Peek(), 86400 + 170);
+  EXPECT_LT(clock_.Peek(), 86400 + 190);
+}
+
+TEST_F(InputTest, LocalCallHasNoInactivityLimitButATimeLimit) {
+  MakeLocalCall();
+  s_.EndTime = clock_.Peek() + 600;
+  clock_.SetStep(5);
+  try {
+    ReadLine(s_);
+    FAIL();
+  } catch (const EndCall& e) {
+    EXPECT_EQ(e.reason(), EndReason::kTimeLimit);
+  }
+  EXPECT_NE(Screen().find("\a\a\aTIME LIMIT EXCEEDED!\a\a\a\r\n"), std::string::npos);
+}
+
+TEST_F(InputTest, ZeroMinutesEndsTheCallAtTheFirstCheck) {
+  s_.EndTime = clock_.Peek() - 3;
+  try {
+    ReadLine(s_);
+    FAIL();
+  } catch (const EndCall& e) {
+    EXPECT_EQ(e.reason(), EndReason::kTimeLimit);
+  }
+}
+
+TEST_F(InputTest, HangUpAtAQuestionEndsTheCall) {
+  Type("ab");
+  HangUp();
+  try {
+    ReadLine(s_);
+    FAIL();
+  } catch (const EndCall& e) {
+    EXPECT_EQ(e.reason(), EndReason::kCarrierLost);
+  }
+  EXPECT_EQ(s_.LineBuffer, "a");  // taken before the hang-up; its echo found the line gone
+}
+
+TEST_F(InputTest, PauseEndsOnAKeyWithoutTakingIt) {
+  Type("k");
+  Pause(s_, 30);
+  EXPECT_EQ(TakeAnyKey(s_), 'k');
+  clock_.SetStep(1);
+  Pause(s_, 3);  // ends by the clock
+}
+
+}  // namespace
+}  // namespace kt::testing

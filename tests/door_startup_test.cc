@@ -1,0 +1,276 @@
+// The drop file, start-up in its order with the game's hooks, and the error traps.
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "door/drop_file.h"
+#include "door/end_call.h"
+#include "door/error_trap.h"
+#include "door/output.h"
+#include "door/startup.h"
+#include "gamedata/config.h"
+#include "gamedata/mbf.h"
+#include "tests/door_fixture.h"
+
+namespace kt::testing {
+namespace {
+
+const char* const kDropLines[] = {"Test BBS", "SY", "OP", "COM1", "2400 BAUD,N,8,1", "0", "jOHN", "smith",
+                                  "Town", "0", "10", "60"};
+
+std::string DropFileText(const std::string& port = "COM1", const std::string& graphics = "0",
+                         const std::string& line_end = "\r\n") {
+  std::string text;
+  for (int i = 0; i < 12; ++i) {
+    std::string line = kDropLines[i];
+    if (i == 3) line = port;
+    if (i == 9) line = graphics;
+    text += line + line_end;
+  }
+  return text;
+}
+
+void WriteSettings(int local_echo = 0) {
+  ConfigRecord c;
+  c.StartYear = 91;
+  c.TurnsPerDay = 500;
+  c.LastPlayerRec = 3;
+  c.LastSectorRec = 13;
+  c.LocalEcho = local_echo;
+  c.XannorHQ = 5;
+  Record r;
+  EncodeConfig(c, r);
+  DataFile f;
+  f.Open(kDataFileName);
+  f.WriteRecord(1, r);
+}
+
+TEST(DropFileTest, LinesEndInCrLfOrLf) {
+  ScopedTempDir dir;
+  for (const char* end : {"\r\n", "\n"}) {
+    dir.Write("DORINFO1.DEF", DropFileText("COM1", "1", end));
+    DropFile d = ReadDropFile("DORINFO1.DEF");
+    EXPECT_EQ(d.BbsName, "Test BBS");
+    EXPECT_EQ(d.Port, "COM1");
+    EXPECT_EQ(d.FirstName, "jOHN");
+    EXPECT_EQ(d.Graphics, "1");
+    EXPECT_EQ(d.MinutesLeft, "60");
+  }
+}
+
+TEST(DropFileTest, MissingOrShortFileCarriesItsErrorNumber) {
+  ScopedTempDir dir;
+  try {
+    ReadDropFile("DORINFO1.DEF");
+    FAIL();
+  } catch (const GameError& e) {
+    EXPECT_EQ(e.number(), 53);
+  }
+  dir.Write("DORINFO1.DEF", "a\nb\nc\n");
+  try {
+    ReadDropFile("DORINFO1.DEF");
+    FAIL();
+  } catch (const GameError& e) {
+    EXPECT_EQ(e.number(), 62);
+  }
+}
+
+TEST(DropFileTest, OnlyTheFirstWordOfTheCommandLineIsThePath) {
+  EXPECT_EQ(DropFilePath("/bbs/DORINFO1.DEF extra words"), "/bbs/DORINFO1.DEF");
+  EXPECT_EQ(DropFilePath("  DORINFO1.DEF"), "DORINFO1.DEF");
+  EXPECT_EQ(DropFilePath(""), "");
+  EXPECT_EQ(DropFilePath("   "), "");
+}
+
+TEST(DropFileTest, PortNumberIsTheLastCharacter) {
+  EXPECT_EQ(PortNumber("COM0"), 0);
+  EXPECT_EQ(PortNumber("COM1"), 1);
+  EXPECT_EQ(PortNumber("COM3"), 3);
+  EXPECT_EQ(PortNumber("LOCAL"), 0);
+  EXPECT_EQ(PortNumber(""), 0);
+}
+
+TEST(DropFileTest, EndTimeIsCappedAtThreeHours) {
+  EXPECT_EQ(ComputeEndTime(1000, "60"), 1000 + 3600 - 3);
+  EXPECT_EQ(ComputeEndTime(1000, "300"), 1000 + 10800);
+  EXPECT_EQ(ComputeEndTime(1000, "0"), 997);
+}
+
+TEST(DropFileTest, PortSettingsText) {
+  struct Case {
+    const char* line5;
+    const char* expected;
+  } cases[] = {
+      {"2400 BAUD,N,8,1", "COM1:2400,N,8,1,CS65535,DS,CD"},
+      {"9600,E,7,1", "COM1:2400,E,7,1,CS65535,DS,CD"},
+      {"9600 baud,o,7,1", "COM1:2400,O,7,1,CS65535,DS,CD"},
+      {"", "COM1:2400,O,7,1,CS65535,DS,CD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PortSettingsText("COM1", 2400, c.line5), c.expected) << c.line5;
+}
+
+class StartUpTest : public DoorTest {
+ protected:
+  // Runs start-up on the fixture's line, with hooks that log their calls.
+  EndReason Run(const std::string& command_line) {
+    StartUpDevices devices{line_fd(), line_fd(), false};
+    GameHooks hooks;
+    hooks.DrawBasePrices = [this](Session&) { calls_.push_back("prices"); };
+    hooks.LoadPlayerSectors = [this](Session&, DataFile& f, const ConfigRecord& c) {
+      EXPECT_TRUE(f.IsOpen());
+      calls_.push_back("sectors " + std::to_string(c.LastPlayerRec));
+    };
+    hooks.ShowCredits = [this](Session& s) {
+      calls_.push_back("credits");
+      PrintLine(s, "CREDITS");
+    };
+    hooks.LoadStarMap = [this](Session&) { calls_.push_back("map"); };
+    clock_.SetStep(0.5);  // the pauses of start-up pass
+    try {
+      StartUp(s_, command_line, devices, hooks, call_);
+    } catch (const EndCall& e) {
+      return e.reason();
+    }
+    return EndReason::kQuit;  // start-up went through
+  }
+  int line_fd() const { return s_.line.in_fd(); }
+
+  std::vector<std::string> calls_;
+  CallData call_;
+};
+
+TEST_F(StartUpTest, RemoteCallRunsEveryStepInOrder) {
+  dir_.Write("DORINFO1.DEF", DropFileText());
+  dir_.Write("KTOPEN.ASC", "Welcome aboard\r\n");
+  WriteSettings();
+  EXPECT_EQ(Run("DORINFO1.DEF"), EndReason::kQuit);
+  EXPECT_EQ(calls_, (std::vector<std::string>{"prices", "sectors 3", "credits", "map"}));
+  EXPECT_EQ(s_.FirstName, "John");
+  EXPECT_EQ(s_.LastName, "Smith");
+  EXPECT_EQ(s_.SysopFirst, "SY");
+  EXPECT_EQ(s_.LocalMode, 0);
+  EXPECT_EQ(s_.LocalEcho, 0);  // from the settings
+  EXPECT_EQ(s_.PortSettings, "COM1:38400,N,8,1,CS65535,DS,CD");
+  EXPECT_EQ(call_.Today, DayNumber(91, Date{1991, 8, 9}));
+  EXPECT_EQ(Sent(),
+            "\r\nCREDITS\n\r\r\nCntl-X to Stop\n\r\r\nWelcome aboard\n\r\r\n\r\nInitializing...\n\r");
+}
+
+TEST_F(StartUpTest, Com0IsALocalCallEvenWithACallersName) {
+  dir_.Write("DORINFO1.DEF", DropFileText("COM0"));
+  WriteSettings();
+  EXPECT_EQ(Run("DORINFO1.DEF"), EndReason::kQuit);
+  EXPECT_EQ(s_.LocalMode, 1);
+  EXPECT_EQ(s_.LocalEcho, -1);
+  EXPECT_EQ(s_.LocalSound, -1);
+  EXPECT_FALSE(s_.line.IsOpen());
+}
+
+TEST_F(StartUpTest, RefusalsPrintTheirTexts) {
+  EXPECT_EQ(Run(""), EndReason::kRefused);
+  EXPECT_EQ(Sent(), "\r\nCommand line missing! Aborting!\r\n\r\nBBS usage: KT.EXE C:\\BBS\\DORINFO1.DEF\r\n");
+}
+
+TEST_F(StartUpTest, MissingDropFile) {
+  EXPECT_EQ(Run("DORINFO1.DEF"), EndReason::kError);
+  std::string sent = Sent();
+  EXPECT_NE(sent.find("Error with DORINFO file!\r\nDORINFO not found!\r\n"), std::string::npos) << sent;
+}
+
+TEST_F(StartUpTest, PortAboveTwoIsRefused) {
+  dir_.Write("DORINFO1.DEF", DropFileText("COM3"));
+  EXPECT_EQ(Run("DORINFO1.DEF"), EndReason::kRefused);
+  EXPECT_EQ(Sent(), "\aERROR! ONLY COM PORTS 1 AND 2 SUPPORTED!\r\n\a");
+}
+
+TEST_F(StartUpTest, AnsiCallerGetsTheOpeningScreenOrARefusal) {
+  dir_.Write("DORINFO1.DEF", DropFileText("COM1", "1"));
+  WriteSettings();
+  EXPECT_EQ(Run("DORINFO1.DEF"), EndReason::kError);
+  EXPECT_NE(Sent().find("Please Create KTOPEN.ANS for ANSI graphics users!\r\n"), std::string::npos);
+
+  dir_.Write("KTOPEN.ANS", "\x1b[2Jart 1\r\nart 2\r\n");
+  s_.LocalMode = 0;
+  calls_.clear();
+  EXPECT_EQ(Run("DORINFO1.DEF"), EndReason::kQuit);
+  std::string sent = Sent();
+  EXPECT_NE(sent.find("\x1b[2Jart 1\nart 2\n\x1b[0m"), std::string::npos) << sent;
+}
+
+TEST(ErrorTrapTest, CppFailuresGetTheClassicNumbers) {
+  auto number = [](auto error) { return ToGameError(std::make_exception_ptr(error), 7).number(); };
+  EXPECT_EQ(number(std::system_error(ENOENT, std::generic_category())), 53);
+  EXPECT_EQ(number(std::system_error(EIO, std::generic_category())), 57);
+  EXPECT_EQ(number(std::system_error(EACCES, std::generic_category())), 75);
+  EXPECT_EQ(number(std::system_error(ENAMETOOLONG, std::generic_category())), 64);
+  EXPECT_EQ(number(MbfRangeError("too big")), 6);
+  EXPECT_EQ(number(std::out_of_range("x")), 5);
+  EXPECT_EQ(number(std::length_error("x")), 15);
+  EXPECT_EQ(number(std::runtime_error("x")), 51);
+  EXPECT_EQ(ToGameError(std::make_exception_ptr(GameError(13, 99)), 7).location(), 99);
+}
+
+class ErrorTrapSessionTest : public DoorTest {};
+
+TEST_F(ErrorTrapSessionTest, MainTrapRetriesReturnsToTheSectorOrStops) {
+  EXPECT_EQ(TrapMainError(s_, GameError(57, 10), 0), TrapAction::kRetry);
+  EXPECT_EQ(TrapMainError(s_, GameError(24, 10), 1), TrapAction::kRetry);
+  for (int n : {5, 6, 13, 15}) EXPECT_EQ(TrapMainError(s_, GameError(n, 10), 0), TrapAction::kArrive);
+  EXPECT_NE(Screen().find("KT DEBUG Error Trap Entry ERL=  10  ERR=  15\r\n"), std::string::npos);
+  try {
+    TrapMainError(s_, GameError(75, 10), 0);
+    FAIL();
+  } catch (const EndCall&) {
+  }
+  EXPECT_EQ(Sent(), "FILE ACCESS ERROR - STOPPING\n\r");
+}
+
+TEST_F(ErrorTrapSessionTest, UntrappedErrorIsLoggedInErrorsDor) {
+  try {
+    TrapMainError(s_, GameError(53, 1234), 0);
+    FAIL();
+  } catch (const EndCall& e) {
+    EXPECT_EQ(e.reason(), EndReason::kError);
+  }
+  const std::string line = "KTMerg2 1.15 Untrapped Error ERL= 1234 ERR= 53 Date >08-09-1991 10:00:00";
+  EXPECT_EQ(dir_.Slurp("ERRORS.DOR"), line + "\r\n");
+  EXPECT_EQ(Sent(), line + "\n\r");
+}
+
+TEST_F(ErrorTrapSessionTest, StringTooLongInACommandGoesBackToTheSector) {
+  int runs = 0;
+  EXPECT_EQ(RunUnderMainTrap(s_, [&] {
+              ++runs;
+              throw std::length_error("too long");
+            }),
+            StepResult::kArrive);
+  EXPECT_EQ(runs, 1);
+  // A device error is retried, and the step goes through.
+  runs = 0;
+  EXPECT_EQ(RunUnderMainTrap(s_, [&] {
+              if (++runs < 3) throw std::system_error(EIO, std::generic_category());
+            }),
+            StepResult::kDone);
+  EXPECT_EQ(runs, 3);
+  // A device that keeps failing is not retried for ever.
+  EXPECT_THROW(RunUnderMainTrap(s_, [&] { throw std::system_error(EIO, std::generic_category()); }), EndCall);
+}
+
+TEST_F(ErrorTrapSessionTest, ProcedureTrapMessagesByOperation) {
+  EXPECT_EQ(TrapProcedureError(s_, GameError(24, 1), TrappedOperation::kOther), TrapAction::kRetry);
+  EXPECT_THROW(TrapProcedureError(s_, GameError(53, 5), TrappedOperation::kAliasFile), EndCall);
+  EXPECT_EQ(Screen(), "KT-SUB DEBUG Error Trap Entry ERL=  5 ERR= 53\r\nError with KTNAME.DAT file!\r\n");
+  EXPECT_THROW(TrapProcedureError(s_, GameError(5, 8), TrappedOperation::kOther), EndCall);
+  EXPECT_EQ(dir_.Slurp("ktmesg.dat"),
+            "Untrapped KT-SUB Error>  5 Line>  8\r\n"
+            "Please record error and circumstances. Also, if the error\r\n"
+            "is Severe, Please inform Brelmont!\r\n");
+}
+
+}  // namespace
+}  // namespace kt::testing
