@@ -8,3 +8,12 @@ add_executable(door_tests
 )
 target_link_libraries(door_tests PRIVATE door test_support GTest::gtest_main)
 gtest_discover_tests(door_tests PROPERTIES TIMEOUT 60)
+
+add_executable(door_kt_tests
+  door_kt_test.cc
+  pty_child.cc
+)
+target_link_libraries(door_kt_tests PRIVATE gamedata test_support GTest::gtest_main)
+target_compile_definitions(door_kt_tests PRIVATE KT_BINARY="$<TARGET_FILE:kt>")
+add_dependencies(door_kt_tests kt)
+gtest_discover_tests(door_kt_tests PROPERTIES TIMEOUT 60)

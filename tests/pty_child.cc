@@ -1,0 +1,133 @@
+#include "tests/pty_child.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace kt::testing {
+
+namespace {
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+ChildProcess::ChildProcess(LineKindForTest kind, const std::vector<std::string>& argv, const std::string& cwd) {
+  ::signal(SIGPIPE, SIG_IGN);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  int child_fd = -1;
+  std::string slave_name;
+  if (kind == LineKindForTest::kPty) {
+    fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0 || ::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0) throw std::runtime_error("no pty");
+    slave_name = ::ptsname(fd_);
+  } else {
+    int sv[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) throw std::runtime_error("no socketpair");
+    fd_ = sv[0];
+    child_fd = sv[1];
+  }
+  pid_ = ::fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    ::setsid();
+    if (kind == LineKindForTest::kPty) {
+      child_fd = ::open(slave_name.c_str(), O_RDWR);  // becomes the controlling terminal
+      if (child_fd < 0) ::_exit(126);
+      ::ioctl(child_fd, TIOCSCTTY, 0);
+      ::dup2(child_fd, 2);
+    } else {
+      int null_fd = ::open("/dev/null", O_WRONLY);
+      ::dup2(null_fd, 2);
+    }
+    ::dup2(child_fd, 0);
+    ::dup2(child_fd, 1);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    ::signal(SIGPIPE, SIG_DFL);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  if (child_fd >= 0) ::close(child_fd);
+}
+
+ChildProcess::~ChildProcess() {
+  if (!reaped_ && pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    int status;
+    ::waitpid(pid_, &status, 0);
+  }
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool ChildProcess::ReadSome(int timeout_ms) {
+  if (fd_ < 0) return false;
+  pollfd p = {fd_, POLLIN, 0};
+  int ready = ::poll(&p, 1, timeout_ms);
+  if (ready <= 0) return true;
+  char buf[4096];
+  ssize_t n = ::read(fd_, buf, sizeof buf);
+  if (n > 0) {
+    output_.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+  if (n < 0 && errno == EINTR) return true;
+  return false;  // end of output (EOF, or EIO once the pty's other side closed)
+}
+
+bool ChildProcess::ReadUntil(std::string_view needle, int timeout_ms) {
+  int64_t end = NowMs() + timeout_ms;
+  while (output_.find(needle) == std::string::npos) {
+    int64_t left = end - NowMs();
+    if (left <= 0) return false;
+    if (!ReadSome(static_cast<int>(left))) return output_.find(needle) != std::string::npos;
+  }
+  return true;
+}
+
+void ChildProcess::ReadToEnd(int timeout_ms) {
+  int64_t end = NowMs() + timeout_ms;
+  for (;;) {
+    int64_t left = end - NowMs();
+    if (left <= 0 || !ReadSome(static_cast<int>(left))) return;
+  }
+}
+
+void ChildProcess::Write(std::string_view bytes) {
+  if (fd_ >= 0) [[maybe_unused]] ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+}
+
+void ChildProcess::CloseLine() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+std::optional<int> ChildProcess::WaitExit(int timeout_ms) {
+  int64_t end = NowMs() + timeout_ms;
+  for (;;) {
+    int status = 0;
+    pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+      reaped_ = true;
+      return status;
+    }
+    if (NowMs() >= end) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+bool ProcessGone(pid_t pid) { return ::kill(pid, 0) == -1 && errno == ESRCH; }
+
+}  // namespace kt::testing

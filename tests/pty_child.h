@@ -1,0 +1,54 @@
+#pragma once
+// A program run as a BBS runs a door: its standard input and output are a
+// pseudo-terminal (which is also its controlling terminal) or a socket, in
+// a session of its own. Every wait has a timeout; the destructor kills and
+// reaps a process still running.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kt::testing {
+
+enum class LineKindForTest { kPty, kSocket };
+
+class ChildProcess {
+ public:
+  ChildProcess(LineKindForTest kind, const std::vector<std::string>& argv, const std::string& cwd);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Our side of the line (the pty master or the socket), -1 once closed.
+  int fd() const { return fd_; }
+  // Everything the program sent so far.
+  const std::string& output() const { return output_; }
+
+  // Reads until the output holds `needle`; false on timeout or end of output.
+  bool ReadUntil(std::string_view needle, int timeout_ms);
+  // Reads until the program's side closes the line (or timeout).
+  void ReadToEnd(int timeout_ms);
+  void Write(std::string_view bytes);
+  // Hangs up: closes our side of the line.
+  void CloseLine();
+  // The wait status once the process ended, nullopt on timeout.
+  std::optional<int> WaitExit(int timeout_ms);
+
+ private:
+  // Reads once, waiting at most `timeout_ms`; false at end of output.
+  bool ReadSome(int timeout_ms);
+
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  bool reaped_ = false;
+  std::string output_;
+};
+
+// True when no process with this id exists any more.
+bool ProcessGone(pid_t pid);
+
+}  // namespace kt::testing
