@@ -49,6 +49,12 @@ struct Game {
   AvoidList Avoid{};              // sectors the path finder avoids
   std::array<double, 3> BasePrices{};
   bool SkipMines = false;  // set when the player laid mines where he stands
+
+  // --- commerce of the call ---
+  PortRecord Port;                        // the port last refreshed, as written back
+  std::array<double, 3> PortPrices{};     // its prices: whole credits, at least 1
+  std::array<double, 6> SaleDiscounts{};  // the Trader's Guild clearance sales (0 = none)
+  bool SaleShown = false;                 // this Earth visit's report announced the sales
 };
 
 // Reads the player's record into the Game.

@@ -10,6 +10,8 @@
 #include "game/game.h"
 #include "game/login.h"
 #include "game/movement.h"
+#include "game/port_ownership.h"
+#include "game/port_trading.h"
 #include "game/sector_display.h"
 
 namespace kt {
@@ -34,6 +36,13 @@ Next Dispatch(Game& g, const std::string& answer) {
   switch (answer[0]) {
     case 'M':
       return Move(g);
+    case 'P':
+      return Dock(g);
+    case 'B':
+      return BuyPort(g);
+    case '$':
+      PortTreasuries(g, true);
+      return Next::kRedisplaySector;
     case 'Q':
       QuitGame(g);
       return Next::kMainPrompt;

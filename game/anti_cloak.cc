@@ -1,0 +1,45 @@
+#include "game/anti_cloak.h"
+
+#include <algorithm>
+
+#include "door/output.h"
+#include "door/sound.h"
+#include "game/port_trading.h"
+#include "gamedata/records.h"
+
+namespace kt {
+
+void AntiCloak(Game& g, double price) {
+  Session& io = g.io;
+  PrintLine(io, "Anti-Cloaking device activated!");
+  PrintBlank(io);
+  io.Fore = 2;
+  io.Bright = 1;
+  PrintLine(io, "Waves of electromagnetic disruption flood the galaxy...");
+  PrintBlank(io);
+  PlayTune(io, 2);
+  io.Fore = 6;
+  bool uncloaked = false;
+  const int last = std::min(g.config().LastPlayerRec, static_cast<int>(g.PlayerSector.size()) - 1);
+  for (int r = 2; r <= last; ++r) {
+    int& where = g.PlayerSector[static_cast<size_t>(r)];
+    if (r == g.PlayerRec || where >= 0) continue;
+    where = -where;
+    PlayerRecord p = DecodePlayer(g.data().ReadRecord(r));
+    if (p.NameLength == 0) continue;
+    uncloaked = true;
+    io.Bright = 1;
+    PrintLine(io, p.Alias + " is uncloaked!");
+    PlayTune(io, 1);
+  }
+  io.Fore = 2;
+  if (!uncloaked) PrintLine(io, "Too bad noone was cloaked anyhow!");
+  PrintBlank(io);
+  io.Bright = 1;
+  PrintLine(io, "...the effect fades.");
+  PlayTune(io, 5);
+  AddCredits(g, -price);
+  io.Fore = 3;
+}
+
+}  // namespace kt
