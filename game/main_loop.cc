@@ -7,12 +7,14 @@
 #include "door/output.h"
 #include "door/sound.h"
 #include "game/call.h"
+#include "game/computer.h"
 #include "game/game.h"
 #include "game/login.h"
 #include "game/movement.h"
 #include "game/port_ownership.h"
 #include "game/port_trading.h"
 #include "game/sector_display.h"
+#include "game/team_menu.h"
 
 namespace kt {
 
@@ -34,6 +36,8 @@ Next Dispatch(Game& g, const std::string& answer) {
     return Next::kRedisplaySector;
   }
   switch (answer[0]) {
+    case 'C':
+      return Computer(g);
     case 'M':
       return Move(g);
     case 'P':
@@ -43,6 +47,9 @@ Next Dispatch(Game& g, const std::string& answer) {
     case '$':
       PortTreasuries(g, true);
       return Next::kRedisplaySector;
+    case 'T':
+      TeamMenu(g);
+      return Next::kMainPrompt;
     case 'Q':
       QuitGame(g);
       return Next::kMainPrompt;

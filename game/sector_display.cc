@@ -180,6 +180,7 @@ void ShowShipInfo(Game& g) {
     PrintField(io, 25, left);
     SendLine(io, right);
   }
+  ShowTeamInfo(g);
 }
 
 void ShowCredits(Game& g) {

@@ -12,6 +12,7 @@ if(TARGET door)
     game_login_test.cc
     game_loop_test.cc
     game_navigation_test.cc
+    game_teams_menu_test.cc
   )
   target_link_libraries(game_tests PRIVATE game test_support GTest::gtest_main)
   gtest_discover_tests(game_tests)

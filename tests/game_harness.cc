@@ -42,9 +42,11 @@ GameHarness::GameHarness(const UniverseSize& size) {
   game_ = std::make_unique<Game>(s, call_);
   game_->PlayerSector.assign(static_cast<size_t>(call_.Config.LastPlayerRec) + 1, 0);
   game_->Map.Load(call_.Data, call_.Config);
+  clock_.on_read = [this] { OfferAnswer(); };
 }
 
 GameHarness::~GameHarness() {
+  clock_.on_read = nullptr;
   game_.reset();
   session_.reset();
   if (game_fd_ >= 0) ::close(game_fd_);
@@ -66,6 +68,26 @@ void GameHarness::PlayAs(int record) {
 }
 
 void GameHarness::Type(const std::string& keys) { pending_keys_ += keys; }
+
+void GameHarness::TypeAnswers(const std::string& keys) {
+  size_t start = 0;
+  while (start < keys.size()) {
+    size_t end = keys.find('\r', start);
+    end = end == std::string::npos ? keys.size() : end + 1;
+    answers_.push_back(keys.substr(start, end - start));
+    start = end;
+  }
+}
+
+void GameHarness::OfferAnswer() {
+  if (answers_.empty() || !session_) return;
+  Session& s = *session_;
+  if (!s.CommandStack.empty() || s.line.CharWaiting()) return;
+  const std::string& answer = answers_.front();
+  if (::write(caller_fd_, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size()))
+    throw std::runtime_error("answer");
+  answers_.pop_front();
+}
 
 std::optional<EndReason> GameHarness::Run(const std::function<void()>& step) {
   size_t sent = 0;

@@ -5,6 +5,7 @@
 // run a command and read what the caller was sent. When the typed keys run
 // out, the game waits in vain and the caller is dropped for inactivity.
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,11 +25,14 @@ class TickingClock : public Clock {
  public:
   TickingClock(Date date, double seconds) : date_(date), seconds_(seconds) {}
   double SecondsSinceMidnight() override {
+    if (on_read) on_read();
     double now = seconds_;
     seconds_ += 0.05;
     return now;
   }
   Date Today() override { return date_; }
+
+  std::function<void()> on_read;  // called at every reading of the time
 
  private:
   Date date_;
@@ -44,6 +48,11 @@ class GameHarness {
   void PlayAs(int record);
   // Keys the caller types (they wait on the line until read).
   void Type(const std::string& keys);
+  // Answers (each ended by a carriage return) that the caller types one at
+  // a time, each only when the game reads the clock with nothing left
+  // unread, as a caller who waits for the question: no key is taken as
+  // type-ahead during output, so a warning cannot cancel it.
+  void TypeAnswers(const std::string& keys);
   // Runs `step` until it returns or the call ends (kInactivity once the
   // typed keys have run out); returns how the call ended, if it did.
   std::optional<EndReason> Run(const std::function<void()>& step);
@@ -69,6 +78,8 @@ class GameHarness {
   int caller_fd_ = -1;  // the caller's end
   int wake_[2] = {-1, -1};  // always readable: waiting never blocks
   std::string pending_keys_;
+  std::deque<std::string> answers_;
+  void OfferAnswer();
 };
 
 }  // namespace kt::testing

@@ -1,0 +1,298 @@
+#include "game/team_menu.h"
+
+#include <cmath>
+#include <string>
+
+#include "door/drop_file.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "game/game.h"
+#include "game/sector_display.h"
+#include "game/teams.h"
+#include "gamedata/fields.h"
+#include "gamedata/mbf.h"
+#include "gamedata/text.h"
+#include "gamedata/text_file.h"
+
+namespace kt {
+
+namespace {
+
+constexpr int kNameSize = 41;
+constexpr int kShortestName = 3;
+
+int Whole(double v) { return static_cast<int>(RoundHalfEven(v)); }
+
+int OwnTeam(Game& g) {
+  LoadPlayer(g);
+  return Whole(g.Ship.Team);
+}
+
+// Asks for a team name and stores it; false (nothing written) when the
+// answer is too short.
+bool PickTeamName(Game& g, int team, std::string& name) {
+  Session& io = g.io;
+  PrintBlank(io);
+  Prompt(io, "Pick a name for your Team (41 chars. max)? ");
+  std::string answer = ReadLine(io);
+  if (answer.size() < kShortestName) {
+    Alert(io, "Team names MUST more than 2 letters!");
+    return false;
+  }
+  ProperName(answer);
+  if (answer.size() > kNameSize) answer.resize(kNameSize);
+  TeamRecord rec = ReadTeamRecord(g, team);
+  rec.Name = answer;
+  rec.NameLength = static_cast<double>(answer.size());
+  WriteTeamRecord(g, team, rec);
+  name = answer;
+  return true;
+}
+
+// Asks until the password has exactly four characters and stores it.
+void PickPassword(Game& g, int team) {
+  Session& io = g.io;
+  std::string password;
+  for (;;) {
+    PrintBlank(io);
+    Prompt(io, "Please Pick a Password for your Team. (4 Chars.) :");
+    password = ReadLineUpper(io);
+    if (password.size() == team_field::kPasswordSize) break;
+    Alert(io, "Password MUST be 4 characters!");
+  }
+  Alert(io, "REMEMBER YOUR TEAM PASSWORD SO OTHERS CAN JOIN! -+> " + password);
+  TeamRecord rec = ReadTeamRecord(g, team);
+  rec.Password = password;
+  WriteTeamRecord(g, team, rec);
+}
+
+void WriteSlots(Game& g, int team, const std::array<int, 4>& slots) {
+  TeamRecord rec = ReadTeamRecord(g, team);
+  for (size_t i = 0; i < slots.size(); ++i) rec.Members[i] = slots[i];
+  WriteTeamRecord(g, team, rec);
+}
+
+void CreateTeam(Game& g) {
+  Session& io = g.io;
+  Alert(io, "Entering a New Team...");
+  int team = 0;
+  for (int t = 1; t <= team_field::kTeamCount && team == 0; ++t)
+    if (LoadTeam(g, t).Dead) team = t;
+  if (team == 0) {
+    // Every team number is taken; there is no team 0 to found.
+    Alert(io, "All 50 Teams are taken! Join one instead.");
+    return;
+  }
+  std::string name;
+  if (!PickTeamName(g, team, name)) return;
+  SetPlayerField(g, player_field::kTeam, team);
+  TeamRecord rec = ReadTeamRecord(g, team);
+  rec.Captain = g.PlayerRec;
+  rec.Members = {static_cast<double>(g.PlayerRec), 0, 0, 0};
+  WriteTeamRecord(g, team, rec);
+  PickPassword(g, team);
+  io.Fore = 3;
+  AppendNews(g.PlayerName + " Created Team" + NumberText(team) + " -=- " + name);
+  Alert(io, "Team number [" + NumberText(team) + " ] [" + name + "] CREATED!");
+}
+
+void JoinTeam(Game& g) {
+  Session& io = g.io;
+  PrintBlank(io);
+  for (int t = 1; t <= team_field::kTeamCount; ++t) {
+    LoadedTeam team = LoadTeam(g, t);
+    if (!team.Dead) PrintLine(io, NumberText(t) + "] " + team.Name);
+  }
+  PrintBlank(io);
+  Prompt(io, "What Team number do you wish to join (0=quit)? ");
+  double value = std::floor(LeadingNumber(ReadNumberText(io)));
+  if (value < 1) return;
+  const int t = value > team_field::kTeamCount ? 0 : static_cast<int>(value);
+  LoadedTeam team = LoadTeam(g, t);
+  if (team.Dead) {
+    Alert(io, "That team is dead!");
+    return;
+  }
+  if (team.Full()) {
+    Alert(io, "The Team you picked is full!!");
+    return;
+  }
+  PrintLine(io, "Team #" + NumberText(t) + " the " + team.Name);
+  Prompt(io, "Please enter Password to Join Team? ");
+  if (ReadLineUpper(io) != team.Password) {
+    Alert(io, "Invalid Password entered!");
+    return;
+  }
+  SetPlayerField(g, player_field::kTeam, t);
+  for (int& slot : team.Slots) {
+    if (slot == 0) {
+      slot = g.PlayerRec;
+      break;
+    }
+  }
+  WriteSlots(g, t, team.Slots);
+  AppendNews(g.PlayerName + " Joined Team" + NumberText(t));
+  Alert(io, "Your Team info has been recorded!  Have fun!");
+}
+
+void QuitTeam(Game& g) {
+  Session& io = g.io;
+  if (AskYesNo(io, "Are you sure you wish to quit your Team [N]? ") != "Y") return;
+  const int old = OwnTeam(g);
+  SetPlayerField(g, player_field::kTeam, 0);
+  LoadedTeam team = LoadTeam(g, old);
+  if (!team.Dead) {
+    for (int& slot : team.Slots)
+      if (slot == g.PlayerRec) slot = 0;
+    WriteSlots(g, old, team.Slots);
+  }
+  if (LoadTeam(g, old).Dead && old >= 1 && old <= team_field::kTeamCount) {
+    // The last member is gone: the team is free again; its name stays.
+    TeamRecord rec = ReadTeamRecord(g, old);
+    rec.Captain = 0;
+    rec.Password = "    ";
+    rec.Members = {};
+    WriteTeamRecord(g, old, rec);
+  }
+  io.Fore = 6;
+  PrintLineAfterBlank(io, "You have been removed from Team play");
+}
+
+void SearchTeam(Game& g) {
+  Session& io = g.io;
+  PrintLineAfterBlank(io, "Locating Team Members, Planets & Defenses.");
+  const int team = OwnTeam(g);
+  const int sectors = SectorCount(g);
+  const int planets = g.config().Planets();
+  bool found = false;
+  for (int m = 2; m <= g.config().LastPlayerRec; ++m) {
+    if (m == g.PlayerRec) continue;
+    Record member = g.data().ReadRecord(m);
+    PlayerRecord p = DecodePlayer(member);
+    if (Whole(p.Team) != team) continue;
+    PrintLineAfterBlank(io, "Name                                     Sector");
+    PrintLine(io, "====================                     ======");
+    PrintLine(io, GetText(member, kNameSize) + NumberText(p.Sector));
+    found = true;
+    bool printed = false;
+    for (int s = 1; s <= sectors; ++s) {
+      SectorRecord sector = DecodeSector(g.data().ReadRecord(g.config().SectorRecord(s)));
+      if (!(sector.Fighters > 0) || Whole(sector.FighterOwner) != m) continue;
+      if (!printed) PrintText(io, "Defending;");
+      PrintText(io, NumberText(s));
+      printed = true;
+    }
+    if (printed) PrintBlank(io);
+    printed = false;
+    for (int s = 1; s <= sectors; ++s) {
+      SectorRecord sector = DecodeSector(g.data().ReadRecord(g.config().SectorRecord(s)));
+      int planet = Whole(sector.Planet);
+      if (planet < 1 || planet > planets) continue;
+      PlanetRecord pl = DecodePlanet(g.data().ReadRecord(g.config().PlanetRecord(planet)));
+      if (Whole(pl.Owner) != m) continue;
+      if (!printed) PrintText(io, "Planets;");
+      PrintText(io, NumberText(s));
+      printed = true;
+    }
+    if (printed) PrintBlank(io);
+  }
+  if (!found) PrintLine(io, "None Found");
+}
+
+void TransferFighters(Game& g) {
+  Session& io = g.io;
+  LoadPlayer(g);
+  const double here = g.data().GetNumber(g.SectorRec, sector_field::kFighters);
+  if (here == 0) {
+    Alert(io, "There IS no defense force here!");
+    return;
+  }
+  double n = 0;
+  for (;;) {
+    PrintLineAfterBlank(io, "You have" + NumberText(g.Ship.Fighters) + " fighters.");
+    PrintLineAfterBlank(io, "There are" + NumberText(here) + " fighters here.");
+    Prompt(io, "How many fighters do you wish to transfer? ");
+    n = LeadingNumber(ReadNumberText(io));
+    if (n < 1) return;
+    if (n <= g.Ship.Fighters) break;
+    Alert(io, "You only have" + NumberText(g.Ship.Fighters) + "!");
+  }
+  g.data().SetNumber(g.SectorRec, sector_field::kFighters, here + n);
+  LoadPlayer(g);
+  SetPlayerField(g, player_field::kFighters, g.Ship.Fighters - n);
+  LoadPlayer(g);
+  Alert(io, "Fighters transferred!");
+}
+
+void BanishMember(Game& g) {
+  Session& io = g.io;
+  const int own = OwnTeam(g);
+  LoadedTeam team = LoadTeam(g, own);
+  for (int& m : team.Slots) {
+    if (m <= 0 || m == g.PlayerRec) continue;
+    if (AskYesNo(io, "Banish " + PlayerAlias(g, m) + " (Y/[N])? ") != "Y") continue;
+    g.data().SetNumber(m, player_field::kTeam, 0);
+    m = 0;
+    WriteSlots(g, own, team.Slots);
+    Alert(io, "Done. Now change your Team Password!");
+    return;
+  }
+  PrintLine(io, "End of List");
+}
+
+// Whether the answer to the menu's question is one the player may choose.
+bool ChoiceAllowed(double n, bool in_team, bool captain) {
+  if (n > 10 || n < 1) return false;
+  if ((n == 2 || n == 3) && in_team) return false;
+  if (n > 3 && !in_team) return false;
+  if (n > 6 && !captain) return false;
+  return true;
+}
+
+}  // namespace
+
+void TeamMenu(Game& g) {
+  Session& io = g.io;
+  for (;;) {
+    io.Fore = 6;
+    PrintBlank(io);
+    const bool captain = ShowTeamInfo(g);
+    io.LineCount = 0;
+    LoadPlayer(g);
+    const bool in_team = Whole(g.Ship.Team) != 0;
+    PrintLineAfterBlank(io, "1) Exit Team menu");
+    if (!in_team) {
+      PrintLine(io, "2) Create a Team");
+      PrintLine(io, "3) Join a Team");
+    } else {
+      PrintLine(io, "4) Quit a Team");
+      PrintLine(io, "5) Search for Team Members & Resources");
+      PrintLine(io, "6) Transfer Fighters to Defense Force");
+      if (captain) {
+        PrintLine(io, "7) Banish a Team Member");
+        PrintLine(io, "8) Change Team Password");
+        PrintLine(io, "9) Change Team Name");
+      }
+    }
+    io.Fore = 6;
+    PrintBlank(io);
+    Prompt(io, "Team Command? ");
+    const std::string answer = ReadLine(io);
+    if (!ChoiceAllowed(LeadingNumber(answer), in_team, captain)) {
+      Alert(io, "Invalid Choice!");
+      continue;
+    }
+    std::string name;
+    if (answer == "1") return;
+    if (answer == "2") CreateTeam(g);
+    if (answer == "3") JoinTeam(g);
+    if (answer == "4") QuitTeam(g);
+    if (answer == "5") SearchTeam(g);
+    if (answer == "6") TransferFighters(g);
+    if (answer == "7") BanishMember(g);
+    if (answer == "8") PickPassword(g, OwnTeam(g));
+    if (answer == "9") PickTeamName(g, OwnTeam(g), name);
+  }
+}
+
+}  // namespace kt
