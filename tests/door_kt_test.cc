@@ -56,7 +56,9 @@ class KtTest : public ::testing::TestWithParam<LineKindForTest> {
     kt->ReadToEnd(8000);
     auto status = kt->WaitExit(5000);
     EXPECT_TRUE(status.has_value()) << "kt still running";
-    if (status) EXPECT_TRUE(WIFEXITED(*status)) << *status;
+    if (status) {
+      EXPECT_TRUE(WIFEXITED(*status)) << *status;
+    }
     return kt->output();
   }
   void ExpectEndsWithinASecond(ChildProcess& kt) {
