@@ -202,6 +202,35 @@ TEST_F(StartUpTest, AnsiCallerGetsTheOpeningScreenOrARefusal) {
   EXPECT_NE(sent.find("\x1b[2Jart 1\nart 2\n\x1b[0m"), std::string::npos) << sent;
 }
 
+class ExitTest : public DoorTest {};
+
+TEST_F(ExitTest, ExitToBbsShowsShipScoreboardAndReturns) {
+  GameHooks hooks;
+  hooks.ShowShipInfo = [](Session& s) { PrintLine(s, "SHIP"); };
+  hooks.WriteScoreboard = [this](Session&) { dir_.Write("ktscore.asc", "1. John\r\n"); };
+  try {
+    ExitToBbs(s_, hooks, "KTSCORE.ASC");
+  } catch (const EndCall& e) {
+    EXPECT_EQ(e.reason(), EndReason::kQuit);
+  }
+  EXPECT_EQ(Sent(),
+            "SHIP\n\r\r\n\r\nGenerating ScoreBoard\r\n\r\nCntl-X to Stop\n\r\r\n1. John\n\r\r\n"
+            "Returning to Test BBS...\n\r");
+}
+
+TEST_F(ExitTest, ScoreboardFailureEndsWithItsMessage) {
+  GameHooks hooks;
+  hooks.WriteScoreboard = [](Session&) { throw std::system_error(EACCES, std::generic_category()); };
+  try {
+    ExitToBbs(s_, hooks, "ktscore.asc");
+  } catch (const EndCall& e) {
+    EXPECT_EQ(e.reason(), EndReason::kError);
+  }
+  std::string screen = Screen();
+  EXPECT_NE(screen.find("KT-SUB DEBUG Error Trap Entry ERL="), std::string::npos);
+  EXPECT_NE(screen.find("Error with Player Rankings filespec\r\n"), std::string::npos);
+}
+
 TEST(ErrorTrapTest, CppFailuresGetTheClassicNumbers) {
   auto number = [](auto error) { return ToGameError(std::make_exception_ptr(error), 7).number(); };
   EXPECT_EQ(number(std::system_error(ENOENT, std::generic_category())), 53);
