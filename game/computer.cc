@@ -14,6 +14,7 @@
 #include "game/movement.h"
 #include "game/navigation.h"
 #include "game/port_ownership.h"
+#include "game/port_trading.h"
 #include "game/radio_send.h"
 #include "game/rankings.h"
 #include "game/sector_display.h"
@@ -91,6 +92,8 @@ Next Computer(Game& g) {
       switch (kPositionItems[at]) {
         case 'M':
           return Move(g);
+        case 'P':
+          return Dock(g);
         case '?':
           ShowComputerMenu(g);
           break;
@@ -109,7 +112,7 @@ Next Computer(Game& g) {
         case '5':
           SendRadioMessage(g);
           break;
-        default:  // missiles, robots, planets and docking are not fitted yet
+        default:  // missiles, robots and planets are not fitted yet
           DoesNotCompute(g);
           break;
       }

@@ -10,9 +10,12 @@ if(TARGET door)
   add_executable(game_tests
     game_commerce_trading_test.cc
     game_harness.cc
+    game_computer_dispatch_test.cc
+    game_computer_reports_test.cc
     game_login_test.cc
     game_loop_test.cc
     game_navigation_test.cc
+    game_radio_send_test.cc
     game_teams_menu_test.cc
   )
   target_link_libraries(game_tests PRIVATE game test_support GTest::gtest_main)
