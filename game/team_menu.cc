@@ -1,6 +1,7 @@
 #include "game/team_menu.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "door/drop_file.h"
@@ -28,25 +29,24 @@ int OwnTeam(Game& g) {
   return Whole(g.Ship.Team);
 }
 
-// Asks for a team name and stores it; false (nothing written) when the
+// Asks for a team name and stores it; nullopt (nothing written) when the
 // answer is too short.
-bool PickTeamName(Game& g, int team, std::string& name) {
+std::optional<std::string> PickTeamName(Game& g, int team) {
   Session& io = g.io;
   PrintBlank(io);
   Prompt(io, "Pick a name for your Team (41 chars. max)? ");
-  std::string answer = ReadLine(io);
-  if (answer.size() < kShortestName) {
+  std::string name = ReadLine(io);
+  if (name.size() < kShortestName) {
     Alert(io, "Team names MUST more than 2 letters!");
-    return false;
+    return std::nullopt;
   }
-  ProperName(answer);
-  if (answer.size() > kNameSize) answer.resize(kNameSize);
+  ProperName(name);
+  if (name.size() > kNameSize) name.resize(kNameSize);
   TeamRecord rec = ReadTeamRecord(g, team);
-  rec.Name = answer;
-  rec.NameLength = static_cast<double>(answer.size());
+  rec.Name = name;
+  rec.NameLength = static_cast<double>(name.size());
   WriteTeamRecord(g, team, rec);
-  name = answer;
-  return true;
+  return name;
 }
 
 // Asks until the password has exactly four characters and stores it.
@@ -83,8 +83,8 @@ void CreateTeam(Game& g) {
     Alert(io, "All 50 Teams are taken! Join one instead.");
     return;
   }
-  std::string name;
-  if (!PickTeamName(g, team, name)) return;
+  std::optional<std::string> name = PickTeamName(g, team);
+  if (!name) return;
   SetPlayerField(g, player_field::kTeam, team);
   TeamRecord rec = ReadTeamRecord(g, team);
   rec.Captain = g.PlayerRec;
@@ -92,8 +92,8 @@ void CreateTeam(Game& g) {
   WriteTeamRecord(g, team, rec);
   PickPassword(g, team);
   io.Fore = 3;
-  AppendNews(g.PlayerName + " Created Team" + NumberText(team) + " -=- " + name);
-  Alert(io, "Team number [" + NumberText(team) + " ] [" + name + "] CREATED!");
+  AppendNews(g.PlayerName + " Created Team" + NumberText(team) + " -=- " + *name);
+  Alert(io, "Team number [" + NumberText(team) + " ] [" + *name + "] CREATED!");
 }
 
 void JoinTeam(Game& g) {
@@ -282,7 +282,7 @@ void TeamMenu(Game& g) {
       Alert(io, "Invalid Choice!");
       continue;
     }
-    std::string name;
+    // Answers such as "10" or "01" pass the check above and show the menu again.
     if (answer == "1") return;
     if (answer == "2") CreateTeam(g);
     if (answer == "3") JoinTeam(g);
@@ -291,7 +291,7 @@ void TeamMenu(Game& g) {
     if (answer == "6") TransferFighters(g);
     if (answer == "7") BanishMember(g);
     if (answer == "8") PickPassword(g, OwnTeam(g));
-    if (answer == "9") PickTeamName(g, OwnTeam(g), name);
+    if (answer == "9") PickTeamName(g, OwnTeam(g));
   }
 }
 

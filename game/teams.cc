@@ -1,5 +1,7 @@
 #include "game/teams.h"
 
+#include <stdexcept>
+
 #include "door/output.h"
 #include "game/game.h"
 #include "game/sector_display.h"
@@ -29,10 +31,12 @@ std::string TeamName(Game& g, int team) {
 }
 
 TeamRecord ReadTeamRecord(Game& g, int team) {
+  if (!ValidTeamNumber(team)) throw std::out_of_range("team number");
   return DecodeTeam(g.data().ReadRecord(g.config().SectorRecord(team)));
 }
 
 void WriteTeamRecord(Game& g, int team, const TeamRecord& rec) {
+  if (!ValidTeamNumber(team)) throw std::out_of_range("team number");
   const int n = g.config().SectorRecord(team);
   Record r = g.data().ReadRecord(n);
   EncodeTeam(rec, r);

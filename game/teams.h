@@ -30,7 +30,8 @@ std::string TeamName(Game& g, int team);
 // Reads team t.
 LoadedTeam LoadTeam(Game& g, int team);
 // The team fields of the record of sector t (1..50), and writing them back
-// (the sector's own fields are left as they were).
+// (the sector's own fields are left as they were). Other numbers throw
+// std::out_of_range.
 TeamRecord ReadTeamRecord(Game& g, int team);
 void WriteTeamRecord(Game& g, int team, const TeamRecord& rec);
 
