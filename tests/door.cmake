@@ -14,6 +14,6 @@ add_executable(door_kt_tests
   pty_child.cc
 )
 target_link_libraries(door_kt_tests PRIVATE gamedata test_support GTest::gtest_main)
-target_compile_definitions(door_kt_tests PRIVATE KT_BINARY="$<TARGET_FILE:kt>")
-add_dependencies(door_kt_tests kt)
+target_compile_definitions(door_kt_tests PRIVATE KT_BINARY="$<TARGET_FILE:kt_game>")
+add_dependencies(door_kt_tests kt_game)
 gtest_discover_tests(door_kt_tests PROPERTIES TIMEOUT 60)

@@ -61,6 +61,14 @@ class KtTest : public ::testing::TestWithParam<LineKindForTest> {
     }
     return kt->output();
   }
+  // Runs kt until the login greets the caller, then hangs up; the output it sent.
+  std::string RunToLogin(std::vector<std::string> args) {
+    auto kt = Start(std::move(args));
+    EXPECT_TRUE(kt->ReadUntil("Welcome John!", 8000)) << kt->output();
+    kt->CloseLine();
+    EXPECT_TRUE(kt->WaitExit(5000).has_value()) << "kt still running";
+    return kt->output();
+  }
   void ExpectEndsWithinASecond(ChildProcess& kt) {
     auto start = std::chrono::steady_clock::now();
     auto status = kt.WaitExit(1000);
@@ -96,7 +104,7 @@ TEST_P(KtTest, StartUpRefusalsPrintTheirTextAndEnd) {
 
 TEST_P(KtTest, MissingOpeningTextIsReportedAndTheCallGoesOn) {
   dir_.Write("DORINFO1.DEF", DropFile("COM1", "0", "\r\n"));
-  std::string out = RunToEnd({"DORINFO1.DEF", "second", "word"});
+  std::string out = RunToLogin({"DORINFO1.DEF", "second", "word"});
   EXPECT_NE(out.find("*** GAME FILE [KTOPEN.Asc] NOT FOUND! ***"), std::string::npos) << out;
   EXPECT_NE(out.find("Initializing..."), std::string::npos) << out;
   EXPECT_EQ(dir_.Slurp("ktmesg.dat"), "*** GAME FILE [KTOPEN.Asc] NOT FOUND! ***\r\n");
@@ -109,7 +117,8 @@ TEST_P(KtTest, AnsiCallerSeesTheOpeningScreens) {
   auto kt = Start({dir_.path().string() + "/DORINFO1.DEF"});
   ASSERT_TRUE(kt->ReadUntil("Korvex art", 5000)) << kt->output();
   kt->Write("x");  // a key ends the opening screen's pause
-  kt->ReadToEnd(5000);
+  ASSERT_TRUE(kt->ReadUntil("Welcome John!", 5000)) << kt->output();
+  kt->CloseLine();
   ASSERT_TRUE(kt->WaitExit(3000).has_value());
   EXPECT_NE(kt->output().find("Plain welcome"), std::string::npos) << kt->output();
   EXPECT_NE(kt->output().find("Initializing..."), std::string::npos);
@@ -162,7 +171,8 @@ TEST(KtLocalCallTest, LocalCallUsesTheConsoleWithItsStatusLine) {
   WriteSettings();
   dir.Write("DORINFO1.DEF", DropFile("COM0", "0"));
   ChildProcess kt(LineKindForTest::kPty, {KT_BINARY, "DORINFO1.DEF"}, dir.path().string());
-  kt.ReadToEnd(8000);
+  ASSERT_TRUE(kt.ReadUntil("Welcome John!", 8000)) << kt.output();
+  kt.CloseLine();  // the console goes away
   ASSERT_TRUE(kt.WaitExit(3000).has_value());
   EXPECT_NE(kt.output().find("\x1b[25;1H\x1b[0;1;36;44mJohn Smith"), std::string::npos) << kt.output();
   EXPECT_NE(kt.output().find("Initializing..."), std::string::npos);
