@@ -23,16 +23,16 @@ constexpr int kEarthPort = 1;
 
 // The shop's items by their number in the price list.
 enum Item {
-  kCloakEnergy = 1,
-  kSectorMines = 2,
-  kCargoHolds = 3,
-  kFighters = 4,
-  kLottery = 5,
-  kMissiles = 6,
-  kSensorRobots = 7,
-  kAntiCloakDevice = 8,
-  kGroundForces = 9,
-  kShieldPower = 10,
+  kItemCloakEnergy = 1,
+  kItemMines = 2,
+  kItemHolds = 3,
+  kItemFighters = 4,
+  kItemLottery = 5,
+  kItemMissiles = 6,
+  kItemRobots = 7,
+  kItemAntiCloak = 8,
+  kItemGroundForces = 9,
+  kItemShields = 10,
 };
 
 const char* const kLabels[10] = {
@@ -60,34 +60,41 @@ struct CountedItem {
   const char* question;
 };
 CountedItem Counted(int item) {
-  using namespace player_field;
   switch (item) {
-    case kSectorMines:
-      return {kMines, "Buy how many mines? [0] ?"};
-    case kCargoHolds:
-      return {kHolds, "Buy how many holds? [0]? "};
-    case kFighters:
+    case kItemMines:
+      return {player_field::kMines, "Buy how many mines? [0] ?"};
+    case kItemHolds:
+      return {player_field::kHolds, "Buy how many holds? [0]? "};
+    case kItemFighters:
       return {player_field::kFighters, "Buy how many fighters? [0]? "};
-    case kMissiles:
+    case kItemMissiles:
       return {player_field::kMissiles, "Buy how many Missiles? [0]? "};
-    case kSensorRobots:
+    case kItemRobots:
       return {player_field::kSensorRobots, "Buy how many sensor robots? [0]? "};
-    case kGroundForces:
+    case kItemGroundForces:
       return {player_field::kGroundForces, "Buy how many ground force units? [0]? "};
     default:
-      return {kShields, "Buy how much shield power? [0]? "};
+      return {player_field::kShields, "Buy how much shield power? [0]? "};
   }
 }
 
 double FieldValue(const PlayerRecord& p, int field) {
-  using namespace player_field;
-  if (field == kMines) return p.Mines;
-  if (field == kHolds) return p.Holds;
-  if (field == kFighters) return p.Fighters;
-  if (field == kMissiles) return p.Missiles;
-  if (field == kSensorRobots) return p.SensorRobots;
-  if (field == kGroundForces) return p.GroundForces;
-  return p.Shields;
+  switch (field) {
+    case player_field::kMines:
+      return p.Mines;
+    case player_field::kHolds:
+      return p.Holds;
+    case player_field::kFighters:
+      return p.Fighters;
+    case player_field::kMissiles:
+      return p.Missiles;
+    case player_field::kSensorRobots:
+      return p.SensorRobots;
+    case player_field::kGroundForces:
+      return p.GroundForces;
+    default:
+      return p.Shields;
+  }
 }
 
 void BuyCounted(Game& g, int item, double price) {
@@ -97,7 +104,7 @@ void BuyCounted(Game& g, int item, double price) {
   LoadPlayer(g);
   const double affordable = std::floor(g.Credits / price);
   const double max_holds = g.config().MaxHolds;
-  if (item == kCargoHolds) {
+  if (item == kItemHolds) {
     if (g.Ship.Holds >= max_holds) {
       Alert(io, "You dont need any holds.");
       return;
@@ -105,7 +112,7 @@ void BuyCounted(Game& g, int item, double price) {
     PrintLineAfterBlank(io, "You need" + NumberText(max_holds - g.Ship.Holds) + " holds.");
   }
   Prompt(io, what.question);
-  const std::string answer = item == kSectorMines ? ReadLineUpper(io) : ReadNumberText(io);
+  const std::string answer = item == kItemMines ? ReadLineUpper(io) : ReadNumberText(io);
   const double quantity = std::floor(LeadingNumber(answer));
   if (quantity < 1) return;
   if (quantity > affordable) {
@@ -113,12 +120,12 @@ void BuyCounted(Game& g, int item, double price) {
     return;
   }
   LoadPlayer(g);
-  if (item == kCargoHolds && g.Ship.Holds + quantity > max_holds) {
+  if (item == kItemHolds && g.Ship.Holds + quantity > max_holds) {
     Alert(io, "You don't need that many!");
     return;
   }
   double value = FieldValue(g.Ship, what.field) + quantity;
-  if (item == kGroundForces || item == kShieldPower) value = std::floor(value);
+  if (item == kItemGroundForces || item == kItemShields) value = std::floor(value);
   SetPlayerField(g, what.field, value);
   ChargeAtEarth(g, price * quantity);
 }
@@ -158,13 +165,13 @@ void BuyAntiCloak(Game& g, double price) {
 void Purchase(Game& g, int item) {
   const double price = EarthPrices(g)[static_cast<size_t>(item - 1)];
   switch (item) {
-    case kCloakEnergy:
+    case kItemCloakEnergy:
       BuyCloakEnergy(g, price);
       break;
-    case kLottery:
+    case kItemLottery:
       PlayLottery(g);
       break;
-    case kAntiCloakDevice:
+    case kItemAntiCloak:
       BuyAntiCloak(g, price);
       break;
     default:
@@ -230,8 +237,8 @@ Next EarthShop(Game& g) {
     if (answer.empty()) continue;
     // Only the first character counts, except that A alone is shield power.
     int item = answer[0] >= '0' && answer[0] <= '9' ? answer[0] - '0' : 0;
-    if (answer == "A") item = kShieldPower;
-    if (item >= kCloakEnergy && item <= kShieldPower) {
+    if (answer == "A") item = kItemShields;
+    if (item >= kItemCloakEnergy && item <= kItemShields) {
       Purchase(g, item);
       continue;
     }

@@ -8,6 +8,7 @@ gtest_discover_tests(gamecore_tests)
 # The game's commands driven in-process over a socketpair.
 if(TARGET door)
   add_executable(game_tests
+    game_commerce_earth_test.cc
     game_commerce_trading_test.cc
     game_harness.cc
     game_computer_dispatch_test.cc
