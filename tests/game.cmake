@@ -9,6 +9,7 @@ gtest_discover_tests(gamecore_tests)
 if(TARGET door)
   add_executable(game_tests
     game_commerce_earth_test.cc
+    game_commerce_ownership_test.cc
     game_commerce_trading_test.cc
     game_harness.cc
     game_computer_dispatch_test.cc
