@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "door/cp437.h"
+
 namespace kt {
 
 int PcToAnsi(int pc_colour) {
@@ -15,7 +17,7 @@ int PcToAnsi(int pc_colour) {
 }
 
 Console::Console(int keyboard_fd, int screen_fd, bool owned)
-    : keyboard_fd_(keyboard_fd), screen_fd_(screen_fd), owned_(owned) {}
+    : keyboard_fd_(keyboard_fd), screen_fd_(screen_fd), owned_(owned), utf8_(ScreenWantsUtf8(screen_fd)) {}
 
 Console::~Console() { Close(); }
 
@@ -36,6 +38,7 @@ Console& Console::operator=(Console&& other) noexcept {
     keyboard_fd_ = std::exchange(other.keyboard_fd_, -1);
     screen_fd_ = std::exchange(other.screen_fd_, -1);
     owned_ = std::exchange(other.owned_, false);
+    utf8_ = other.utf8_;
     keyboard_closed_ = other.keyboard_closed_;
     column_ = other.column_;
     last_fore_ = other.last_fore_;
@@ -64,7 +67,10 @@ void Console::Write(std::string_view bytes) {
     else if (c == '\b') column_ = column_ > 1 ? column_ - 1 : 1;
     else if (c >= 32) column_ = column_ >= kScreenColumns + 1 ? 2 : column_ + 1;
   }
-  std::string_view rest = bytes;
+  // The display files' PC characters drawn as such on a UTF-8 screen.
+  std::string translated;
+  if (utf8_) translated = Cp437ToUtf8(bytes);
+  std::string_view rest = utf8_ ? std::string_view(translated) : bytes;
   while (!rest.empty()) {
     ssize_t n = ::write(screen_fd_, rest.data(), rest.size());
     if (n > 0) {

@@ -85,6 +85,7 @@ class Console {
   int keyboard_fd_ = -1;
   int screen_fd_ = -1;
   bool owned_ = false;
+  bool utf8_ = false;  // the screen wants UTF-8: PC characters are translated
   bool keyboard_closed_ = false;
   int column_ = 1;
   int saved_column_ = 1;

@@ -5,8 +5,9 @@ add_executable(door_tests
   door_input_test.cc
   door_sysop_test.cc
   door_startup_test.cc
+  door_cp437_test.cc
 )
-target_link_libraries(door_tests PRIVATE door test_support GTest::gtest_main)
+target_link_libraries(door_tests PRIVATE door test_support GTest::gtest_main util)
 gtest_discover_tests(door_tests PROPERTIES TIMEOUT 60)
 
 add_executable(door_kt_tests
