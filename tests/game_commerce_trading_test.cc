@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -212,6 +214,28 @@ TEST_F(TradingTest, NothingToTradeGetsTheCyanRefusal) {
               std::string::npos)
         << out;
   }
+}
+
+TEST_F(TradingTest, ReportColoursBuyingYellowSellingGreenAndTheRefusalCyan) {
+  h_.universe().PutPort(kPort, StandardPort());
+  PutTrader(20, {0, 0, 20}, 1000);  // nothing to trade
+  int screen[2];
+  ASSERT_EQ(0, ::pipe(screen));
+  ::fcntl(screen[0], F_SETFL, O_NONBLOCK);
+  h_.io().console = Console(-1, screen[1]);
+  h_.io().LocalEcho = -1;
+  h_.io().AnsiUser = 1;
+  Dock("");
+  h_.io().console = Console();
+  std::string local;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(screen[0], buf, sizeof buf)) > 0;) local.append(buf, static_cast<size_t>(n));
+  ::close(screen[0]);
+  ::close(screen[1]);
+  EXPECT_NE(local.find("\033[0;33;40mOre.......  Buying "), std::string::npos) << local;
+  EXPECT_NE(local.find("\033[0;33;40mOrganics..  Buying "), std::string::npos);
+  EXPECT_NE(local.find("\033[0;32;40mEquipment.  Selling"), std::string::npos);
+  EXPECT_NE(local.find("36;40mWe don't want your goods"), std::string::npos);
 }
 
 TEST_F(TradingTest, PurchaseMoneyGoesOnlyToAnotherOwnersTreasury) {
