@@ -8,6 +8,7 @@
 #include "door/output.h"
 #include "door/sound.h"
 #include "game/anti_cloak.h"
+#include "game/computer.h"
 #include "game/lottery.h"
 #include "game/movement.h"
 #include "game/port_trading.h"
@@ -255,6 +256,7 @@ Next EarthShop(Game& g) {
     g.SaleShown = false;
     if (answer == "0") return Next::kArrive;
     if (answer == "M") return Move(g);
+    if (answer == "C") return Computer(g);
     Alert(io, "INAVLID CHOICE!");
   }
 }

@@ -111,9 +111,8 @@ TEST_F(EarthTest, OnlyTheFirstCharacterChoosesAnItemButAMustStandAlone) {
       {"A\r\r", "Buy how much shield power? [0]? ", "INAVLID CHOICE!"},
       {"AB\r", "INAVLID CHOICE!", "shield power"},
       {"X\r", "INAVLID CHOICE!", nullptr},
-      {"R\r", "INAVLID CHOICE!", nullptr},  // robots, planets and the computer are not offered here yet
+      {"R\r", "INAVLID CHOICE!", nullptr},  // robots and planets are not offered here yet
       {"L\r", "INAVLID CHOICE!", nullptr},
-      {"C\r", "INAVLID CHOICE!", nullptr},
       {"I\r", "[ Info ]", "INAVLID CHOICE!"},
       {"4E\r\r", "Buy how many fighters? [0]? ", "INAVLID CHOICE!"},
   };
@@ -123,6 +122,18 @@ TEST_F(EarthTest, OnlyTheFirstCharacterChoosesAnItemButAMustStandAlone) {
     if (c.absent) EXPECT_EQ(std::string::npos, out.find(c.absent)) << c.answers;
     EXPECT_EQ(1005, Shopper().Credits) << c.answers;
   }
+}
+
+TEST_F(EarthTest, TheComputerCanBeReachedFromTheShop) {
+  h_.PlayAs(kShopper);
+  h_.TypeAnswers("C\r1\r");
+  Next next = Next::kMainPrompt;
+  h_.Run([&] { next = EarthShop(h_.game()); });
+  EXPECT_EQ(Next::kArrive, next);
+  std::string out = h_.Output();
+  EXPECT_NE(out.find("<Computer activated>"), std::string::npos);
+  EXPECT_NE(out.find("<Computer deactivated>"), std::string::npos);
+  EXPECT_EQ(std::string::npos, out.find("INAVLID CHOICE!"));
 }
 
 TEST_F(EarthTest, MoveLeavesTheShop) {
