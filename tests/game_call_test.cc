@@ -80,18 +80,30 @@ TEST_F(GameCallTest, NewcomerRegistersMovesAndQuitsWithTheScoreboard) {
   ASSERT_TRUE(kt.Expect("Main Command (?=Help)? "));
   kt.Send("NO\r");
   ASSERT_TRUE(kt.Expect("Invalid command."));
+  ASSERT_TRUE(kt.Expect("Main Command (?=Help)? "));
+  kt.Send("C\r");
+  ASSERT_TRUE(kt.Expect("Computer command (?=help)? "));
+  kt.Send("10\r3\r1\r");
+  ASSERT_TRUE(kt.Expect("The shortest path from sector 3 to sector 1 is:"));
+  ASSERT_TRUE(kt.Expect("Course will take 1 turns."));
+  ASSERT_TRUE(kt.Expect("Computer command (?=help)? "));
+  kt.Send("3\r1\rY\r");
+  ASSERT_TRUE(kt.Expect("Autopilot Engaged."));
+  ASSERT_TRUE(kt.Expect("<Computer deactivated>"));
+  ASSERT_TRUE(kt.Expect("Move to which sector?  1"));
   Quit(kt);
   EXPECT_NE(kt.Output().find("K o r v e x   T r a d e r   S c o r e b o a r d"), std::string::npos);
 
   PlayerRecord p = Player(2);
   EXPECT_EQ("Nova Star", p.Alias);
-  EXPECT_LE(p.TurnsLeft, 499);
+  EXPECT_LE(p.TurnsLeft, 498);
   DataFile f = OpenDataFile();
   ConfigRecord c = LoadConfig(f, Program::kGame);
   EXPECT_EQ(DayNumber(c.StartYear, SystemClock().Today()), p.LastCallDay);
   if (kt.Output().find("BLACK HOLE") == std::string::npos) {
-    EXPECT_EQ(3, p.Sector);
-    EXPECT_EQ(499, p.TurnsLeft);
+    EXPECT_EQ(1, p.Sector);  // moved to 3, then flown back by the autopilot
+    EXPECT_EQ(3, p.PreviousSector);
+    EXPECT_EQ(498, p.TurnsLeft);
   }
   EXPECT_NE(dir_.Slurp("KTSCORE.ASC").find("Nova Star"), std::string::npos);
   EXPECT_NE(dir_.Slurp("ktname.dat").find("Ann,Lee,Nova,Star\r\n"), std::string::npos);
