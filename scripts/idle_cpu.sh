@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Measures what an idle caller costs: the door's start-up followed by a
-# question nobody answers (kt-idle-prompt, the same input loop as every
-# question of kt), for 60 seconds, as a remote call on a pseudo-terminal and
-# as a local call with the status-line clock redrawn every second. Prints
-# the CPU seconds used and the share of one core.
+# Measures what an idle caller costs: kt on a new universe, left at its
+# first question (the alias of a new caller) for 60 seconds, as a remote
+# call on a pseudo-terminal and as a local call with the status-line clock
+# redrawn every second. Prints the CPU seconds used and the share of one core.
 #   scripts/idle_cpu.sh [build-dir] [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -11,8 +10,9 @@ build=${1:-build}
 seconds=${2:-60}
 command -v tmux >/dev/null || scripts/deps.sh
 [ -d "$build" ] || cmake -S . -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target kt-idle-prompt >/dev/null
-prog=$(realpath "$build/door/kt-idle-prompt")
+cmake --build "$build" --target kt_game kt_init >/dev/null
+prog=$(realpath "$build/game/kt")
+init=$(realpath "$build/init/KT-INIT")
 work=$(mktemp -d)
 server="kt-idle-$$"
 cleanup() {
@@ -33,6 +33,7 @@ cpu_ns() {  # CPU time of a process in nanoseconds (scheduler's count, else utim
 measure() {  # $1 = port text of the drop file, $2 = label
   local dir="$work/$2"
   mkdir -p "$dir"
+  (cd "$dir" && printf 'Y\n\n' | "$init" >/dev/null)
   printf '%s\r\n' "Test BBS" Sy Op "$1" "38400 BAUD,N,8,1" 0 Idle Caller Town 0 10 120 >"$dir/DORINFO1.DEF"
   tmux -L "$server" new-session -d -s "$2" -x 80 -y 25 "cd '$dir' && exec '$prog' DORINFO1.DEF"
   local pid
