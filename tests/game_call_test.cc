@@ -3,13 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
 #include "gamedata/records.h"
-#include "gamedata/text_file.h"
+#include "tests/game_folder.h"
 #include "tests/pty_process.h"
 #include "tests/temp_dir.h"
 
@@ -22,12 +19,8 @@ using testing::ScopedTempDir;
 class GameCallTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string init = std::string("printf 'Y\\n\\n' | '") + KT_INIT_BINARY + "' >/dev/null";
-    ASSERT_EQ(0, std::system(init.c_str()));
-    for (const char* f : {"KTOPEN.ANS", "KTOPEN.ASC", "ktinstr.doc", "XannorHQ.TXT"})
-      std::filesystem::copy_file(std::filesystem::path(GAMEFILES_DIR) / f, dir_.path() / f);
-    WriteLines("DORINFO1.DEF", {"Test BBS", "Sam", "Sysop", "COM0", "0 BAUD,N,8,1", "0", "Ann", "Lee", "Here", "0",
-                                "100", "60"});
+    testing::MakeGameFolder();
+    testing::WriteLocalDropFile("Ann", "Lee");
   }
   std::vector<std::string> Kt(const char* faketime_offset = nullptr) {
     std::vector<std::string> argv;

@@ -117,4 +117,10 @@ std::string GameHarness::Output() {
   return std::regex_replace(out, kColour, "");
 }
 
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 }  // namespace kt::testing

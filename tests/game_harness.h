@@ -82,4 +82,7 @@ class GameHarness {
   void OfferAnswer();
 };
 
+// How many times `what` occurs in `text`.
+size_t Occurrences(const std::string& text, const std::string& what);
+
 }  // namespace kt::testing

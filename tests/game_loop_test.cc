@@ -10,12 +10,7 @@ namespace kt {
 namespace {
 
 using testing::GameHarness;
-
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+using testing::Occurrences;
 
 class MainLoopTest : public ::testing::Test {
  protected:
@@ -53,7 +48,7 @@ class MainLoopTest : public ::testing::Test {
 
 TEST_F(MainLoopTest, DispatchesOnTheFirstLetterButNAndSOnTheWholeAnswer) {
   std::string out = Commands("NO\rIQ\rVX\r?\r", 4);
-  EXPECT_EQ(1u, Count(out, "Invalid command."));  // NO is not N, and not a command
+  EXPECT_EQ(1u, Occurrences(out, "Invalid command."));  // NO is not N, and not a command
   EXPECT_NE(out.find("[ Info ]"), std::string::npos);
   EXPECT_NE(out.find("Name     : Star Lord"), std::string::npos);
   EXPECT_NE(out.find("Running on Test BBS"), std::string::npos);
@@ -200,9 +195,9 @@ TEST_F(MainLoopTest, SensorsFindCloakedShipsOneTimeInFour) {
     ShowSector(h_.game(), {2, 0, 0, 0, 0, 0}, true);
   });
   std::string out = h_.Output();
-  EXPECT_EQ(1u, Count(out, "You detect the shimmering of a cloaking device!"));
-  EXPECT_EQ(2u, Count(out, "    Ghost - Fighters: 25 - Shields: 1000"));
-  EXPECT_EQ(3u, Count(out, "[ Sensors Activated ]"));
+  EXPECT_EQ(1u, Occurrences(out, "You detect the shimmering of a cloaking device!"));
+  EXPECT_EQ(2u, Occurrences(out, "    Ghost - Fighters: 25 - Shields: 1000"));
+  EXPECT_EQ(3u, Occurrences(out, "[ Sensors Activated ]"));
   EXPECT_EQ(2, h_.game().PlayerSector[3]);
 }
 

@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
 #include "gamedata/records.h"
 #include "gamedata/text_file.h"
+#include "tests/game_folder.h"
 #include "tests/pty_process.h"
 #include "tests/temp_dir.h"
 
@@ -22,17 +21,11 @@ using testing::ScopedTempDir;
 
 class TeamCallTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string init = std::string("printf 'Y\\n\\n' | '") + KT_INIT_BINARY + "' >/dev/null";
-    ASSERT_EQ(0, std::system(init.c_str()));
-    for (const char* f : {"KTOPEN.ANS", "KTOPEN.ASC", "ktinstr.doc", "XannorHQ.TXT"})
-      std::filesystem::copy_file(std::filesystem::path(GAMEFILES_DIR) / f, dir_.path() / f);
-  }
+  void SetUp() override { testing::MakeGameFolder(); }
   // Starts a local call of the caller `first` `last`, who registers as `alias`.
   std::unique_ptr<PtyProcess> NewCaller(const std::string& first, const std::string& last,
                                         const std::string& alias) {
-    WriteLines("DORINFO1.DEF", {"Test BBS", "Sam", "Sysop", "COM0", "0 BAUD,N,8,1", "0", first, last, "Here", "0",
-                                "100", "60"});
+    testing::WriteLocalDropFile(first, last);
     auto kt = std::make_unique<PtyProcess>(std::vector<std::string>{KT_BINARY, "DORINFO1.DEF"},
                                            dir_.path().string());
     EXPECT_TRUE(kt->Expect("-+> "));

@@ -13,12 +13,7 @@ namespace kt {
 namespace {
 
 using testing::GameHarness;
-
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
+using testing::Occurrences;
 
 bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
@@ -165,7 +160,7 @@ TEST_F(TeamTest, MenuChoiceRules) {
     std::string out;
     EXPECT_TRUE(Menu(c.player, std::string(c.answer) + "\r1\r", out)) << c.answer;
     EXPECT_EQ(c.refused, Has(out, "Invalid Choice!")) << c.player << " " << c.answer;
-    EXPECT_EQ(2u, Count(out, "Team Command? ")) << c.player << " " << c.answer;
+    EXPECT_EQ(2u, Occurrences(out, "Team Command? ")) << c.player << " " << c.answer;
   }
   EXPECT_EQ(2, h_.universe().Team(1).Captain);  // nothing was changed
   EXPECT_EQ((std::array<double, 4>{2, 3, 0, 0}), h_.universe().Team(1).Members);
