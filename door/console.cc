@@ -108,7 +108,9 @@ void Console::ReserveStatusRow() { Write("\0337\033[1;" + std::to_string(kScreen
 
 void Console::ResetScreen() {
   if (screen_fd_ < 0) return;
-  Write("\0337\033[r\0338\033[0m\033[?25h");
+  // The whole screen scrolls again and the status row is wiped, so the
+  // shell that follows does not keep the caller's name and clock.
+  Write("\0337\033[r\033[" + std::to_string(kScreenRows) + ";1H\033[0m\033[2K\0338\033[?25h");
   last_fore_ = last_back_ = -1;
 }
 
