@@ -55,8 +55,8 @@ void PortReport(Game& g) {
     if (s >= 1 && s <= n) break;
     Alert(io, "Invalid sector number! Range is 1 -" + NumberText(n));
   }
-  const int port = Whole(ReadSector(g, s).Port);
-  if (port < 1 || port > g.config().Ports() || !SectorVisible(g, s)) {
+  const int port = g.config().PortNumber(ReadSector(g, s).Port);
+  if (port == 0 || !SectorVisible(g, s)) {
     PrintLineAfterBlank(io, "No information available.");
     return;
   }
@@ -93,8 +93,8 @@ void CompletePortReport(Game& g) {
   io.StopFlag.clear();
   for (int s = first; s <= last; ++s) {
     SectorRecord sector = ReadSector(g, s);
-    const int port = Whole(sector.Port);
-    if (port < 1 || port > g.config().Ports()) continue;
+    const int port = g.config().PortNumber(sector.Port);
+    if (port == 0) continue;
     if (sector.Fighters > 0 && Whole(sector.FighterOwner) != g.PlayerRec) continue;
     RefreshPort(g, port);
     Record r = g.data().ReadRecord(g.config().PortRecord(port));
@@ -151,10 +151,9 @@ void PlanetFinder(Game& g) {
   io.Fore = 3;
   bool none = true;
   const int n = SectorCount(g);
-  const int planets = g.config().Planets();
   for (int s = 1; s <= n; ++s) {
-    const int planet = Whole(ReadSector(g, s).Planet);
-    if (planet < 1 || planet > planets) continue;
+    const int planet = g.config().PlanetNumber(ReadSector(g, s).Planet);
+    if (planet == 0) continue;
     Record r = g.data().ReadRecord(g.config().PlanetRecord(planet));
     if (Whole(DecodePlanet(r).Owner) != g.PlayerRec) continue;
     io.Bright = 1;

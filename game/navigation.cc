@@ -156,8 +156,9 @@ void NearestPorts(Game& g) {
         visited[static_cast<size_t>(s)] = true;
         next.insert(s);
       }
-      if (sector.Port > 0) {
-        PortRecord port = DecodePort(g.data().ReadRecord(g.config().PortRecord(static_cast<int>(sector.Port))));
+      if (int port_number = g.config().PortNumber(sector.Port)) {
+        Record port_record = g.data().ReadRecord(g.config().PortRecord(port_number));
+        PortRecord port = DecodePort(port_record);
         if (!header_shown) {
           io.Fore = 1;
           io.Bright = 1;
@@ -166,7 +167,7 @@ void NearestPorts(Game& g) {
           header_shown = true;
         }
         std::string goods = port.Class == 1 ? "Equ" : port.Class == 2 ? "Org" : "Ore";
-        std::string name = GetText(g.data().ReadRecord(g.config().PortRecord(static_cast<int>(sector.Port))), 41);
+        std::string name = GetText(port_record, kTextFieldSize);  // the whole field, blanks folded below
         ProperName(name);
         io.Fore = 2;
         SendLine(io, "Sector:" + PadField(6, NumberText(c) + "     ") + "Selling: " + goods + ", Port: " + name);

@@ -224,8 +224,7 @@ Next Dock(Game& g) {
 
 int SectorPort(Game& g, int sector) {
   SectorRecord s = DecodeSector(g.data().ReadRecord(g.config().SectorRecord(sector)));
-  const int port = static_cast<int>(RoundHalfEven(s.Port));
-  return port >= 1 && port <= g.config().Ports() ? port : 0;
+  return g.config().PortNumber(s.Port);
 }
 
 void AddCredits(Game& g, double amount) {

@@ -55,17 +55,17 @@ void ShowOneSector(Game& g, int s, bool sensors, int& counter) {
     ++counter;
     for (int i = 0; i < 3; ++i) PlayTune(io, 4);
   }
-  if (sector.Port > 0) {
+  if (int port_number = g.config().PortNumber(sector.Port)) {
     ++counter;
-    int port_rec = g.config().PortRecord(Whole(sector.Port));
+    int port_rec = g.config().PortRecord(port_number);
     Record r = g.data().ReadRecord(port_rec);
     PortRecord port = DecodePort(r);
     SendLine(io, "Port: " + port.Name + ", Selling: " + GoodsText(port.Class));
     SetNumber(r, port_field::kSector, s);
     g.data().WriteRecord(port_rec, r);
   }
-  if (sector.Planet > 0) {
-    PlanetRecord planet = DecodePlanet(g.data().ReadRecord(g.config().PlanetRecord(Whole(sector.Planet))));
+  if (int planet_number = g.config().PlanetNumber(sector.Planet)) {
+    PlanetRecord planet = DecodePlanet(g.data().ReadRecord(g.config().PlanetRecord(planet_number)));
     int fore = io.Fore;
     io.Fore = 3;
     io.Bright = 1;

@@ -163,7 +163,6 @@ void SearchTeam(Game& g) {
   PrintLineAfterBlank(io, "Locating Team Members, Planets & Defenses.");
   const int team = OwnTeam(g);
   const int sectors = SectorCount(g);
-  const int planets = g.config().Planets();
   bool found = false;
   for (int m = 2; m <= g.config().LastPlayerRec; ++m) {
     if (m == g.PlayerRec) continue;
@@ -186,8 +185,8 @@ void SearchTeam(Game& g) {
     printed = false;
     for (int s = 1; s <= sectors; ++s) {
       SectorRecord sector = DecodeSector(g.data().ReadRecord(g.config().SectorRecord(s)));
-      int planet = Whole(sector.Planet);
-      if (planet < 1 || planet > planets) continue;
+      int planet = g.config().PlanetNumber(sector.Planet);
+      if (planet == 0) continue;
       PlanetRecord pl = DecodePlanet(g.data().ReadRecord(g.config().PlanetRecord(planet)));
       if (Whole(pl.Owner) != m) continue;
       if (!printed) PrintText(io, "Planets;");

@@ -9,6 +9,16 @@ namespace {
 int Whole(const Record& r, int offset) { return static_cast<int>(RoundHalfEven(GetNumber(r, offset))); }
 }  // namespace
 
+int ConfigRecord::PortNumber(double stored) const {
+  int64_t port = RoundHalfEven(stored);
+  return port >= 1 && port <= Ports() ? static_cast<int>(port) : 0;
+}
+
+int ConfigRecord::PlanetNumber(double stored) const {
+  int64_t planet = RoundHalfEven(stored);
+  return planet >= 1 && planet <= Planets() ? static_cast<int>(planet) : 0;
+}
+
 ConfigRecord DecodeConfig(const Record& r) {
   using namespace config_field;
   ConfigRecord c;

@@ -34,6 +34,11 @@ struct ConfigRecord {
   int Sectors() const { return LastSectorRec - LastPlayerRec; }
   int Ports() const { return LastPortRec - LastSectorRec; }
   int Planets() const { return LastPlanetRec - LastPortRec; }
+  // A stored port or planet number as a whole number; 0 when it names none
+  // of this universe (a damaged record must not reach another kind's records).
+  int PortNumber(double stored) const;
+  int PlanetNumber(double stored) const;
+
   int SectorRecord(int sector) const { return LastPlayerRec + sector; }
   int PortRecord(int port) const { return LastSectorRec + port; }
   int PlanetRecord(int planet) const { return LastPortRec + planet; }

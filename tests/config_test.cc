@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gamedata/fields.h"
+#include "tests/fixture_universe.h"
 #include "tests/temp_dir.h"
 
 namespace kt {
@@ -135,6 +136,20 @@ TEST(DayNumber, CountsFromTheBaseYear) {
   // 1 January 2000 with base 99 is 365 days after 1 January 1999.
   EXPECT_EQ(366, DayNumber(99, Date{2000, 1, 1}));
   EXPECT_EQ(DayNumber(26, Date{2026, 12, 31}) + 1, DayNumber(26, Date{2027, 1, 1}));
+}
+
+}  // namespace
+}  // namespace kt
+
+namespace kt {
+namespace {
+
+TEST(ConfigRecord, PortAndPlanetNumbersOutsideTheUniverseNameNone) {
+  ConfigRecord c = testing::DefaultConfig({.players = 5, .sectors = 20, .ports = 4, .planets = 3});
+  const std::pair<double, int> ports[] = {{1, 1}, {4, 4}, {5, 0}, {0, 0}, {-1, 0}, {3.5, 4}, {1e9, 0}};
+  for (auto [stored, port] : ports) EXPECT_EQ(port, c.PortNumber(stored)) << stored;
+  EXPECT_EQ(3, c.PlanetNumber(3));
+  EXPECT_EQ(0, c.PlanetNumber(4));
 }
 
 }  // namespace
