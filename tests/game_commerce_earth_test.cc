@@ -119,7 +119,9 @@ TEST_F(EarthTest, OnlyTheFirstCharacterChoosesAnItemButAMustStandAlone) {
   for (const Case& c : cases) {
     std::string out = Shop(c.answers);
     EXPECT_NE(out.find(c.shown), std::string::npos) << c.answers << "\n" << out;
-    if (c.absent) EXPECT_EQ(std::string::npos, out.find(c.absent)) << c.answers;
+    if (c.absent) {
+      EXPECT_EQ(std::string::npos, out.find(c.absent)) << c.answers;
+    }
     EXPECT_EQ(1005, Shopper().Credits) << c.answers;
   }
 }
@@ -408,7 +410,9 @@ TEST_F(EarthTest, LotteryRefusalsChargeNothing) {
     h.Run([&] { EarthShop(h.game()); });
     std::string out = h.Output();
     EXPECT_NE(out.find(c.text), std::string::npos) << out;
-    if (c.count_line) EXPECT_NE(out.find(c.count_line), std::string::npos) << out;
+    if (c.count_line) {
+      EXPECT_NE(out.find(c.count_line), std::string::npos) << out;
+    }
     EXPECT_EQ(std::string::npos, out.find("Welcome to the Intergalactic Pick-6 Lottery!"));
     PlayerRecord after = h.universe().Player(kShopper);
     EXPECT_EQ(c.played_after, after.LotteryPlays);

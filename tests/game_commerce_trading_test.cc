@@ -19,12 +19,6 @@ constexpr int kPortSector = 3;
 constexpr int kTrader = 2;
 constexpr int kOwner = 3;
 
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // A trader docking at port 2 in sector 3. The harness's clock stands at noon
 // and moves by a twentieth of a second per reading, so a port stamped at noon
 // `days` ago is refreshed by `days` and a fraction of a second of production.
@@ -171,9 +165,11 @@ TEST_F(TradingTest, QuantityAnswers) {
     h.TypeAnswers(c.answers);
     h.Run([&] { kt::Dock(h.game()); });
     std::string out = h.Output();
-    EXPECT_EQ(c.questions, static_cast<int>(Count(out, "How many holds of Equipment do you want to buy [ 10 ]? ")))
+    EXPECT_EQ(c.questions, static_cast<int>(testing::Occurrences(out, "How many holds of Equipment do you want to buy [ 10 ]? ")))
         << c.answers << "\n" << out;
-    if (c.text) EXPECT_NE(out.find(c.text), std::string::npos) << c.answers << "\n" << out;
+    if (c.text) {
+      EXPECT_NE(out.find(c.text), std::string::npos) << c.answers << "\n" << out;
+    }
     EXPECT_EQ(std::string::npos, out.find("We don't want your goods")) << c.answers;
     EXPECT_EQ(std::string::npos, out.find("How many holds of Ore")) << c.answers;  // status 0: never offered
     EXPECT_NE(out.find("Ore.......  Selling"), std::string::npos) << c.answers;
