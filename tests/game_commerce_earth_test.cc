@@ -20,12 +20,6 @@ constexpr size_t kFightersSale = 2;  // the order of the clearance sales
 constexpr size_t kMissilesSale = 0;
 constexpr size_t kShieldsSale = 4;
 
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // A shopper at Earth (sector 1, port 1) with 10 holds and 1005 credits;
 // another player and a cloaked ghost elsewhere.
 class EarthTest : public ::testing::Test {
@@ -227,9 +221,9 @@ TEST_F(EarthTest, SalesAreAnnouncedOnceAVisit) {
   h_.PlayAs(kShopper);
   h_.game().SaleDiscounts[kFightersSale] = 0.5;
   std::string out = ShopAgain("4\r\r4\r\r");  // two reports after aborted purchases
-  EXPECT_EQ(1u, Count(out, "Special clearance sale!"));
+  EXPECT_EQ(1u, testing::Occurrences(out, "Special clearance sale!"));
   out = ShopAgain("X\r");  // a new visit; an invalid choice starts the announcements again
-  EXPECT_EQ(2u, Count(out, "Special clearance sale!"));
+  EXPECT_EQ(2u, testing::Occurrences(out, "Special clearance sale!"));
 }
 
 TEST_F(EarthTest, ClearanceSaleDrawsOnlyForItemsWithoutASale) {
@@ -246,7 +240,7 @@ TEST_F(EarthTest, ClearanceSaleDrawsOnlyForItemsWithoutASale) {
   std::string out = h_.Output();
   EXPECT_NE(out.find("selling Missiles for 50% off!"), std::string::npos) << out;
   EXPECT_NE(out.find("selling Shields for 80% off!"), std::string::npos) << out;
-  EXPECT_EQ(2u, Count(out, "Special clearance sale!"));
+  EXPECT_EQ(2u, testing::Occurrences(out, "Special clearance sale!"));
   EXPECT_EQ((std::array<double, 6>{0.5, 0, 0, 0, 0.8, 0}), h_.game().SaleDiscounts);
 
   h_.random().Push(0.99);  // every draw from now on would start a sale

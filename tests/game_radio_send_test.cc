@@ -16,19 +16,13 @@ using testing::GameHarness;
 
 bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 std::string Padded(const std::string& text) { return text + std::string(kRadioTextSize - text.size(), ' '); }
 
 std::vector<RadioMessage> RadioMessages() {
   RadioFile file;
   file.Open();
   std::vector<RadioMessage> all;
-  for (int n = 1; n <= file.Count(); ++n) all.push_back(file.Read(n));
+  for (int n = 1; n <= file.testing::Occurrences(); ++n) all.push_back(file.Read(n));
   return all;
 }
 
@@ -63,7 +57,7 @@ TEST_F(RadioTest, BroadcastGoesToTheNewspaperAndIsShownFifteenTimes) {
   EXPECT_FALSE(Has(out, "Tuning in to"));
   EXPECT_TRUE(Has(out, "    Due to the distances involved, lines are limited to 74 chars."));
   EXPECT_TRUE(Has(out, "    [" + std::string(72, '-') + "]"));
-  EXPECT_EQ(2u, Count(out, "Line Saved. Press [ENTER] to SEND."));
+  EXPECT_EQ(2u, testing::Occurrences(out, "Line Saved. Press [ENTER] to SEND."));
   EXPECT_TRUE(Has(out, "Listing..\r\n\r\nHello galaxy\r\nTrade at 12\r\n"));
   EXPECT_TRUE(Has(out, "OK to send? ([Y]/n) ?"));
   EXPECT_TRUE(Has(out, "Activating Transmitter..."));
@@ -155,7 +149,7 @@ TEST_F(RadioTest, LineLimitsAndRefusals) {
   out = Computer(2, "5\rnova\r\r" + lines + "N\r");
   EXPECT_TRUE(Has(out, "line 9\r\nLAST LINE!\r\n"));
   EXPECT_TRUE(Has(out, "Message Full!"));
-  EXPECT_EQ(9u, Count(out, "Line Saved."));
+  EXPECT_EQ(9u, testing::Occurrences(out, "Line Saved."));
   EXPECT_TRUE(Has(out, "line 1\r\nline 2\r\n"));
   EXPECT_TRUE(Has(out, "line 10\r\n"));
   EXPECT_EQ(1u, RadioMessages().size());
