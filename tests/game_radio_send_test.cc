@@ -22,7 +22,7 @@ std::vector<RadioMessage> RadioMessages() {
   RadioFile file;
   file.Open();
   std::vector<RadioMessage> all;
-  for (int n = 1; n <= file.testing::Occurrences(); ++n) all.push_back(file.Read(n));
+  for (int n = 1; n <= file.Count(); ++n) all.push_back(file.Read(n));
   return all;
 }
 
