@@ -101,11 +101,14 @@ void MoveHeadquarters(ConfigEditorState& state, std::istream& in, std::ostream& 
   out << "The Xannor Headquarters is currently in sector:" << Alone(state.XannorHQ) << "\n";
   const std::string answer = Ask("Location? [ 8 to " + Alone(sectors) + "] -=> ", in, out);
   if (answer.empty()) return;
-  const int s = static_cast<int>(RoundHalfEven(TypedNumber(answer)));
-  if (s < kFirstHeadquartersSector || s > sectors) {
+  // The range holds for the number as typed; an accepted fraction names the
+  // sector it rounds to, never a fractional headquarters.
+  const double typed = TypedNumber(answer);
+  if (typed < kFirstHeadquartersSector || typed > sectors) {
     out << "Invalid Range!\n";
     return;
   }
+  const int s = static_cast<int>(RoundHalfEven(typed));
   SectorRecord target = DecodeSector(state.file.ReadRecord(bounds.SectorRecord(s)));
   if ((target.FighterOwner != -1 && target.Fighters > 0) || target.Planet != 0) {
     out << "That sector is already occupied!\n";
@@ -148,8 +151,12 @@ void ScoreboardPath(ConfigEditorState& state, std::istream& in, std::ostream& ou
   state.file.WriteRecord(1, config);
 }
 
+// The switch is read with the editor's correction (anything above 0 or below
+// -1 counts as on), so the toggle always lands on -1 or 0.
 void ToggleLocalEcho(ConfigEditorState& state) {
-  const int64_t echo = RoundHalfEven(state.file.GetNumber(1, config_field::kLocalEcho));
+  double stored = state.file.GetNumber(1, config_field::kLocalEcho);
+  if (stored > 0 || stored < -1) stored = -1;
+  const int64_t echo = RoundHalfEven(stored);
   Save(state, config_field::kLocalEcho, static_cast<double>(~echo));
 }
 

@@ -223,6 +223,13 @@ TEST_F(EditorFixture, LocalScreenToggles) {
   EXPECT_TRUE(Shows("<J> Local Screen With Remote Callers: Off\n"));
   ASSERT_EQ(0, Run("jX"));
   EXPECT_EQ(-1, Setting(kLocalEcho));
+
+  // A value out of range counts as on and toggles to off.
+  for (double stored : {5.0, -3.0}) {
+    SetSetting(kLocalEcho, stored);
+    ASSERT_EQ(0, Run("JX"));
+    EXPECT_EQ(0, Setting(kLocalEcho)) << stored;
+  }
 }
 
 struct HeadquartersFixture : EditorFixture {};
@@ -256,6 +263,9 @@ TEST_F(HeadquartersFixture, RefusesOccupiedSectorsAndBadNumbers) {
       {"301", "That sector is already occupied!\n"},
       {"7", "Invalid Range!\n"},
       {"1001", "Invalid Range!\n"},
+      {"7.6", "Invalid Range!\n"},     // the range holds for the number as typed
+      {"1000.4", "Invalid Range!\n"},
+      {"1" + std::string(45, '0'), "Invalid Range!\n"},
       {"", "-=> Korvex Trader"},
       {"500", "-=> Korvex Trader"},  // already there: nothing moves
   };
@@ -267,11 +277,13 @@ TEST_F(HeadquartersFixture, RefusesOccupiedSectorsAndBadNumbers) {
     EXPECT_EQ(100000, Sector(kTestHeadquarters).Fighters);
     EXPECT_EQ(30, Sector(300).Fighters);
   }
-  // A player's sector without fighters is free to take.
+  // A player's sector without fighters is free to take; a fraction names
+  // the sector it rounds to.
   SetSector(302, sector_field::kFighterOwner, 7);
-  ASSERT_EQ(0, Run("H302\nX"));
+  ASSERT_EQ(0, Run("H302.4\nX"));
   EXPECT_EQ(302, Setting(kXannorHQ));
   EXPECT_EQ(-1, Sector(302).FighterOwner);
+  EXPECT_EQ(100000, Sector(302).Fighters);
 }
 
 // A record without a headquarters gets 85 when the menu is shown; a move
