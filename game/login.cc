@@ -99,13 +99,15 @@ void EnterNewPlayer(Game& g) {
   OfferInstructions(g);
 }
 
-// "You have been killed by ..." and who did it.
+// "You have been killed by ..." for the factions and a deleted player; a
+// player killer is named further on.
 void ReportKiller(Game& g, int killer) {
   Session& io = g.io;
   std::string who;
   if (killer == -1) who = "The Xannor!";
   else if (killer == -2) who = "mercenaries!";
   else if (killer == -98) who = "a deleted player.";
+  else return;
   io.Bright = 1;
   io.Blink = 1;
   SendLine(io, "You have been killed by " + who);

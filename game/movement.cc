@@ -59,16 +59,16 @@ Next Move(Game& g) {
   } while (answer == "M");
   double value = LeadingNumber(answer);
   if (value > SectorCount(g) || value < 1) return Next::kMainPrompt;
-  // A fraction matches no warp.
-  int destination = value == static_cast<int>(value) ? static_cast<int>(value) : 0;
-  if (destination == g.Sector) {
+  if (value == g.Sector) {
     Alert(io, "That was quick! Felt like we didn't even move!");
     return Next::kMainPrompt;
   }
-  if (std::find(g.Warps.begin(), g.Warps.end(), destination) == g.Warps.end()) {
+  // Compared as typed: a fraction matches no warp (and never an empty slot).
+  if (std::find(g.Warps.begin(), g.Warps.end(), value) == g.Warps.end()) {
     Alert(io, "You can't get there from here.");
     return Next::kMainPrompt;
   }
+  int destination = static_cast<int>(value);
   PrintBlank(io);
   DeductTurn(g);
   g.SkipMines = false;

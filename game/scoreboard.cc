@@ -95,6 +95,8 @@ void WriteScoreboard(DataFile& file, const ConfigRecord& config, const std::stri
     }
     if (score[static_cast<size_t>(j)] > best_player) best_player = score[static_cast<size_t>(j)];
   }
+  // With a single player record the sort above never runs; his own score is
+  // still the best one, not a faction's total.
   if (last >= 2 && score[2] > best_player) best_player = score[2];
   for (int a = 1; a <= kTeams; ++a) {
     for (int b = 1; b <= kTeams; ++b) {

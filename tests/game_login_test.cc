@@ -156,7 +156,9 @@ TEST_F(LogonTest, KillerPlayerIsNamed) {
   player_.KilledBy = 2;
   Store();
   LogIn();
-  EXPECT_NE(h_.Output().find("Dark Star destroyed your ship!"), std::string::npos);
+  std::string out = h_.Output();
+  EXPECT_NE(out.find("Dark Star destroyed your ship!"), std::string::npos);
+  EXPECT_EQ(std::string::npos, out.find("You have been killed by"));
 }
 
 TEST_F(LogonTest, KilledHimselfTodayMayNotPlay) {
@@ -166,6 +168,7 @@ TEST_F(LogonTest, KilledHimselfTodayMayNotPlay) {
   EXPECT_EQ(EndReason::kLoginRefused, LogIn());
   std::string out = h_.Output();
   EXPECT_NE(out.find("You managed to kill yourself on your last time on."), std::string::npos);
+  EXPECT_EQ(std::string::npos, out.find("You have been killed by"));
   EXPECT_NE(out.find("You will be allowed to play again tomorrow!"), std::string::npos);
   EXPECT_EQ(4, h_.universe().Player(4).KilledBy);  // no new ship
 }

@@ -82,6 +82,7 @@ TEST_F(MainLoopTest, MoveRefusals) {
   const Case cases[] = {
       {"M\r1\r", "That was quick! Felt like we didn't even move!"},
       {"M\r5\r", "You can't get there from here."},
+      {"M\r2.5\r", "You can't get there from here."},  // not the empty slot 0
       {"M\r21\r", nullptr},
       {"M\r\r", nullptr},
       {"M\r1E1\r", nullptr},
