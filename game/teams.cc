@@ -76,6 +76,9 @@ bool ShowTeamInfo(Game& g) {
   LoadedTeam team = LoadTeam(g, t);
   SendLine(io, "Team     :" + NumberText(t) + ", " + team.Name);
   SendLine(io, "");
+  // A number outside 1..50 names no team record to lead (or to write a new
+  // captain into); the player can only quit it.
+  if (!ValidTeamNumber(t)) return false;
   if (team.IsCaptain) {
     SendLine(io, "You are the Captain of Team" + NumberText(t) + "!");
     return true;

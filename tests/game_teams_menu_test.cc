@@ -7,6 +7,7 @@
 #include "game/sector_display.h"
 #include "game/team_menu.h"
 #include "game/teams.h"
+#include "gamedata/text.h"
 #include "tests/game_harness.h"
 
 namespace kt {
@@ -192,6 +193,25 @@ TEST_F(TeamTest, MembersWithoutAValidCaptainArePromoted) {
   h_.PlayAs(6);
   h_.Run([&] { ShowShipInfo(h_.game()); });
   EXPECT_TRUE(Has(h_.Output(), "You do not belong to a team."));
+}
+
+TEST_F(TeamTest, ATeamNumberOutsideTheFiftyPromotesNobodyAndWritesNothing) {
+  // "Teams" -1 and -4 would be the records of players 5 and 2.
+  const int last = h_.universe().config().LastPlayerRec;
+  for (int team : {-1, -4}) {
+    PlayerRecord nova = h_.universe().Player(3);
+    nova.Team = team;
+    h_.universe().PutPlayer(3, nova);
+    const Record before = h_.universe().file().ReadRecord(last + team);
+    std::string out;
+    EXPECT_TRUE(Menu(3, "7\r4\rY\r1\r", out)) << team;
+    EXPECT_TRUE(Has(out, "Team     :" + NumberText(team) + ", \r\n")) << team;
+    EXPECT_FALSE(Has(out, "promoted")) << team;
+    EXPECT_TRUE(Has(out, "Invalid Choice!")) << team;  // no captain's choices
+    EXPECT_TRUE(Has(out, "You have been removed from Team play")) << team;
+    EXPECT_TRUE(before.bytes == h_.universe().file().ReadRecord(last + team).bytes) << team;
+    EXPECT_EQ(0, h_.universe().Player(3).Team) << team;
+  }
 }
 
 TEST_F(TeamTest, CreateTakesTheFirstDeadNumberAndRefusesShortNames) {
