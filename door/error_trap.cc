@@ -68,11 +68,15 @@ GameError ToGameError(std::exception_ptr error, int location) {
   }
 }
 
+void ShowMainTrapEntry(Session& s, const GameError& error) {
+  LocalLine(s, "KT DEBUG Error Trap Entry ERL= " + NumberText(error.location()) + "  ERR= " + NumberText(error.number()));
+}
+
 TrapAction TrapMainError(Session& s, const GameError& error, int attempt) {
   using namespace error_number;
   const int number = error.number();
   if ((number == kDeviceIoError || number == kDeviceTimeout) && attempt < kMaxRetries) return TrapAction::kRetry;
-  LocalLine(s, "KT DEBUG Error Trap Entry ERL= " + NumberText(error.location()) + "  ERR= " + NumberText(number));
+  ShowMainTrapEntry(s, error);
   switch (number) {
     case kIllegalFunctionCall:
     case kOverflow:

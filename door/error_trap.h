@@ -59,6 +59,10 @@ enum class TrapAction {
 // Device errors are retried at most this many times, then treated as any other error.
 constexpr int kMaxRetries = 3;
 
+// The main trap's entry line on the local screen, shown for every error it
+// does not retry (a display file that cannot be opened included).
+void ShowMainTrapEntry(Session& s, const GameError& error);
+
 // The main program's trap. `attempt` counts earlier retries of the same
 // step. Returns kRetry or kArrive; every other outcome ends the call
 // (throws EndCall) after its messages.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "door/error_trap.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "gamedata/text_file.h"
@@ -64,6 +65,10 @@ void ShowTextFile(Session& s, const std::string& name) {
   s.LineCount = 0;
   auto lines = ReadDisplayLines(name);
   if (!lines) {
+    // The failed open passes through the main error trap, which notes it on
+    // the local screen before the not-found message.
+    const int number = FindFileIgnoringCase(name) ? error_number::kPathFileAccessError : error_number::kFileNotFound;
+    ShowMainTrapEntry(s, GameError(number, "cannot open " + name));
     std::string missing = "*** GAME FILE [" + name + "] NOT FOUND! ***";
     PrintLineAfterBlank(s, missing);
     AppendNews(missing);

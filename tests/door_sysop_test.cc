@@ -195,8 +195,15 @@ TEST_F(SysopTest, ShowTextFileTypesTheFileAndReportsAMissingOne) {
   dir_.Write("KTOPEN.ASC", "first\r\nsecond\nthird\x1ajunk");
   ShowTextFile(s_, "KTOPEN.Asc");
   EXPECT_EQ(Sent(), "\r\nCntl-X to Stop\n\r\r\nfirst\n\rsecond\n\rthird\n\r\r\n");
+  EXPECT_EQ(Screen().find("DEBUG"), std::string::npos);
   ShowTextFile(s_, "ktinstr.doc");
   EXPECT_EQ(Sent(), "\r\nCntl-X to Stop\n\r\r\n\r\n*** GAME FILE [ktinstr.doc] NOT FOUND! ***\n\r");
+  // The failed open is noted on the local screen by the main trap first.
+  std::string screen = Screen();
+  size_t entry = screen.find("KT DEBUG Error Trap Entry ERL= ");
+  ASSERT_NE(entry, std::string::npos) << screen;
+  EXPECT_NE(screen.find("  ERR=  53\r\n", entry), std::string::npos) << screen;
+  EXPECT_LT(entry, screen.find("*** GAME FILE [ktinstr.doc] NOT FOUND! ***"));
   EXPECT_EQ(dir_.Slurp("ktmesg.dat"), "*** GAME FILE [ktinstr.doc] NOT FOUND! ***\r\n");
 }
 
