@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "door/drop_file.h"
 #include "door/input.h"
@@ -139,7 +140,7 @@ void BuyCloakEnergy(Game& g, double price) {
   if (days < 1) return;
   LoadPlayer(g);
   if (days * price > g.Credits) {
-    Alert(io, "You do not have enough credits!");
+    PrintLine(io, "You do not have enough credits!");
     return;
   }
   // Energy is counted below zero: a drained cloak (0) is switched on.
@@ -152,7 +153,7 @@ void BuyAntiCloak(Game& g, double price) {
   PrintBlank(io);
   LoadPlayer(g);
   if (price > g.Credits) {
-    Alert(io, "You do not have enough credits!");
+    PrintLine(io, "You do not have enough credits!");
     return;
   }
   if (AskYesNo(io, "Anti-Cloaking Device works for this logon only. Buy one? [y/N]") != "Y") return;
@@ -254,9 +255,14 @@ Next EarthShop(Game& g) {
       continue;
     }
     g.SaleShown = false;
-    if (answer == "0") return Next::kArrive;
-    if (answer == "M") return Move(g);
-    if (answer == "C") return Computer(g);
+    // The whole answer is found wherever it occurs in the list of commands:
+    // "0C" leaves the port, "M0" moves.
+    const std::string_view commands = "RLM0C";
+    const size_t at = commands.find(answer);
+    const char command = at == std::string_view::npos ? ' ' : commands[at];
+    if (command == '0') return Next::kArrive;
+    if (command == 'M') return Move(g);
+    if (command == 'C') return Computer(g);
     Alert(io, "INAVLID CHOICE!");
   }
 }

@@ -109,6 +109,8 @@ TEST_F(EarthTest, OnlyTheFirstCharacterChoosesAnItemButAMustStandAlone) {
       {"L\r", "INAVLID CHOICE!", nullptr},
       {"I\r", "[ Info ]", "INAVLID CHOICE!"},
       {"4E\r\r", "Buy how many fighters? [0]? ", "INAVLID CHOICE!"},
+      {"MC\r", "INAVLID CHOICE!", nullptr},                    // not inside "RLM0C"
+      {"0C\r", "Buy Which Item? -=>0C", "INAVLID CHOICE!"},  // found inside "RLM0C": leaves (last: the 0 is left over)
   };
   for (const Case& c : cases) {
     std::string out = Shop(c.answers);
@@ -134,12 +136,14 @@ TEST_F(EarthTest, TheComputerCanBeReachedFromTheShop) {
 
 TEST_F(EarthTest, MoveLeavesTheShop) {
   h_.universe().Link(1, {2});
-  h_.PlayAs(kShopper);
-  h_.TypeAnswers("M\r\r");
-  Next next = Next::kArrive;
-  h_.Run([&] { next = EarthShop(h_.game()); });
-  EXPECT_EQ(Next::kMainPrompt, next);
-  EXPECT_NE(h_.Output().find("Move to which sector? "), std::string::npos);
+  for (const char* answers : {"M\r\r", "M0\r\r"}) {
+    h_.PlayAs(kShopper);
+    h_.TypeAnswers(answers);
+    Next next = Next::kArrive;
+    h_.Run([&] { next = EarthShop(h_.game()); });
+    EXPECT_EQ(Next::kMainPrompt, next) << answers;
+    EXPECT_NE(h_.Output().find("Move to which sector? "), std::string::npos) << answers;
+  }
 }
 
 TEST_F(EarthTest, CountedPurchasesChangeTheirFieldAndPayEarthsOwner) {
@@ -176,6 +180,17 @@ TEST_F(EarthTest, CountedPurchasesChangeTheirFieldAndPayEarthsOwner) {
     if (c.cost == 0 && std::string(c.answers) == "4\r3001\r") {
       EXPECT_NE(out.find("You do not have enough credits!"), std::string::npos);
     }
+  }
+}
+
+TEST_F(EarthTest, UnaffordableCloakEnergyAndAntiCloakArePlainLines) {
+  // Not warnings: no extra blank line, and the stacked answers stay.
+  for (const char* answers : {"1\r1;4\r\r", "8;4\r\r"}) {
+    std::string out = Shop(answers);
+    const size_t at = out.find("You do not have enough credits!");
+    ASSERT_NE(at, std::string::npos) << answers << "\n" << out;
+    EXPECT_NE(out.find("Buy how many fighters? [0]? ", at), std::string::npos) << answers << "\n" << out;
+    EXPECT_EQ(1005, Shopper().Credits) << answers;
   }
 }
 
