@@ -51,7 +51,9 @@ std::optional<AliasEntry> AskForAlias(Game& g) {
     Alert(io, "Too Long!");
     return std::nullopt;
   }
-  if (AliasTaken(entry.Alias())) {
+  bool taken = false;
+  RunUnderProcedureTrap(io, TrappedOperation::kAliasFile, [&] { taken = AliasTaken(entry.Alias()); });
+  if (taken) {
     PrintLine(io, "I'm sorry " + io.FirstName + ", but that Alias is already in use.");
     return std::nullopt;
   }
