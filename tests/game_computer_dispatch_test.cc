@@ -12,8 +12,7 @@ namespace kt {
 namespace {
 
 using testing::GameHarness;
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+using testing::Has;
 
 class ComputerTest : public ::testing::Test {
  protected:

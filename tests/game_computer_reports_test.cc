@@ -13,8 +13,7 @@ namespace kt {
 namespace {
 
 using testing::GameHarness;
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+using testing::Has;
 
 class ReportTest : public ::testing::Test {
  protected:

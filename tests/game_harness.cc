@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <regex>
 #include <stdexcept>
 
@@ -115,6 +117,17 @@ std::string GameHarness::Output() {
   }
   static const std::regex kColour("\x1b\\[[0-9;]*m");
   return std::regex_replace(out, kColour, "");
+}
+
+bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines) {
+  size_t from = 0;
+  for (const std::string& line : lines) {
+    size_t at = text.find(line, from);
+    ASSERT_NE(at, std::string::npos) << "\"" << line << "\" missing or out of order in:\n" << text;
+    from = at + line.size();
+  }
 }
 
 size_t Occurrences(const std::string& text, const std::string& what) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "door/end_call.h"
 #include "door/session.h"
@@ -82,6 +83,10 @@ class GameHarness {
   void OfferAnswer();
 };
 
+// Whether `what` occurs in `text`.
+bool Has(const std::string& text, const std::string& what);
+// Checks that every one of `lines` occurs in `text`, each after the one before.
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines);
 // How many times `what` occurs in `text`.
 size_t Occurrences(const std::string& text, const std::string& what);
 

@@ -163,23 +163,11 @@ TEST_F(MainLoopTest, SectorDisplayShowsPortPlanetShipsFightersAndWarpsInOrder) {
   h_.universe().PutTeam(7, team);
   h_.PlayAs(2);
   h_.Run([&] { ShowSector(h_.game(), h_.game().Warps, false); });
-  std::string out = h_.Output();
-  size_t sector = out.find("Sector: 1");
-  size_t mines = out.find("** WARNING! SECTOR HAS 4 MINES! **");
-  size_t port = out.find("Port: Alpha Station, Selling: Org");
-  size_t planet_line = out.find("Planet: Rocky");
-  size_t ships = out.find("Other Ships: ");
-  size_t ship = out.find("    Dark Star - Team: 7 - Fighters: 25 - Shields: 1000");
-  size_t fighters = out.find("Fighters in sector: 300 (Belong to Dark Star Team [7] [Night Owls])");
-  size_t warps = out.find("Warps lead to: 2, 3");
-  ASSERT_NE(warps, std::string::npos) << out;
-  EXPECT_LT(sector, mines);
-  EXPECT_LT(mines, port);
-  EXPECT_LT(port, planet_line);
-  EXPECT_LT(planet_line, ships);
-  EXPECT_LT(ships, ship);
-  EXPECT_LT(ship, fighters);
-  EXPECT_LT(fighters, warps);
+  testing::ExpectInOrder(h_.Output(), {"Sector: 1", "** WARNING! SECTOR HAS 4 MINES! **",
+                                       "Port: Alpha Station, Selling: Org", "Planet: Rocky", "Other Ships: ",
+                                       "    Dark Star - Team: 7 - Fighters: 25 - Shields: 1000",
+                                       "Fighters in sector: 300 (Belong to Dark Star Team [7] [Night Owls])",
+                                       "Warps lead to: 2, 3"});
   EXPECT_EQ(1, h_.universe().Port(2).Sector);  // the display stamps the port's sector
 }
 

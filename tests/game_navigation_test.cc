@@ -98,20 +98,9 @@ TEST_F(NavigationTest, AutopilotNeedsATurnPerHop) {
 TEST_F(NavigationTest, NearestPortsNearestFirstThenBySector) {
   h_.Run([&] { NearestPorts(h_.game()); });
   std::string out = h_.Output();
-  size_t d0 = out.find("Distance: 0");
-  size_t earth = out.find("Sector: 1    Selling: Equ, Port: Earth");
-  size_t d2 = out.find("Distance: 2");
-  size_t gamma = out.find("Sector: 3    Selling: Equ, Port: Gamma");
-  size_t zeta = out.find("Sector: 5    Selling: Ore, Port: Zeta Port");
-  size_t d3 = out.find("Distance: 3");
-  size_t delta = out.find("Sector: 4    Selling: Org, Port: Delta");
-  ASSERT_NE(delta, std::string::npos) << out;
-  EXPECT_LT(d0, earth);
-  EXPECT_LT(earth, d2);
-  EXPECT_LT(d2, gamma);
-  EXPECT_LT(gamma, zeta);
-  EXPECT_LT(zeta, d3);
-  EXPECT_LT(d3, delta);
+  testing::ExpectInOrder(out, {"Distance: 0", "Sector: 1    Selling: Equ, Port: Earth", "Distance: 2",
+                               "Sector: 3    Selling: Equ, Port: Gamma", "Sector: 5    Selling: Ore, Port: Zeta Port",
+                               "Distance: 3", "Sector: 4    Selling: Org, Port: Delta"});
   EXPECT_EQ(std::string::npos, out.find("Distance: 1"));
 }
 

@@ -13,8 +13,7 @@ namespace kt {
 namespace {
 
 using testing::GameHarness;
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+using testing::Has;
 
 std::string Padded(const std::string& text) { return text + std::string(kRadioTextSize - text.size(), ' '); }
 

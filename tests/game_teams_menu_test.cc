@@ -14,9 +14,8 @@ namespace kt {
 namespace {
 
 using testing::GameHarness;
+using testing::Has;
 using testing::Occurrences;
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
 // The text with its carriage returns dropped, whichever order the line ends use.
 std::string Unix(std::string text) {
