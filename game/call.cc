@@ -6,10 +6,10 @@
 #include "door/error_trap.h"
 #include "door/output.h"
 #include "game/game.h"
-#include "game/login.h"
+#include "game/play/login.h"
 #include "game/main_loop.h"
-#include "game/scoreboard.h"
-#include "game/sector_display.h"
+#include "game/teams/scoreboard.h"
+#include "game/play/sector_display.h"
 #include "gamedata/mbf.h"
 
 namespace kt {

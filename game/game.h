@@ -9,7 +9,7 @@
 
 #include "door/session.h"
 #include "door/startup.h"
-#include "game/star_map.h"
+#include "game/play/star_map.h"
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
 #include "gamedata/records.h"

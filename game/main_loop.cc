@@ -7,14 +7,14 @@
 #include "door/output.h"
 #include "door/sound.h"
 #include "game/call.h"
-#include "game/computer.h"
+#include "game/computer/computer.h"
 #include "game/game.h"
-#include "game/login.h"
-#include "game/movement.h"
-#include "game/port_ownership.h"
-#include "game/port_trading.h"
-#include "game/sector_display.h"
-#include "game/team_menu.h"
+#include "game/play/login.h"
+#include "game/play/movement.h"
+#include "game/commerce/port_ownership.h"
+#include "game/commerce/port_trading.h"
+#include "game/play/sector_display.h"
+#include "game/teams/team_menu.h"
 
 namespace kt {
 

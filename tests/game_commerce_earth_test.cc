@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "game/earth_shop.h"
-#include "game/lottery.h"
+#include "game/commerce/earth_shop.h"
+#include "game/commerce/lottery.h"
 #include "game/main_loop.h"
 #include "gamedata/text_file.h"
 #include "tests/game_harness.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "game/main_loop.h"
-#include "game/port_ownership.h"
+#include "game/commerce/port_ownership.h"
 #include "gamedata/config.h"
 #include "gamedata/radio_file.h"
 #include "tests/game_harness.h"

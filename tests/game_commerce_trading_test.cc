@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game/main_loop.h"
-#include "game/port_trading.h"
+#include "game/commerce/port_trading.h"
 #include "gamedata/config.h"
 #include "tests/game_harness.h"
 

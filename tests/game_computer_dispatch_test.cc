@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/computer.h"
+#include "game/computer/computer.h"
 #include "game/main_loop.h"
 #include "gamedata/text.h"
 #include "tests/game_harness.h"

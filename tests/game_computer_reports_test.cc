@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "game/computer.h"
-#include "game/computer_reports.h"
+#include "game/computer/computer.h"
+#include "game/computer/computer_reports.h"
 #include "gamedata/fields.h"
 #include "tests/game_harness.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/login.h"
+#include "game/play/login.h"
 #include "gamedata/alias_file.h"
 #include "gamedata/fields.h"
 #include "gamedata/text_file.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "game/main_loop.h"
-#include "game/movement.h"
-#include "game/sector_display.h"
+#include "game/play/movement.h"
+#include "game/play/sector_display.h"
 #include "gamedata/fields.h"
 #include "tests/game_harness.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "game/navigation.h"
-#include "game/radio_check.h"
+#include "game/play/navigation.h"
+#include "game/teams/radio_check.h"
 #include "gamedata/radio_file.h"
-#include "game/radio.h"
+#include "game/teams/radio.h"
 #include "tests/game_harness.h"
 
 namespace kt {

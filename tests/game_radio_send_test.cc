@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "game/computer.h"
-#include "game/radio.h"
-#include "game/radio_check.h"
+#include "game/computer/computer.h"
+#include "game/teams/radio.h"
+#include "game/teams/radio_check.h"
 #include "gamedata/radio_file.h"
 #include "tests/game_harness.h"
 

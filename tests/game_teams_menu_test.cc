@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "game/main_loop.h"
-#include "game/sector_display.h"
-#include "game/team_menu.h"
-#include "game/teams.h"
+#include "game/play/sector_display.h"
+#include "game/teams/team_menu.h"
+#include "game/teams/teams.h"
 #include "gamedata/text.h"
 #include "tests/game_harness.h"
 

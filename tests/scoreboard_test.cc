@@ -1,4 +1,4 @@
-#include "game/scoreboard.h"
+#include "game/teams/scoreboard.h"
 
 #include <gtest/gtest.h>
 

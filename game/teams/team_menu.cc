@@ -1,4 +1,4 @@
-#include "game/team_menu.h"
+#include "game/teams/team_menu.h"
 
 #include <cmath>
 #include <optional>
@@ -8,8 +8,8 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "game/game.h"
-#include "game/sector_display.h"
-#include "game/teams.h"
+#include "game/play/sector_display.h"
+#include "game/teams/teams.h"
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"

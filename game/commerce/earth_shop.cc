@@ -1,4 +1,4 @@
-#include "game/earth_shop.h"
+#include "game/commerce/earth_shop.h"
 
 #include <cmath>
 #include <string>
@@ -8,12 +8,12 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "door/sound.h"
-#include "game/anti_cloak.h"
-#include "game/computer.h"
-#include "game/lottery.h"
-#include "game/movement.h"
-#include "game/port_trading.h"
-#include "game/sector_display.h"
+#include "game/commerce/anti_cloak.h"
+#include "game/computer/computer.h"
+#include "game/commerce/lottery.h"
+#include "game/play/movement.h"
+#include "game/commerce/port_trading.h"
+#include "game/play/sector_display.h"
 #include "gamedata/fields.h"
 #include "gamedata/text.h"
 

@@ -1,13 +1,13 @@
-#include "game/port_ownership.h"
+#include "game/commerce/port_ownership.h"
 
 #include <cmath>
 #include <string>
 
 #include "door/input.h"
 #include "door/output.h"
-#include "game/port_trading.h"
-#include "game/radio.h"
-#include "game/sector_display.h"
+#include "game/commerce/port_trading.h"
+#include "game/teams/radio.h"
+#include "game/play/sector_display.h"
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"

@@ -1,4 +1,4 @@
-#include "game/radio_send.h"
+#include "game/teams/radio_send.h"
 
 #include <string>
 #include <vector>
@@ -7,10 +7,10 @@
 #include "door/output.h"
 #include "door/text_display.h"
 #include "game/game.h"
-#include "game/radio.h"
-#include "game/radio_check.h"
-#include "game/sector_display.h"
-#include "game/teams.h"
+#include "game/teams/radio.h"
+#include "game/teams/radio_check.h"
+#include "game/play/sector_display.h"
+#include "game/teams/teams.h"
 #include "gamedata/mbf.h"
 #include "gamedata/radio_file.h"
 #include "gamedata/text.h"

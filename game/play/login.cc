@@ -1,4 +1,4 @@
-#include "game/login.h"
+#include "game/play/login.h"
 
 #include "door/end_call.h"
 #include "door/error_trap.h"
@@ -7,7 +7,7 @@
 #include "door/status.h"
 #include "door/text_display.h"
 #include "game/game.h"
-#include "game/radio_check.h"
+#include "game/teams/radio_check.h"
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"

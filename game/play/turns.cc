@@ -1,4 +1,4 @@
-#include "game/turns.h"
+#include "game/play/turns.h"
 
 #include "door/output.h"
 #include "game/game.h"

@@ -1,4 +1,4 @@
-#include "game/star_map.h"
+#include "game/play/star_map.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "game/radio_check.h"
+#include "game/teams/radio_check.h"
 
 #include "door/input.h"
 #include "door/output.h"
 #include "game/game.h"
-#include "game/sector_display.h"
+#include "game/play/sector_display.h"
 #include "gamedata/mbf.h"
 #include "gamedata/radio_file.h"
 

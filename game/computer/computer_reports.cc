@@ -1,4 +1,4 @@
-#include "game/computer_reports.h"
+#include "game/computer/computer_reports.h"
 
 #include <cmath>
 #include <string>
@@ -7,10 +7,10 @@
 #include "door/drop_file.h"
 #include "door/input.h"
 #include "door/output.h"
-#include "game/earth_shop.h"
+#include "game/commerce/earth_shop.h"
 #include "game/game.h"
-#include "game/port_trading.h"
-#include "game/teams.h"
+#include "game/commerce/port_trading.h"
+#include "game/teams/teams.h"
 #include "gamedata/mbf.h"
 #include "gamedata/print_using.h"
 #include "gamedata/text.h"

@@ -1,4 +1,4 @@
-#include "game/navigation.h"
+#include "game/play/navigation.h"
 
 #include <cmath>
 #include <optional>

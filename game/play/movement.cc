@@ -1,4 +1,4 @@
-#include "game/movement.h"
+#include "game/play/movement.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "door/output.h"
 #include "door/sound.h"
 #include "game/game.h"
-#include "game/turns.h"
+#include "game/play/turns.h"
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"

@@ -1,4 +1,4 @@
-#include "game/port_trading.h"
+#include "game/commerce/port_trading.h"
 
 #include <cmath>
 #include <string>
@@ -6,9 +6,9 @@
 #include "door/drop_file.h"
 #include "door/input.h"
 #include "door/output.h"
-#include "game/earth_shop.h"
-#include "game/sector_display.h"
-#include "game/turns.h"
+#include "game/commerce/earth_shop.h"
+#include "game/play/sector_display.h"
+#include "game/play/turns.h"
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"

@@ -1,10 +1,10 @@
-#include "game/teams.h"
+#include "game/teams/teams.h"
 
 #include <stdexcept>
 
 #include "door/output.h"
 #include "game/game.h"
-#include "game/sector_display.h"
+#include "game/play/sector_display.h"
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"

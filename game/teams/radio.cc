@@ -1,4 +1,4 @@
-#include "game/radio.h"
+#include "game/teams/radio.h"
 
 #include "gamedata/radio_file.h"
 

@@ -1,10 +1,10 @@
-#include "game/anti_cloak.h"
+#include "game/commerce/anti_cloak.h"
 
 #include <algorithm>
 
 #include "door/output.h"
 #include "door/sound.h"
-#include "game/port_trading.h"
+#include "game/commerce/port_trading.h"
 #include "gamedata/records.h"
 
 namespace kt {

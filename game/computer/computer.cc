@@ -1,4 +1,4 @@
-#include "game/computer.h"
+#include "game/computer/computer.h"
 
 #include <string>
 #include <string_view>
@@ -8,16 +8,16 @@
 #include "door/output.h"
 #include "door/sound.h"
 #include "door/text_display.h"
-#include "game/computer_reports.h"
+#include "game/computer/computer_reports.h"
 #include "game/game.h"
 #include "game/main_loop.h"
-#include "game/movement.h"
-#include "game/navigation.h"
-#include "game/port_ownership.h"
-#include "game/port_trading.h"
-#include "game/radio_send.h"
-#include "game/rankings.h"
-#include "game/sector_display.h"
+#include "game/play/movement.h"
+#include "game/play/navigation.h"
+#include "game/commerce/port_ownership.h"
+#include "game/commerce/port_trading.h"
+#include "game/teams/radio_send.h"
+#include "game/teams/rankings.h"
+#include "game/play/sector_display.h"
 
 namespace kt {
 

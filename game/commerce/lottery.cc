@@ -1,12 +1,12 @@
-#include "game/lottery.h"
+#include "game/commerce/lottery.h"
 
 #include <cmath>
 
 #include "door/input.h"
 #include "door/output.h"
 #include "door/sound.h"
-#include "game/earth_shop.h"
-#include "game/port_trading.h"
+#include "game/commerce/earth_shop.h"
+#include "game/commerce/port_trading.h"
 #include "gamedata/fields.h"
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"

@@ -1,4 +1,4 @@
-#include "game/sector_display.h"
+#include "game/play/sector_display.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include "door/output.h"
 #include "door/sound.h"
 #include "game/game.h"
-#include "game/teams.h"
+#include "game/teams/teams.h"
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"

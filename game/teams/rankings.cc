@@ -1,4 +1,4 @@
-#include "game/rankings.h"
+#include "game/teams/rankings.h"
 
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "door/output.h"
 #include "door/text_display.h"
 #include "game/game.h"
-#include "game/scoreboard.h"
+#include "game/teams/scoreboard.h"
 
 namespace kt {
 
