@@ -9,6 +9,7 @@
 #include "game/call.h"
 #include "game/computer/computer.h"
 #include "game/game.h"
+#include "game/planets/genesis.h"
 #include "game/play/login.h"
 #include "game/play/movement.h"
 #include "game/commerce/port_ownership.h"
@@ -44,6 +45,8 @@ Next Dispatch(Game& g, const std::string& answer) {
       return Dock(g);
     case 'B':
       return BuyPort(g);
+    case 'G':
+      return Genesis(g);
     case '$':
       PortTreasuries(g, true);
       return Next::kRedisplaySector;
