@@ -85,7 +85,8 @@ std::optional<ConfigRecord> LoadOldGame(ReinitScreen& screen, const std::string&
   DataFile old;
   old.Open(data_path);
   const ConfigRecord stored = DecodeConfig(old.ReadRecord(1));
-  if (!BoundsHoldAUniverse(stored.LastPlayerRec, stored.LastSectorRec, stored.LastPortRec, stored.LastPlanetRec)) {
+  if (old.RecordCount() < 1 ||
+      !BoundsHoldAUniverse(stored.LastPlayerRec, stored.LastSectorRec, stored.LastPortRec, stored.LastPlanetRec)) {
     screen.ShowLine(WithBells("ERROR! OLD DATA FILE DAMAGED! Its record bounds" + NumberText(stored.LastPlayerRec) +
                               "," + NumberText(stored.LastSectorRec) + "," + NumberText(stored.LastPortRec) + "," +
                               NumberText(stored.LastPlanetRec) + " cannot hold a universe."));

@@ -15,6 +15,7 @@ if(TARGET door)
     game_harness.cc
     game_computer_dispatch_test.cc
     game_computer_reports_test.cc
+    game_genesis_test.cc
     game_login_test.cc
     game_loop_test.cc
     game_navigation_test.cc

@@ -10,3 +10,9 @@ target_link_libraries(init_tests PRIVATE kt_init_lib universe test_support GTest
 target_compile_definitions(init_tests PRIVATE KT_INIT_PATH="$<TARGET_FILE:kt_init>")
 add_dependencies(init_tests kt_init)
 gtest_discover_tests(init_tests)
+
+if(TARGET kt_reinit_lib)
+  add_executable(reinit_tests universe_checks.cc reinit_program_test.cc)
+  target_link_libraries(reinit_tests PRIVATE kt_reinit_lib kt_init_lib test_support GTest::gtest_main)
+  gtest_discover_tests(reinit_tests)
+endif()
