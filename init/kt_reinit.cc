@@ -243,11 +243,12 @@ int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
   file.Open(new_data_path);
   file.Truncate();
   file.WriteRecord(1, NewSettings(state, screen, *old));
-  WriteFreePlayers(file, screen, old->LastPlayerRec);
+  WriteFreePlayers(file, screen, static_cast<int>(old->LastPlayerRec));
 
   const std::string prophecy = "** The Prophesy has been fulfilled by " + winner + "!! **";
   UniverseOptions options;
-  options.KeptBounds = UniverseOptions::Bounds{old->LastSectorRec, old->LastPortRec, old->LastPlanetRec};
+  options.KeptBounds = UniverseOptions::Bounds{static_cast<int>(old->LastSectorRec), static_cast<int>(old->LastPortRec),
+                                               static_cast<int>(old->LastPlanetRec)};
   options.FirstShortcutSpan = kReinitShortcutSpan;
   options.NewsPreface.assign(kProphecyNewsLines, prophecy);
   options.RadioMessages.assign(kProphecyRadioMessages,

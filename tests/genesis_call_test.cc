@@ -158,6 +158,20 @@ TEST_P(GenesisCallTest, TheCallerWatchesTheNewGameBeingBuilt) {
   }
 }
 
+// A caller who hangs up while the universe is built does not stop it.
+TEST_P(GenesisCallTest, HangingUpWhileWatchingStillGivesTheWholeNewGame) {
+  auto kt = StartKt();
+  RegisterWithPorts(*kt, 201);
+  InitiateGenesis(*kt);
+  ASSERT_TRUE(kt->ReadUntil("Re-creating main data file", kLongWaitMs)) << kt->output();
+  kt->CloseLine();
+  const auto status = kt->WaitExit(kLongWaitMs);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+  EXPECT_TRUE(IsWholeNewGame());
+  EXPECT_EQ(kProphecy, ReadTextLines("ktmesg.dat").value_or(std::vector<std::string>{""}).front());
+}
+
 // KTREINIT missing beside kt: the hand-over file is removed again (the
 // sysop's next run of KTREINIT would otherwise skip its question) and the
 // call ends through the error trap, with the game as it was.
