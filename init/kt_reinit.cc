@@ -1,12 +1,9 @@
 #include "init/kt_reinit.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <system_error>
@@ -15,7 +12,6 @@
 #include "door/drop_file.h"
 #include "door/raw_mode.h"
 #include "door/startup.h"
-#include "door/text_display.h"
 #include "gamedata/alias_file.h"
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
@@ -26,6 +22,7 @@
 #include "gamedata/text_file.h"
 #include "init/reinit_progress.h"
 #include "init/reinit_screen.h"
+#include "init/new_game_files.h"
 #include "init/single_random.h"
 #include "init/universe.h"
 #include "init/warp_table.h"
@@ -40,34 +37,8 @@ constexpr int kFirstPlayerRec = 2;
 
 [[noreturn]] void ThrowErrno(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 
-// The name a fixed file has in the folder (matched without regard to case),
-// or the name itself when there is none yet.
-std::string ExistingName(const std::string& name) { return FindFileIgnoringCase(name).value_or(name); }
-
 void RemoveFile(const std::string& path) {
   if (std::remove(path.c_str()) != 0 && errno != ENOENT) ThrowErrno("cannot delete " + path);
-}
-
-// Puts a finished file on the disk before it replaces an old one.
-void SyncFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowErrno("cannot open " + path);
-  const int result = ::fsync(fd);
-  const int error = errno;
-  ::close(fd);
-  errno = error;
-  if (result != 0) ThrowErrno("cannot write " + path);
-}
-
-void SyncFolder() {
-  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-void Replace(const std::string& new_path, const std::string& path) {
-  if (std::rename(new_path.c_str(), path.c_str()) != 0) ThrowErrno("cannot rename " + new_path + " to " + path);
 }
 
 std::string WithBells(const std::string& text) { return kBel + text + kBel; }
@@ -161,7 +132,7 @@ std::string CallersAlias(const DropFile& drop) {
   ProperName(first);
   ProperName(last);
   std::string winner;
-  for (const AliasEntry& e : ReadAliases(ExistingName(kAliasFileName)))
+  for (const AliasEntry& e : ReadAliases(GameFileName(kAliasFileName)))
     if (e.RealFirst + " " + e.RealLast == first + " " + last) winner = e.Alias();
   return winner;
 }
@@ -182,7 +153,7 @@ bool BoundsHoldAUniverse(int last_player, int last_sector, int last_port, int la
 int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
   state.random.Reseed(state.clock.SecondsSinceMidnight());
 
-  const std::string handover_path = ExistingName(kHandOverFileName);
+  const std::string handover_path = GameFileName(kHandOverFileName);
   const std::optional<std::string> handover = ReadHandOver(handover_path);
   const bool remote = handover.has_value();
   std::string winner;
@@ -225,8 +196,8 @@ int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
   }
   ReinitScreen screen(*local, line.IsOpen() ? &line : nullptr);
 
-  const std::string data_path = ExistingName(kDataFileName);
-  const std::optional<ConfigRecord> old = LoadOldGame(screen, data_path, !remote);
+  const NewGameFiles files = NewGameFiles::InFolder();
+  const std::optional<ConfigRecord> old = LoadOldGame(screen, files.Data, !remote);
   if (!old) return 1;
 
   screen.ShowLine();
@@ -238,9 +209,8 @@ int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
   // The new game is built beside the old one, which stays the game until
   // the new one is complete.
   screen.ShowLine("Re-creating main data file: KTDATA.DAT");
-  const std::string new_data_path = data_path + kNewFileSuffix;
   DataFile file;
-  file.Open(new_data_path);
+  file.Open(NewGameFiles::Building(files.Data));
   file.Truncate();
   file.WriteRecord(1, NewSettings(state, screen, *old));
   WriteFreePlayers(file, screen, static_cast<int>(old->LastPlayerRec));
@@ -253,23 +223,13 @@ int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
   options.NewsPreface.assign(kProphecyNewsLines, prophecy);
   options.RadioMessages.assign(kProphecyRadioMessages,
                                RadioMessage{kProphecyRadioCounter, kProphecyRecipient, kProphecySender, prophecy});
-  const std::string news_path = ExistingName(kNewsFileName);
-  const std::string alias_path = ExistingName(kAliasFileName);
-  const std::string radio_path = ExistingName(kRadioFileName);
-  options.NewsPath = news_path + kNewFileSuffix;
-  options.AliasPath = alias_path + kNewFileSuffix;
-  options.RadioPath = radio_path + kNewFileSuffix;
+  options.NewsPath = NewGameFiles::Building(files.News);
+  options.AliasPath = NewGameFiles::Building(files.Alias);
+  options.RadioPath = NewGameFiles::Building(files.Radio);
   ReinitProgress progress(screen);
   GenerateUniverse(file, state.random, state.clock, progress, options);
 
-  for (const std::string& path : {new_data_path, options.NewsPath, options.AliasPath, options.RadioPath})
-    SyncFile(path);
-  // The data file first: from this rename on the new game is the game.
-  Replace(new_data_path, data_path);
-  Replace(options.NewsPath, news_path);
-  Replace(options.AliasPath, alias_path);
-  Replace(options.RadioPath, radio_path);
-  SyncFolder();
+  PutNewGameInPlace(files);
 
   screen.ShowLine();
   screen.ShowLine(WithBells("Initialization completed sucessfully!"));

@@ -41,8 +41,6 @@ constexpr double kProphecySender = -2;
 constexpr int kProphecyNewsLines = 3;
 // The first shortcut to sector 1 lies in sectors 8 to 108.
 constexpr float kReinitShortcutSpan = 100;
-// The new files are written beside the old ones under the old name + this.
-constexpr const char* kNewFileSuffix = ".new";
 
 // "COM1:2400,N,8,1,CS65535,DS,CD": drop-file line 4, the rate, and line 5
 // from its first comma (the whole of line 5 when it has none).
