@@ -2,14 +2,12 @@
 
 #include <linux/close_range.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 
 #include "door/error_trap.h"
 #include "door/input.h"
@@ -55,9 +53,8 @@ std::string ReinitProgramPath() {
 }
 
 int ReplaceProcess(const std::string& program) {
-  std::cout.flush();
   std::fflush(nullptr);
-  ::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
+  ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   struct sigaction ignore = {}, previous = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
