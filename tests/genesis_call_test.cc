@@ -81,9 +81,11 @@ class GenesisCallTest : public ::testing::TestWithParam<LineCase> {
   void SetUp() override {
     MakeGameFolder();
     WriteDropFile(GetParam().port);
-    // A setting of the old game that the new one must keep.
+    // Settings of the old game that the new one must keep; 300 ports is
+    // the most Genesis may ask for.
     DataFile f = OpenDataFile();
     f.SetNumber(1, config_field::kStartCredits, 3000);
+    f.SetNumber(1, config_field::kGenesisPorts, 300);
   }
   std::unique_ptr<ChildProcess> StartKt(const std::string& program = KT_BINARY) {
     return std::make_unique<ChildProcess>(GetParam().kind, std::vector<std::string>{program, "DORINFO1.DEF"},
@@ -114,7 +116,7 @@ class GenesisCallTest : public ::testing::TestWithParam<LineCase> {
 
 TEST_P(GenesisCallTest, TheCallerWatchesTheNewGameBeingBuilt) {
   auto kt = StartKt();
-  RegisterWithPorts(*kt, 200);  // exactly the ports needed
+  RegisterWithPorts(*kt, 300);  // exactly the ports needed
   InitiateGenesis(*kt);
   ASSERT_TRUE(kt->ReadUntil("Returning you to the BBS...", kLongWaitMs)) << kt->output();
   const auto status = kt->WaitExit(kLongWaitMs);
@@ -141,6 +143,7 @@ TEST_P(GenesisCallTest, TheCallerWatchesTheNewGameBeingBuilt) {
 
   EXPECT_TRUE(IsWholeNewGame());
   EXPECT_EQ(3000, OpenDataFile().GetNumber(1, config_field::kStartCredits));
+  EXPECT_EQ(300, OpenDataFile().GetNumber(1, config_field::kGenesisPorts));
   auto news = ReadTextLines("ktmesg.dat");
   ASSERT_TRUE(news && news->size() == 10u);
   EXPECT_EQ((std::vector<std::string>{kProphecy, kProphecy, kProphecy}),
@@ -161,7 +164,7 @@ TEST_P(GenesisCallTest, TheCallerWatchesTheNewGameBeingBuilt) {
 // A caller who hangs up while the universe is built does not stop it.
 TEST_P(GenesisCallTest, HangingUpWhileWatchingStillGivesTheWholeNewGame) {
   auto kt = StartKt();
-  RegisterWithPorts(*kt, 201);
+  RegisterWithPorts(*kt, 301);
   InitiateGenesis(*kt);
   ASSERT_TRUE(kt->ReadUntil("Re-creating main data file", kLongWaitMs)) << kt->output();
   kt->CloseLine();
@@ -180,7 +183,7 @@ TEST_P(GenesisCallTest, HandOverThatCannotStartEndsThroughTheErrorTrap) {
   const fs::path lone_kt = dir_.path() / "alone" / "kt";
   fs::copy_file(KT_BINARY, lone_kt);
   auto kt = StartKt(lone_kt.string());
-  RegisterWithPorts(*kt, 250);
+  RegisterWithPorts(*kt, 350);
   const std::string game = dir_.Slurp("ktdata.dat");
   InitiateGenesis(*kt);
   ASSERT_TRUE(kt->ReadUntil("KTMerg2 1.15 Untrapped Error", kLongWaitMs)) << kt->output();
