@@ -2,6 +2,7 @@ add_executable(gamecore_tests
   star_map_test.cc
   scoreboard_test.cc
   planet_growth_test.cc
+  ship_death_test.cc
 )
 target_link_libraries(gamecore_tests PRIVATE gamecore test_support GTest::gtest_main)
 gtest_discover_tests(gamecore_tests)
