@@ -7,6 +7,8 @@
 #include "door/output.h"
 #include "door/sound.h"
 #include "game/call.h"
+#include "game/combat/fighters_mines.h"
+#include "game/combat/ship_attack.h"
 #include "game/computer/computer.h"
 #include "game/game.h"
 #include "game/play/login.h"
@@ -36,6 +38,13 @@ Next Dispatch(Game& g, const std::string& answer) {
     return Next::kRedisplaySector;
   }
   switch (answer[0]) {
+    case 'A':
+      return AttackShip(g);
+    case 'F':
+      return DropTakeFighters(g);
+    case 'D':
+      LayMines(g);
+      return Next::kRedisplaySector;
     case 'C':
       return Computer(g);
     case 'M':

@@ -6,6 +6,7 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "door/sound.h"
+#include "game/combat/fighters_mines.h"
 #include "game/game.h"
 #include "game/play/turns.h"
 #include "gamedata/fields.h"
@@ -87,6 +88,8 @@ Next Arrive(Game& g) {
   LoadPlayer(g);
   g.io.Fore = 3;
   SectorRecord sector = LoadSector(g);
+  MineCheck(g, sector.Mines);
+  sector = LoadSector(g);
   int owner = Whole(sector.FighterOwner);
   if (sector.Fighters == 0 || owner == g.PlayerRec) return Next::kRedisplaySector;
   int team = Whole(g.Ship.Team);
