@@ -11,6 +11,7 @@ gtest_discover_tests(gamecore_tests)
 if(TARGET door)
   add_executable(game_tests
     game_combat_attack_test.cc
+    game_combat_encounter_test.cc
     game_combat_fighters_test.cc
     game_commerce_earth_test.cc
     game_commerce_ownership_test.cc

@@ -6,6 +6,7 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "door/sound.h"
+#include "game/combat/encounter.h"
 #include "game/combat/fighters_mines.h"
 #include "game/game.h"
 #include "game/play/turns.h"
@@ -90,13 +91,7 @@ Next Arrive(Game& g) {
   SectorRecord sector = LoadSector(g);
   MineCheck(g, sector.Mines);
   sector = LoadSector(g);
-  int owner = Whole(sector.FighterOwner);
-  if (sector.Fighters == 0 || owner == g.PlayerRec) return Next::kRedisplaySector;
-  int team = Whole(g.Ship.Team);
-  if (team != 0 && owner > 0 && Whole(DecodePlayer(g.data().ReadRecord(owner)).Team) == team)
-    return Next::kRedisplaySector;
-  // A sector defended by someone else's fighters: shown as it is until the
-  // encounter with its defenders exists.
+  if (HostileFighters(g, sector)) return Encounter(g);
   return Next::kRedisplaySector;
 }
 
