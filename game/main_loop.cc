@@ -8,6 +8,7 @@
 #include "door/sound.h"
 #include "game/call.h"
 #include "game/combat/fighters_mines.h"
+#include "game/combat/missiles.h"
 #include "game/combat/ship_attack.h"
 #include "game/computer/computer.h"
 #include "game/game.h"
@@ -38,6 +39,10 @@ Next Dispatch(Game& g, const std::string& answer) {
     return Next::kRedisplaySector;
   }
   switch (answer[0]) {
+    case '!':
+      return LaunchMissiles(g);
+    case 'R':
+      return LaunchRobot(g);
     case 'A':
       return AttackShip(g);
     case 'F':

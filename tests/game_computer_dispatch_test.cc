@@ -69,8 +69,8 @@ TEST_F(ComputerTest, DispatchOnTheFirstTwoCharacters) {
 }
 
 TEST_F(ComputerTest, UnknownItemsDoNotCompute) {
-  // 9, !, R and L wait for the planets, missiles and robots.
-  for (const char* answer : {"X", "16", "1X", "IX", "MO", "9", "!", "R", "L", "60", "0"}) {
+  // 9 and L wait for the planets.
+  for (const char* answer : {"X", "16", "1X", "IX", "MO", "9", "L", "60", "0"}) {
     Next next = Next::kMainPrompt;
     bool left = false;
     std::string out = Run(std::string(answer) + "\r1\r", next, left);
