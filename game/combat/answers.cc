@@ -28,4 +28,10 @@ int WholeCount(double stored) {
   return static_cast<int>(std::floor(stored));
 }
 
+int ActorCode(double stored) {
+  constexpr double kLargest = 16777216;
+  if (!(std::fabs(stored) <= kLargest) || stored != std::floor(stored)) return 0;
+  return static_cast<int>(stored);
+}
+
 }  // namespace kt

@@ -22,4 +22,9 @@ std::optional<double> ReadAmount(Session& io);
 // negative values, at most 2^24 (no stored count is larger).
 int WholeCount(double stored);
 
+// A stored actor code (a player record, -1 the Xannor, -2 the
+// Mercenaries) as a whole number; 0 (nobody) when it is no whole number
+// within 2^24 of 0.
+int ActorCode(double stored);
+
 }  // namespace kt

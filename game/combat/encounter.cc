@@ -245,7 +245,7 @@ bool HostileFighters(Game& g, const SectorRecord& sector) {
   const double owner = sector.FighterOwner;
   if (owner == g.PlayerRec) return false;
   if (owner >= 2 && owner <= g.config().LastPlayerRec && g.Ship.Team != 0 &&
-      DecodePlayer(g.data().ReadRecord(static_cast<int>(owner))).Team == g.Ship.Team)
+      DecodePlayer(g.data().ReadRecord(ActorCode(owner))).Team == g.Ship.Team)
     return false;
   return true;
 }
@@ -341,7 +341,7 @@ std::optional<Next> Battle(Game& g, double committed) {
   Session& io = g.io;
   const SectorRecord sector = ReadSector(g);
   const double owner = sector.FighterOwner;
-  const std::string owner_name = FighterOwnerName(g, static_cast<int>(owner));
+  const std::string owner_name = FighterOwnerName(g, ActorCode(owner));
   double enemy = std::max(0.0, sector.Fighters);
   double lost = 0, destroyed = 0;
   bool asked = false, surrendered = false;

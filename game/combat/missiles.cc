@@ -116,8 +116,8 @@ class FlightWalk {
 
   // The launcher's team mate (a launcher without a team has none).
   bool Mate(double record) {
-    return team_ && IsPlayerRecord(g_.config(), static_cast<int>(record)) && record == std::floor(record) &&
-           ReadPlayer(g_, static_cast<int>(record)).Team == *team_;
+    const int r = ActorCode(record);
+    return team_ && IsPlayerRecord(g_.config(), r) && ReadPlayer(g_, r).Team == *team_;
   }
 
   void News(const std::string& text) { AppendNews(text); }
@@ -128,7 +128,7 @@ class FlightWalk {
     if (owner == kXannor) name = st_.Launcher == kXannor ? "THEM" : "The Xannor";
     else if (owner == kMercenaries) name = "Mercenaries";
     else if (owner == st_.Launcher) name = "YOU";
-    else if (IsPlayerRecord(g_.config(), static_cast<int>(owner))) name = ReadPlayer(g_, static_cast<int>(owner)).Alias;
+    else if (IsPlayerRecord(g_.config(), ActorCode(owner))) name = ReadPlayer(g_, ActorCode(owner)).Alias;
     io_.Bright = 1;
     PrintLine(io_, "Sector:" + NumberText(s) + " defended by " + name + " with" + NumberText(sector.Fighters) +
                        " fighters.");
