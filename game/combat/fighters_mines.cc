@@ -170,7 +170,8 @@ bool MineHit(Game& g) {
   for (;;) {
     const double mines = g.data().GetNumber(g.SectorRec, sector_field::kMines);
     // A fraction of a mine explodes as a whole one and leaves none behind.
-    const double remaining = std::max(0.0, mines - 1);
+    double remaining = std::max(0.0, mines - 1);
+    if (remaining == mines) remaining = 0;  // a count too large to count down is damage: one blast ends it
     g.data().SetNumber(g.SectorRec, sector_field::kMines, remaining);
     PrintLine(io, "There are" + NumberText(mines) + " mines here!");
     Record rec = g.data().ReadRecord(g.PlayerRec);
