@@ -99,5 +99,49 @@ TEST_F(CombatCallTest, TheVictimsNextCallNamesTheKillerAndGivesAFreshShip) {
   EXPECT_EQ(1000, fresh.Shields);
 }
 
+TEST_F(CombatCallTest, HostileFightersHoldTheCallerInTheEncounterMenu) {
+  Register("Ann", "Lee", "Nova Star");
+  ChangePlayer(2, [](PlayerRecord& p) {
+    p.Sector = 50;
+    p.Mines = 3;
+  });
+  {
+    DataFile f = OpenDataFile();
+    ConfigRecord c = LoadConfig(f, Program::kGame);
+    Record r = f.ReadRecord(c.SectorRecord(50));
+    SectorRecord s = DecodeSector(r);
+    s.Fighters = 40;
+    s.FighterOwner = -2;
+    s.Mines = 0;
+    EncodeSector(s, r);
+    f.WriteRecord(c.SectorRecord(50), r);
+  }
+  testing::WriteLocalDropFile("Ann", "Lee");
+  PtyProcess kt(Kt(), dir_.path().string());
+  ASSERT_TRUE(kt.Expect("You have to defeat the fighters before you can enter this sector.", kTimeout));
+  ASSERT_TRUE(kt.Expect("Option? (A,B,D,I,Q,R,S,T,?=Help):? ", kTimeout));
+  kt.Send("?\r");
+  ASSERT_TRUE(kt.Expect("B - <B>ribe Fighters", kTimeout));
+  ASSERT_TRUE(kt.Expect("Option? ", kTimeout));
+  kt.Send("AB\r");
+  ASSERT_TRUE(kt.Expect("Invalid command.", kTimeout));
+  ASSERT_TRUE(kt.Expect("Option? ", kTimeout));
+  kt.Send("D\r");
+  ASSERT_TRUE(kt.Expect("You have 3 mines. Drop how many? [0] -=>", kTimeout));
+  kt.Send("2\r");
+  ASSERT_TRUE(kt.Expect("Sector 50 is now mined!", kTimeout));
+  // Back to the arrival checks: the layer is spared his mines, not the fighters.
+  ASSERT_TRUE(kt.Expect("You have to defeat the fighters before you can enter this sector.", kTimeout));
+  ASSERT_TRUE(kt.Expect("Option? ", kTimeout));
+  kt.Send("Q\rY\r");
+  ASSERT_TRUE(kt.Expect("Returning to Test BBS...", kTimeout));
+  EXPECT_EQ(0, kt.Wait(kTimeout));
+  EXPECT_EQ(std::string::npos, kt.Output().find("Sector is Mined"));
+  EXPECT_EQ(1, Player(2).Mines);
+  DataFile f = OpenDataFile();
+  ConfigRecord c = LoadConfig(f, Program::kGame);
+  EXPECT_EQ(2, DecodeSector(f.ReadRecord(c.SectorRecord(50))).Mines);
+}
+
 }  // namespace
 }  // namespace kt
