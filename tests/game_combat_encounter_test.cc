@@ -201,6 +201,26 @@ TEST_F(EncounterTest, SurrenderedFightersJoinTheShip) {
   EXPECT_TRUE(Has(h_.dir().Slurp("ktmesg.dat"), " 100 fighters in sector 9 surrendered to Star Lord"));
 }
 
+TEST_F(EncounterTest, ABattleLostWithTheShieldsDestroysTheShip) {
+  Guard(50, kOwner);
+  Ship([](PlayerRecord& p) {
+    p.Fighters = 10;
+    p.Shields = 5;
+  });
+  for (int i = 0; i < 10; ++i) h_.random().Push(0.9);  // every fighter lost
+  h_.random().Push(0.1);                                  // every blow on the shields lands
+  EXPECT_FALSE(Enter("A\r10\r").has_value());
+  EXPECT_EQ(EndReason::kQuit, end_);
+  ExpectInOrder(out_, {" You lost 10 fighter(s)", " You destroyed 0 enemy fighters.",
+                       "Fighters gone! Enemy attacking your ship!", "Fighters remaining: 50",
+                       "Shields reduced to: 0", "Your ship has been destroyed!"});
+  EXPECT_EQ(kMe, Me().KilledBy);
+  EXPECT_EQ(50, Here().Fighters);
+  EXPECT_EQ(kOwner, Here().FighterOwner);
+  EXPECT_TRUE(Has(h_.dir().Slurp("ktmesg.dat"), "  -  Star Lord was killed!"));
+  ExpectConsistent();
+}
+
 TEST_F(EncounterTest, AttackRefusalsGoBackToTheMenu) {
   Guard(100, kOwner);
   Enter("A\r101\r" "A\r0\r" "A\r1E30\r" "A\r-4\r" "A\rmany\r" "A\r99999999999\r");

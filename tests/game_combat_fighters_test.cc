@@ -253,13 +253,21 @@ TEST_F(FightersMinesTest, TheLastHoldLostDestroysTheShipAndEndsTheCall) {
   testing::ExpectUniverseConsistent(h_.universe().file(), h_.universe().config(), &h_.game().PlayerSector);
 }
 
-TEST_F(FightersMinesTest, MainPromptDispatchesFAndD) {
+TEST_F(FightersMinesTest, MainPromptDispatchesTheCombatCommands) {
   std::string out = Command([&] { MainPrompt(h_.game()); }, "F\r\r");
   EXPECT_TRUE(Has(out, "<Drop/Take Fighters>"));
   Next next = Next::kMainPrompt;
   out = Command([&] { next = MainPrompt(h_.game()); }, "D\r1\r");
   EXPECT_TRUE(Has(out, "Sector 9 is now mined!"));
   EXPECT_EQ(Next::kRedisplaySector, next);
+  const std::pair<const char*, const char*> launches[] = {
+      {"!\r\r", "Send your cruise missile to what sector?"},
+      {"R\r\r", "Send your robot sensor probe to what sector?"},
+      {"A\r", "There's no one here!"},
+  };
+  for (auto [answers, text] : launches) {
+    EXPECT_TRUE(Has(Command([&] { MainPrompt(h_.game()); }, answers), text)) << answers;
+  }
 }
 
 }  // namespace

@@ -79,6 +79,21 @@ TEST_F(ComputerTest, UnknownItemsDoNotCompute) {
   }
 }
 
+TEST_F(ComputerTest, MissilesAndRobotsLeaveTheComputer) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"!\r\r", "Send your cruise missile to what sector?"},
+      {"R\r\r", "Send your robot sensor probe to what sector?"},
+  };
+  for (auto [answers, text] : cases) {
+    Next next = Next::kMainPrompt;
+    bool left = false;
+    std::string out = Run(answers, next, left);
+    EXPECT_TRUE(Has(out, text)) << answers;
+    EXPECT_TRUE(left) << answers;
+    EXPECT_EQ(Next::kRedisplaySector, next) << answers;
+  }
+}
+
 TEST_F(ComputerTest, MenuInTwoColumns) {
   Next next;
   bool left;
