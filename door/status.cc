@@ -8,6 +8,7 @@
 #include "door/output.h"
 #include "door/session.h"
 #include "gamedata/text.h"
+#include "gamedata/typed_number.h"
 
 namespace kt {
 
@@ -17,7 +18,7 @@ constexpr int kClockColumn = 71;
 }  // namespace
 
 void WarnTimeLeft(Session& s) {
-  int minutes = static_cast<int>(LeadingNumber(s.TimeLeftText));
+  int minutes = static_cast<int>(NumericValue(s.TimeLeftText));
   if (minutes == s.LastMinuteShown) return;
   PrintBlank(s);
   s.LastMinuteShown = minutes;
