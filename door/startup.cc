@@ -69,7 +69,7 @@ void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices) {
       throw GameError(error_number::kBadFileName, "the caller's line is not open");
     rate = Line(devices.in_fd, devices.out_fd).Rate();
   }
-  s.AnsiUser = static_cast<int>(NumericValue(drop.Graphics));
+  s.AnsiUser = NumericValue(drop.Graphics) != 0 ? 1 : 0;  // any value but 0 means ANSI
   s.EndTime = ComputeEndTime(s.Now(), drop.MinutesLeft);
   s.TimeLeftText = drop.MinutesLeft;
   s.PortSettings = PortSettingsText(drop.Port, rate, drop.LineSettings);

@@ -1,5 +1,6 @@
 #include "game/play/navigation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -18,7 +19,10 @@ namespace kt {
 
 namespace {
 
-int WholePart(const std::string& answer) { return static_cast<int>(std::floor(NumericValue(answer))); }
+// Held inside int's range: every caller refuses what is not a sector anyway.
+int WholePart(const std::string& answer) {
+  return static_cast<int>(std::clamp(std::floor(NumericValue(answer)), -1e9, 1e9));
+}
 
 // Asks for the course's ends and shows the shortest path; nullopt when the
 // question was left or no course exists.
