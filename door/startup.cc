@@ -10,6 +10,7 @@
 #include "door/status.h"
 #include "door/text_display.h"
 #include "gamedata/text.h"
+#include "gamedata/typed_number.h"
 
 namespace kt {
 
@@ -70,7 +71,7 @@ void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices) {
       throw GameError(error_number::kBadFileName, "the caller's line is not open");
     rate = Line(devices.in_fd, devices.out_fd).Rate();
   }
-  s.AnsiUser = static_cast<int>(LeadingNumber(drop.Graphics));
+  s.AnsiUser = NumericValue(drop.Graphics) != 0 ? 1 : 0;  // any value but 0 means ANSI
   s.EndTime = ComputeEndTime(s.Now(), drop.MinutesLeft);
   s.TimeLeftText = drop.MinutesLeft;
   s.PortSettings = PortSettingsText(drop.Port, rate, drop.LineSettings);
@@ -127,8 +128,9 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
 
   RunUnderProcedureTrap(s, TrappedOperation::kOpenDataFile, [&] { call.Data.Open(kDataFileName); });
   call.Config = LoadConfig(call.Data, Program::kGame, s.LocalMode == 1);
-  const int echo = call.Config.LocalEcho;
-  s.LocalEcho = (s.LocalMode == 1 || echo > 0 || echo < -1) ? -1 : echo;
+  // The switch counts as on for any value other than 0 (a stored -0.5 included).
+  const double echo = call.Config.LocalEcho;
+  s.LocalEcho = (s.LocalMode == 1 || echo != 0) ? -1 : 0;
   if (hooks.LoadPlayerSectors) hooks.LoadPlayerSectors(s, call.Data, call.Config);
 
   s.Fore = 6;
@@ -140,7 +142,7 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   ShowTextFile(s, kOpeningScreenText);
   s.Fore = 5;
   PrintLineAfterBlank(s, "Initializing...");
-  call.Today = DayNumber(call.Config.StartYear, s.clock.Today());
+  call.Today = DayNumber(call.Config.BaseYear(), s.clock.Today());
   CheckLockout(s);
 }
 

@@ -95,10 +95,15 @@ void AskScoreboard(std::istream& in, std::ostream& out, PlainConsole& c, Record&
   c.Line();
   c.Line("Please input filename for the Scoreboard Bulletin.");
   c.Line("Include FULL PATH and NAME of file! ([ENTER] for KTSCORE.ASC) : ");
-  c.Print("-=> ");
-  std::string path = AskLine(in, out);
-  if (path.empty()) path = kDefaultScoreboard;
-  // The text field keeps 41 characters; the length field the whole answer's.
+  std::string path;
+  while (true) {
+    c.Print("-=> ");
+    path = AskLine(in, out);
+    if (path.empty()) path = kDefaultScoreboard;
+    // A longer path would be stored cut, and the bulletin written elsewhere.
+    if (path.size() <= static_cast<size_t>(kTextFieldSize)) break;
+    c.Line("Too long! 41 chars max!!");
+  }
   SetText(config, path);
   SetNumber(config, config_field::kScoreboardPathLength, static_cast<double>(path.size()));
   c.Line();

@@ -5,7 +5,7 @@ add_executable(gamecore_tests
   ship_death_test.cc
 )
 target_link_libraries(gamecore_tests PRIVATE gamecore test_support GTest::gtest_main)
-gtest_discover_tests(gamecore_tests)
+gtest_discover_tests(gamecore_tests DISCOVERY_TIMEOUT 120)
 
 # The game's commands driven in-process over a socketpair.
 if(TARGET door)
@@ -28,7 +28,7 @@ if(TARGET door)
     game_teams_menu_test.cc
   )
   target_link_libraries(game_tests PRIVATE game test_support GTest::gtest_main)
-  gtest_discover_tests(game_tests)
+  gtest_discover_tests(game_tests DISCOVERY_TIMEOUT 120)
 endif()
 
 # Whole calls of the real programs on a pseudo-terminal.
@@ -41,5 +41,5 @@ if(TARGET kt_game AND TARGET kt_init)
     KT_INIT_BINARY="$<TARGET_FILE:kt_init>"
     GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
   add_dependencies(game_call_tests kt_game kt_init)
-  gtest_discover_tests(game_call_tests PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(game_call_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 endif()

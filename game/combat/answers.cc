@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "door/drop_file.h"
+#include "gamedata/typed_number.h"
 #include "door/input.h"
 
 namespace kt {
@@ -14,7 +14,7 @@ std::optional<double> AmountAnswer(const std::string& answer) {
   if (answer[i] == '+' || answer[i] == '-') ++i;
   if (i < answer.size() && answer[i] == '.') ++i;
   if (i >= answer.size() || !std::isdigit(static_cast<unsigned char>(answer[i]))) return std::nullopt;
-  const double value = LeadingNumber(answer);
+  const double value = NumericValue(answer);
   if (!std::isfinite(value) || value < 0 || value > kLargestAnswer) return std::nullopt;
   return value;
 }

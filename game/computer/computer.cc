@@ -65,9 +65,9 @@ Next Computer(Game& g) {
     LoadPlayer(g);
     PrintBlank(io);
     Prompt(io, "Computer command (?=help)? ");
-    std::string answer = ReadLineUpper(io);
-    if (answer.empty()) answer = "?";
-    answer = answer.substr(0, 2);
+    const std::string typed = ReadLineUpper(io);
+    // An empty answer asks for the help; the command is its first two characters.
+    const std::string answer = typed.empty() ? std::string("?") : typed.substr(0, 2);
 
     if (answer == "I") {
       ShowShipInfo(g);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "door/drop_file.h"
 #include "door/input.h"
 #include "door/output.h"
 #include "door/sound.h"
@@ -13,6 +12,7 @@
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
+#include "gamedata/typed_number.h"
 
 namespace kt {
 
@@ -39,7 +39,7 @@ int BlackHole(Game& g) {
   SetPlayerField(g, player_field::kTurnsLeft, g.Ship.TurnsLeft - loss);
   PlayTune(io, 5);
   int destination = RandomInt(io.random, io.clock, SectorCount(g));
-  if (io.random.Next() > 0.85) destination = g.config().XannorHQ;
+  if (io.random.Next() > 0.85) destination = g.config().XannorSector();
   return destination;
 }
 
@@ -59,7 +59,7 @@ Next Move(Game& g) {
     Prompt(io, "Move to which sector? ");
     answer = ReadNumberText(io);
   } while (answer == "M");
-  double value = LeadingNumber(answer);
+  double value = NumericValue(answer);
   if (value > SectorCount(g) || value < 1) return Next::kMainPrompt;
   if (value == g.Sector) {
     Alert(io, "That was quick! Felt like we didn't even move!");

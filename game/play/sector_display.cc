@@ -82,7 +82,7 @@ void ShowOneSector(Game& g, int s, bool sensors, int& counter) {
     io.Fore = fore;
   }
   bool first_ship = true;
-  for (int r = 2; r <= g.config().LastPlayerRec && r < static_cast<int>(g.PlayerSector.size()); ++r) {
+  for (int r = 2; r <= g.config().LastPlayerRecord() && r < static_cast<int>(g.PlayerSector.size()); ++r) {
     int& p = g.PlayerSector[static_cast<size_t>(r)];
     if (sensors && p < 0 && std::abs(p) == s && io.random.Next() > 0.75) {
       io.Bright = 1;
