@@ -7,6 +7,7 @@
 #include "gamedata/alias_file.h"
 #include "gamedata/config.h"
 #include "gamedata/fields.h"
+#include "gamedata/file_names.h"
 #include "gamedata/mbf.h"
 #include "gamedata/records.h"
 #include "gamedata/text_file.h"
@@ -104,11 +105,13 @@ void PlaceXannor(DataFile& file, int last_player, int hq) {
 }
 
 void WriteRadioFile(const std::vector<RadioMessage>& messages) {
-  if (std::remove(kRadioFileName) != 0 && errno != ENOENT)
+  // A new file keeps the name the old one had.
+  const std::string path = GameFilePath(kRadioFileName);
+  if (std::remove(path.c_str()) != 0 && errno != ENOENT)
     throw std::system_error(errno, std::generic_category(), "cannot delete radio file");
   if (messages.empty()) return;
   RadioFile radio;
-  radio.Open();
+  radio.Open(path);
   for (const RadioMessage& m : messages) radio.Append(m);
 }
 
