@@ -39,10 +39,13 @@ struct DropFile {
 //   --music      ANSI music for every caller from the start
 //   --utf8       the caller's terminal gets UTF-8 instead of PC characters
 //   --no-telnet  the line is passed through untouched, never as telnet
+//   --stdio      the line is standard input and output even when DOOR32.SYS
+//                names a handle (a host that runs doors on its own pipes)
 struct DoorOptions {
   bool AnsiMusic = false;
   bool Utf8 = false;
   bool Telnet = true;
+  bool Stdio = false;
 };
 
 // The options of the command line; an unknown one is put in `unknown`.

@@ -61,11 +61,11 @@ bool IsPseudoTerminal(int fd) {
 // Telnet on the line: at once for a TCP socket or a DOOR32.SYS telnet line;
 // on other sockets, pipes and pseudo-terminals the door asks, and speaks
 // telnet once the caller answers; never on a serial line.
-void StartTelnet(Session& s, const DropFile& drop) {
+void StartTelnet(Session& s, const DropFile& drop, bool door32_handle) {
   const int fd = s.line.in_fd();
   const bool door32 = drop.Kind == DropFileKind::kDoor32;
   if (door32 && drop.CommType == comm_type::kSerial) return;
-  const bool known = IsTcpSocket(fd) || (door32 && drop.CommType == comm_type::kTelnet);
+  const bool known = IsTcpSocket(fd) || (door32_handle && drop.CommType == comm_type::kTelnet);
   if (!known && s.line.kind() == LineKind::kTerminal && !IsPseudoTerminal(fd)) return;
   s.line.StartTelnet(known);
 }
@@ -80,7 +80,8 @@ void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, c
   const int port = PortNumber(drop.Port);
   int in_fd = devices.in_fd;
   int out_fd = devices.out_fd;
-  if (drop.Kind == DropFileKind::kDoor32 && port != 0) in_fd = out_fd = LineHandleNumber(drop.LineHandle);
+  const bool door32_handle = drop.Kind == DropFileKind::kDoor32 && port != 0 && !options.Stdio;
+  if (door32_handle) in_fd = out_fd = LineHandleNumber(drop.LineHandle);
   s.BbsName = drop.BbsName;
   s.SysopFirst = drop.SysopFirst;
   s.SysopLast = drop.SysopLast;
@@ -104,7 +105,7 @@ void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, c
     if (!s.raw_mode.Add(in_fd, settings) || !s.raw_mode.Add(out_fd, settings))
       throw GameError(error_number::kBadFileName, "the line refused its settings");
     s.line.SetUtf8Output(options.Utf8);
-    if (options.Telnet) StartTelnet(s, drop);
+    if (options.Telnet) StartTelnet(s, drop, door32_handle);
     s.console = devices.use_controlling_terminal ? ControllingTerminal(s.line) : Console();
     s.raw_mode.Add(s.console.keyboard_fd());
     s.LocalSound = 0;
@@ -132,7 +133,7 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   std::string unknown_option;
   const DoorOptions options = ParseDoorOptions(command_line, unknown_option);
   if (!unknown_option.empty()) {
-    LocalLine(s, "Unknown door option " + unknown_option + " (known: --music --utf8 --no-telnet)");
+    LocalLine(s, "Unknown door option " + unknown_option + " (known: --music --utf8 --no-telnet --stdio)");
     throw EndCall(EndReason::kRefused);
   }
   const std::string path = DropFilePath(command_line);

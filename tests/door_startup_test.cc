@@ -113,8 +113,9 @@ TEST(DropFileTest, HandleGraphicsAndOptionsFromOutsideAreChecked) {
   EXPECT_TRUE(o.Utf8 && o.AnsiMusic && o.Telnet);
   EXPECT_EQ(unknown, "");
   EXPECT_EQ(DropFilePath("--utf8 /bbs/DOOR32.SYS --music"), "/bbs/DOOR32.SYS");
-  o = ParseDoorOptions("DORINFO1.DEF --no-telnet --loud", unknown);
+  o = ParseDoorOptions("DORINFO1.DEF --no-telnet --loud --stdio", unknown);
   EXPECT_FALSE(o.Telnet);
+  EXPECT_TRUE(o.Stdio);
   EXPECT_EQ(unknown, "--loud");
 }
 
@@ -244,6 +245,13 @@ TEST_F(StartUpTest, Door32LineIsTheInheritedHandle) {
   } catch (const GameError& e) {
     EXPECT_EQ(e.number(), error_number::kBadFileName);  // "Error opening the COM Port!"
   }
+  // A host that runs the door on its own pipes: the devices are the line.
+  DoorOptions stdio;
+  stdio.Stdio = true;
+  OpenCall(s_, ReadDropFile("DOOR32.SYS"), StartUpDevices{line_fd(), line_fd(), false}, stdio);
+  EXPECT_EQ(s_.line.in_fd(), line_fd());
+  EXPECT_FALSE(s_.line.SpeaksTelnet());  // asked, not assumed
+  EXPECT_EQ(Sent(), "\xff\xfb\x01\xff\xfb\x03\r      \r");
 }
 
 TEST_F(StartUpTest, Com0IsALocalCallEvenWithACallersName) {
@@ -265,7 +273,7 @@ TEST_F(StartUpTest, MissingDropFileIsOneClearLine) {
   EXPECT_EQ(Run("--utf8 /bbs/node1/DOOR32.SYS"), EndReason::kRefused);
   EXPECT_EQ(Sent(), "Drop file not found: /bbs/node1/DOOR32.SYS\r\n");
   EXPECT_EQ(Run("--colour DORINFO1.DEF"), EndReason::kRefused);
-  EXPECT_EQ(Sent(), "Unknown door option --colour (known: --music --utf8 --no-telnet)\r\n");
+  EXPECT_EQ(Sent(), "Unknown door option --colour (known: --music --utf8 --no-telnet --stdio)\r\n");
 }
 
 TEST_F(StartUpTest, PortAboveTwoIsRefused) {
