@@ -20,6 +20,10 @@ for f in KTOPEN.ANS KTOPEN.ASC ktinstr.doc XannorHQ.TXT; do
   [ -e "$f" ] || cp "$root/gamefiles/$f" .
 done
 
+# The local game moves on day by day: the daily maintenance run, when the
+# last one was before today.
+"$root/build/maint/KTMAINT" --when-due >/dev/null
+
 first="${KT_FIRST:-${USER:-Player}}"
 last="${KT_LAST:-Local}"
 # The drop file of a local logon: port COM0, ANSI graphics, an hour to play.

@@ -1,0 +1,7 @@
+#include "maint/xannor_turn.h"
+
+namespace kt {
+
+void XannorTurn(Maint&) {}
+
+}  // namespace kt

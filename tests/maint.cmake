@@ -1,0 +1,15 @@
+# The daily maintenance run and the two computer factions.
+add_executable(maint_tests
+  maint_image_test.cc
+  maint_run_test.cc
+  maint_steps_test.cc
+  maint_universe.cc
+)
+target_link_libraries(maint_tests PRIVATE maint test_support GTest::gtest_main)
+target_compile_definitions(maint_tests PRIVATE KTMAINT_PATH="$<TARGET_FILE:ktmaint>")
+add_dependencies(maint_tests ktmaint)
+gtest_discover_tests(maint_tests)
+
+# The benchmark of a whole run: scripts/bench_maint.sh builds and runs it.
+add_executable(maint_bench maint_bench.cc maint_universe.cc)
+target_link_libraries(maint_bench PRIVATE maint test_support)
