@@ -4,6 +4,8 @@ add_executable(maint_tests
   maint_run_test.cc
   maint_steps_test.cc
   maint_universe.cc
+  maint_xannor_test.cc
+  maint_mercenary_test.cc
 )
 target_link_libraries(maint_tests PRIVATE maint test_support GTest::gtest_main)
 target_compile_definitions(maint_tests PRIVATE KTMAINT_PATH="$<TARGET_FILE:ktmaint>")

@@ -93,7 +93,9 @@ TEST_F(MaintRunTest, AWholeRunReadsTheDataFileOnceAndReplacesItOnce) {
   after.Open();
   ConfigRecord stored = DecodeConfig(after.ReadRecord(1));
   EXPECT_EQ(kToday, stored.LastMaintenanceDay);
-  EXPECT_EQ(85, stored.XannorHQ);
+  // 85 was written back, and the headquarters then moved into this 30-sector universe.
+  EXPECT_GE(stored.XannorHQ, 8);
+  EXPECT_LE(stored.XannorHQ, 30);
   for (int p = 2; p <= 7; ++p) EXPECT_EQ(0, DecodePlayer(after.ReadRecord(p)).NameLength) << p;
 
   std::vector<AliasEntry> aliases = ReadAliases();
