@@ -251,3 +251,64 @@ TEST_F(XannorTest, GroupsAreLoadedMergedAndStoredAsSectorFighters) {
 
 }  // namespace
 }  // namespace kt::testing
+
+namespace kt::testing {
+namespace {
+
+// Every fighter the Xannor lose is reported: after the turn they hold what
+// they held before, plus the regeneration, minus the losses of the lines.
+TEST_F(XannorTest, TheXannorsFightersAreConservedByTheLinesOfTheTurn) {
+  for (int s = 1; s < kSize.sectors; ++s) universe.Link(s, {s + 1});
+  universe.Link(1, {kSize.sectors});
+  PlayerRecord top = universe.AddPlayer(3, "Top Tess", 25);
+  top.Score = 2000000;  // regenerates 4000 and is hunted by group 20
+  top.Cloak = 0;
+  universe.PutPlayer(3, top);
+  for (int s = 8; s <= 29; ++s) {
+    if (s % 3 == 0) Defend(s, 150 + s * 7, 3);
+    if (s % 4 == 0) Defend(s, universe.Sector(s).Fighters, universe.Sector(s).FighterOwner, 2);
+    if (s % 5 == 0) Defend(s, 400, -1);
+  }
+  for (int g = 1; g <= 20; ++g) {
+    SectorRecord rec = universe.Sector(g);
+    rec.XannorGroup = g == 1 ? 30 : 8 + (g * 7) % 22;
+    universe.PutSector(g, rec);
+  }
+  Defend(30, 3000, -1);
+  auto xannor_fighters = [&](auto sector) {
+    double total = 0;
+    for (int s = 1; s <= kSize.sectors; ++s) {
+      SectorRecord rec = sector(s);
+      if (rec.FighterOwner == -1) total += rec.Fighters;
+    }
+    return total;
+  };
+  const double before = xannor_fighters([&](int s) { return universe.Sector(s); });
+  for (uint64_t seed : {1u, 2u, 3u}) {
+    SeededRandom seeded(seed);
+    SystemClock moving;  // a running clock gives the re-seeded draws variety
+    Maint& base = Start();
+    Maint m(base.data, base.config, moving, seeded, out);
+    m.VisibleSector.assign(static_cast<size_t>(m.LastPlayer()) + 1, 0);
+    m.VisibleSector[3] = 25;
+    XannorTurn(m);
+    double regeneration = 0, losses = 0, mine_victims = 0;
+    for (const std::string& line : m.side.News()) {
+      double a = 0, b = 0;
+      char name[80];
+      if (std::sscanf(line.c_str(), "Calculated Dynamic Xannor Regeneration is %lf", &a) == 1) regeneration = a;
+      else if (std::sscanf(line.c_str(), " Group %lf -=> (%79[^)]): lost %lf", &b, name, &a) == 3) losses += a;
+      else if (std::sscanf(line.c_str(), " -=> %79[^:]: lost %lf", name, &a) == 2) losses += a;
+      else if (std::sscanf(line.c_str(), "*** %lf Xannor hit sector mines", &a) == 1) mine_victims = a;
+      else if (std::sscanf(line.c_str(), "*** Lost a total of %lf", &a) == 1) losses += a;
+      else if (line == "*** The Xannor were killed!") losses += mine_victims;
+    }
+    EXPECT_EQ(4000, regeneration);
+    const double after = xannor_fighters([&](int s) { return Sector(s); });
+    EXPECT_GT(losses, 0) << "the turn saw battles";
+    EXPECT_EQ(before + regeneration - losses, after) << "seed " << seed;
+  }
+}
+
+}  // namespace
+}  // namespace kt::testing
