@@ -58,9 +58,10 @@ TEST(MaintGameTest, APlayerSurvivesAMaintenanceRunBetweenTwoCallsByteForByte) {
     Quit(kt);
   }
   {
-    // Cloaked, so no Xannor group finds the ship tonight.
+    // Cloaked and no prey of group 20, so no Xannor group finds the ship tonight.
     DataFile f = OpenDataFile();
     f.SetNumber(2, player_field::kCloak, -5);
+    f.SetNumber(2, player_field::kScore, 0);
   }
   const RawUniverse before("ktdata.dat");
   ASSERT_EQ("Nova Star", before.Text(2, static_cast<int>(before.Number(2, player_field::kNameLength))));
