@@ -1,5 +1,6 @@
 #include "maint/factions.h"
 
+#include "game/combat/ship_death.h"
 #include "gamedata/fields.h"
 #include "gamedata/text.h"
 
@@ -17,27 +18,10 @@ std::vector<int> FindPath(Maint& m, int from, int to) {
 }
 
 void KillPlayer(Maint& m, int p, int killer) {
-  UniverseImage& d = m.data;
   m.VisibleSector[static_cast<size_t>(p)] = 0;
-  d.SetNumber(p, player_field::kKilledBy, killer);
-  d.SetNumber(p, player_field::kSector, 0);
-  d.SetNumber(p, player_field::kPortsOwned, 0);
-  for (int n = 1; n <= m.Ports(); ++n) {
-    if (d.Number(m.PortRec(n), port_field::kOwner) != p) continue;
-    d.SetNumber(m.PortRec(n), port_field::kOwner, 0);
-    d.SetNumber(m.PortRec(n), port_field::kTreasury, 0);
-  }
-  for (int s = 1; s <= m.Sectors(); ++s)
-    if (SectorNumber(m, s, sector_field::kFighterOwner) == p)
-      SetSectorNumber(m, s, sector_field::kFighterOwner, kMercenaries);
-  const double team = d.Number(p, player_field::kTeam);
-  if (team == 0) return;
-  if (std::optional<int> t = InRange(team, 1, std::min(team_field::kTeamCount, m.Sectors()))) {
-    for (int slot = 1; slot <= team_field::kMemberSlots; ++slot)
-      if (SectorNumber(m, *t, team_field::MemberSlot(slot)) == p)
-        SetSectorNumber(m, *t, team_field::MemberSlot(slot), 0);
-  }
-  d.SetNumber(p, player_field::kTeam, 0);
+  // The one way a ship dies, as in the game; the purse and the cloak stay
+  // as they were (the dead player finds them at his next call).
+  RecordShipDeath(m.data, m.config, p, killer, /*clear_purse=*/false);
 }
 
 std::string PlayerAlias(Maint& m, double p) {

@@ -5,6 +5,7 @@ add_executable(maint_tests
   maint_steps_test.cc
   maint_universe.cc
   maint_xannor_test.cc
+  universe_consistency.cc
   maint_mercenary_test.cc
 )
 target_link_libraries(maint_tests PRIVATE maint test_support GTest::gtest_main)

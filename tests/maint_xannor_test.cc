@@ -7,6 +7,7 @@
 #include "gamedata/text.h"
 #include "maint/factions.h"
 #include "tests/maint_fixture.h"
+#include "tests/universe_consistency.h"
 
 namespace kt::testing {
 namespace {
@@ -35,6 +36,13 @@ class XannorTest : public MaintFixture {
       texts.push_back(t);
     }
     return texts;
+  }
+  // The universe of the run, written out, passes the consistency check of ship deaths.
+  void ExpectConsistent() {
+    image->Commit(kDataFileName);
+    DataFile written;
+    written.Open();
+    ExpectUniverseConsistent(written, universe.config());
   }
   std::unique_ptr<Xannor> x;
 };
@@ -142,7 +150,9 @@ TEST_F(XannorTest, AShieldBattleLostDestroysTheShipAndItsHoldings) {
   victim.Team = 2;
   victim.PortsOwned = 1;
   universe.PutPlayer(3, victim);
-  universe.AddPlayer(4, "Mate Max", 1);
+  PlayerRecord mate = universe.AddPlayer(4, "Mate Max", 1);
+  mate.Team = 2;
+  universe.PutPlayer(4, mate);
   TeamRecord team = universe.Team(2);
   team.Name = "Pair";
   team.NameLength = 4;
@@ -177,6 +187,7 @@ TEST_F(XannorTest, AShieldBattleLostDestroysTheShipAndItsHoldings) {
                                       "Peh! Whee maik yoor wheak sheeldz 0 unitz!",
                                       "HA! We kilt yoo yoo hoo-man slyme bull!"}),
             RadioTexts());
+  ExpectConsistent();
 }
 
 TEST_F(XannorTest, AShipWithoutFightersOrShieldsIsNotDestroyedButHidesForTheRun) {
@@ -209,6 +220,7 @@ TEST_F(XannorTest, GroupTwentyStandingOnItsPreyStillAttacksAndLaysAMine) {
   EXPECT_EQ(-1, Player(3).KilledBy);
   EXPECT_EQ(1, Sector(12).Mines);
   EXPECT_EQ(12, x.Group(20).Sector);
+  ExpectConsistent();
 }
 
 TEST_F(XannorTest, AHeadquartersInTheUnionSectorsDoesNotTrapAGroup) {
