@@ -6,6 +6,7 @@
 #include "gamedata/radio_file.h"
 #include "gamedata/text.h"
 #include "maint/factions.h"
+#include "maint/maint_steps.h"
 #include "tests/maint_fixture.h"
 #include "tests/universe_consistency.h"
 
@@ -319,6 +320,62 @@ TEST_F(XannorTest, TheXannorsFightersAreConservedByTheLinesOfTheTurn) {
     const double after = xannor_fighters([&](int s) { return Sector(s); });
     EXPECT_GT(losses, 0) << "the turn saw battles";
     EXPECT_EQ(before + regeneration - losses, after) << "seed " << seed;
+  }
+}
+
+}  // namespace
+}  // namespace kt::testing
+
+namespace kt::testing {
+namespace {
+
+TEST_F(XannorTest, TheXannorReclaimAndMoveTheirBaseAndTakeRevenge) {
+  for (int s = 1; s < kSize.sectors; ++s) universe.Link(s, {s + 1});
+  PlayerRecord top = universe.AddPlayer(3, "Victor Vale", 12);
+  top.Score = 2000000;
+  top.Cloak = 0;
+  universe.PutPlayer(3, top);
+  Defend(30, 500, -2);  // the Mercenaries hold the headquarters
+  SectorRecord hq = universe.Sector(30);
+  hq.Planet = 4;
+  universe.PutSector(30, hq);
+  SectorRecord victor = universe.Sector(21);
+  victor.XannorGroup = 3;  // Victor Vale defeated the headquarters
+  universe.PutSector(21, victor);
+  random = ScriptedRandom({0.1});
+  Maint& m = Start();
+  BuildVisibleSectors(m);
+  XannorTurn(m);
+
+  EXPECT_TRUE(InNews("Calculated Dynamic Xannor Regeneration is 4000 fighters."));
+  EXPECT_TRUE(InNews("*** The Xannor are attempting to reclaim their base from The Mercenaries!"));
+  EXPECT_TRUE(InNews("*** Sucessful!"));
+  EXPECT_TRUE(InNews("*** The Xannor have MOVED their Headquarters! ***\a"));
+  EXPECT_EQ(10, DecodeConfig(image->ReadRecord(1)).XannorHQ);
+  EXPECT_EQ(10, m.config.XannorHQ);
+  EXPECT_EQ(0, Sector(30).Planet);
+  EXPECT_EQ(4, Sector(10).Planet);
+  EXPECT_EQ(10, Sector(1).XannorGroup) << "group 1 is stored on the new headquarters";
+  EXPECT_EQ(-1, Sector(10).FighterOwner);
+  EXPECT_TRUE(InNews(" *** Xannor REVENGE! ***\a"));
+  EXPECT_EQ(0, Sector(21).XannorGroup);
+}
+
+TEST_F(XannorTest, ARevengeRecordOutsideThePlayersOrInTheUnionIsClearedWithoutEffect) {
+  for (double stored : {999.0, -5.0, 4.0}) {
+    universe.AddPlayer(4, "Union Ursula", 3);
+    SectorRecord victor = universe.Sector(21);
+    victor.XannorGroup = stored;
+    universe.PutSector(21, victor);
+    random = ScriptedRandom({0.1});
+    out.str("");
+    Maint& m = Start();
+    BuildVisibleSectors(m);
+    XannorTurn(m);
+    EXPECT_FALSE(Said("REVENGE")) << stored;
+    if (stored > 0) {
+      EXPECT_EQ(0, Sector(21).XannorGroup) << stored;
+    }
   }
 }
 
