@@ -54,7 +54,7 @@ int RunKtMaint(Clock& clock, Random& random, std::ostream& out, std::ostream& er
     Maint m{data, CorrectConfig(stored, Program::kMaintenance), clock, random, out};
     if (stored.XannorHQ == 0) data.SetNumber(1, config_field::kXannorHQ, m.config.XannorHQ);
     m.side.Load();
-    const int cutoff = m.Today() - m.config.DeleteAfterDays;
+    const double cutoff = m.Today() - static_cast<double>(m.config.DeleteAfterDays);
 
     PrintOpening(m);
     BuildVisibleSectors(m);

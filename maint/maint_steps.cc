@@ -80,7 +80,7 @@ void CompressMessageBase(Maint& m) {
   m.side.Compress();
 }
 
-void CloaksAndDeletions(Maint& m, int cutoff) {
+void CloaksAndDeletions(Maint& m, double cutoff) {
   UniverseImage& d = m.data;
   m.Print("");
   m.Print("Deleting inactive players and subtracting cloak charges.");

@@ -13,7 +13,7 @@ void BuildVisibleSectors(Maint& m);
 void ClearUnionMines(Maint& m);
 void CompressMessageBase(Maint& m);
 // Cloak energy used up and dead players who stopped calling deleted.
-void CloaksAndDeletions(Maint& m, int cutoff);
+void CloaksAndDeletions(Maint& m, double cutoff);
 void PortPlague(Maint& m);
 void PlanetProduction(Maint& m);
 void MoveWanderer(Maint& m);

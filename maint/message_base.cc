@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -74,8 +73,10 @@ void SideFiles::Load() {
   news_ = ReadTextLines(kNewsFileName).value_or(std::vector<std::string>{});
   std::string bytes = Slurp(kRadioFileName);
   radio_.assign(bytes.size() / kRadioRecordSize, RadioBytes{});
-  for (size_t i = 0; i < radio_.size(); ++i)
-    std::memcpy(radio_[i].data(), bytes.data() + i * kRadioRecordSize, kRadioRecordSize);
+  for (size_t i = 0; i < radio_.size(); ++i) {
+    auto from = bytes.begin() + static_cast<std::ptrdiff_t>(i * kRadioRecordSize);
+    std::transform(from, from + kRadioRecordSize, radio_[i].begin(), [](char c) { return static_cast<uint8_t>(c); });
+  }
 }
 
 void SideFiles::SendRadio(int to, int from, const std::string& text) {
@@ -100,7 +101,7 @@ void SideFiles::ForgetPlayer(int p) {
 
 void SideFiles::WriteBeforeData() {
   std::string bytes;
-  for (const RadioBytes& b : radio_) bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+  for (const RadioBytes& b : radio_) bytes.append(b.begin(), b.end());
   ReplaceWith(kRadioFileName, bytes);
 }
 
@@ -119,7 +120,7 @@ void SideFiles::WriteAfterData() {
   }
   if (!sent_.empty()) {
     std::string bytes;
-    for (const RadioBytes& b : sent_) bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+    for (const RadioBytes& b : sent_) bytes.append(b.begin(), b.end());
     int fd = ::open(kRadioFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) ThrowErrno(std::string("cannot open ") + kRadioFileName);
     bool ok = WriteAll(fd, bytes);

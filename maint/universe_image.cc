@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -25,13 +25,13 @@ struct Fd {
   }
 };
 
-void WriteAll(int fd, const uint8_t* data, size_t size, const std::string& path) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
+void WriteAll(int fd, const std::string& bytes, const std::string& path) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) ThrowErrno("cannot write " + path);
-    data += n;
-    size -= static_cast<size_t>(n);
+    done += static_cast<size_t>(n);
   }
 }
 
@@ -55,7 +55,10 @@ void UniverseImage::Load(const std::string& path) {
   bytes.resize(done);
   const size_t whole = done / kRecordSize;
   records_.assign(whole, Record{});
-  for (size_t i = 0; i < whole; ++i) std::memcpy(records_[i].bytes.data(), bytes.data() + i * kRecordSize, kRecordSize);
+  for (size_t i = 0; i < whole; ++i) {
+    auto from = bytes.begin() + static_cast<std::ptrdiff_t>(i * kRecordSize);
+    std::transform(from, from + kRecordSize, records_[i].bytes.begin(), [](char c) { return static_cast<uint8_t>(c); });
+  }
   tail_ = bytes.substr(whole * kRecordSize);
   original_ = records_;
 }
@@ -100,14 +103,14 @@ void UniverseImage::Commit(const std::string& path) {
   mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
   std::string bytes;
   bytes.reserve(records_.size() * kRecordSize + tail_.size());
-  for (const Record& r : records_) bytes.append(reinterpret_cast<const char*>(r.bytes.data()), kRecordSize);
+  for (const Record& r : records_) bytes.append(r.bytes.begin(), r.bytes.end());
   // A partial last record is kept only when no record was added after it.
   if (records_.size() == original_.size()) bytes += tail_;
   try {
     Fd out{::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode)};
     if (out.fd < 0) ThrowErrno("cannot create " + temp);
     ++io_.FileWrites;
-    WriteAll(out.fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), temp);
+    WriteAll(out.fd, bytes, temp);
     if (::fchmod(out.fd, mode) != 0) ThrowErrno("cannot set the permissions of " + temp);
     if (::fsync(out.fd) != 0) ThrowErrno("cannot flush " + temp);
   } catch (...) {

@@ -28,7 +28,8 @@ struct RawUniverse {
   }
   int Records() const { return static_cast<int>(bytes.size() / 137); }
   double Number(int record, int offset) const {
-    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data()) + (record - 1) * 137 + offset;
+    uint8_t b[4];
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(bytes[static_cast<size_t>((record - 1) * 137 + offset + i)]);
     if (b[3] == 0) return 0;
     const double fraction = 1 + ((b[2] & 0x7F) * 65536.0 + b[1] * 256.0 + b[0]) / 8388608.0;
     return (b[2] & 0x80 ? -1 : 1) * std::ldexp(fraction, b[3] - 129);
