@@ -73,7 +73,14 @@ void EncodeConfig(const ConfigRecord& c, Record& r) {
 }
 
 ConfigRecord LoadConfig(DataFile& file, Program program, bool local_or_standalone) {
-  ConfigRecord c = DecodeConfig(file.ReadRecord(1));
+  ConfigRecord stored = DecodeConfig(file.ReadRecord(1));
+  ConfigRecord c = CorrectConfig(stored, program, local_or_standalone);
+  if (stored.XannorHQ == 0 && program != Program::kConfigEditor)
+    file.SetNumber(1, config_field::kXannorHQ, c.XannorHQ);
+  return c;
+}
+
+ConfigRecord CorrectConfig(ConfigRecord c, Program program, bool local_or_standalone) {
   const bool echo_out_of_range = c.LocalEcho > 0 || c.LocalEcho < -1;
   switch (program) {
     case Program::kGame:
@@ -104,10 +111,7 @@ ConfigRecord LoadConfig(DataFile& file, Program program, bool local_or_standalon
       if (c.MaxHolds < 5 || c.MaxHolds > 1000) c.MaxHolds = 1000;
       break;
   }
-  if (c.XannorHQ == 0) {
-    c.XannorHQ = kDefaultXannorHQ;
-    if (program != Program::kConfigEditor) file.SetNumber(1, config_field::kXannorHQ, c.XannorHQ);
-  }
+  if (c.XannorHQ == 0) c.XannorHQ = kDefaultXannorHQ;
   return c;
 }
 

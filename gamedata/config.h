@@ -74,6 +74,9 @@ enum class Program { kGame, kMaintenance, kReinit, kConfigEditor };
 // write a missing XannorHQ (0) back as 85; the editor does that itself when
 // it shows its menu.
 ConfigRecord LoadConfig(DataFile& file, Program program, bool local_or_standalone = false);
+// The same corrections on a decoded record, in memory only (a missing
+// XannorHQ becomes 85 here; writing it back is the caller's business).
+ConfigRecord CorrectConfig(ConfigRecord c, Program program, bool local_or_standalone = false);
 
 constexpr int kDefaultXannorHQ = 85;
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the two programs it runs (kt and KT-INIT), makes a ready default
+# Builds the programs a local game uses (kt, KT-INIT, KTMAINT and KTREINIT,
+# which kt starts at Genesis), makes a ready default
 # game in game-folder/ the first time, and starts a local call of the game
 # in this terminal. (scripts/test.sh builds everything and runs the tests.)
 #   KT_FIRST / KT_LAST: the caller's names (default: your login name, "Local").
@@ -8,7 +9,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 scripts/deps.sh
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target kt_game kt_init >/dev/null
+cmake --build build --target kt_game kt_init ktmaint kt_reinit >/dev/null
 
 folder="$root/game-folder"
 mkdir -p "$folder"
@@ -20,6 +21,10 @@ fi
 for f in KTOPEN.ANS KTOPEN.ASC ktinstr.doc XannorHQ.TXT; do
   [ -e "$f" ] || cp "$root/gamefiles/$f" .
 done
+
+# The local game moves on day by day: the daily maintenance run, when the
+# last one was before today.
+"$root/build/maint/KTMAINT" --when-due >/dev/null
 
 first="${KT_FIRST:-${USER:-Player}}"
 last="${KT_LAST:-Local}"

@@ -10,6 +10,11 @@ bool IsPlayerRecord(const ConfigRecord& config, int record) {
 }
 
 ShipDeath RecordShipDeath(DataFile& data, const ConfigRecord& config, int victim, int killer, bool clear_purse) {
+  FileRecords records(data);
+  return RecordShipDeath(records, config, victim, killer, clear_purse);
+}
+
+ShipDeath RecordShipDeath(RecordSource& data, const ConfigRecord& config, int victim, int killer, bool clear_purse) {
   ShipDeath death;
   if (!IsPlayerRecord(config, victim)) return death;
   Record rec = data.ReadRecord(victim);

@@ -7,6 +7,7 @@
 
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
+#include "gamedata/record_source.h"
 
 namespace kt {
 
@@ -31,6 +32,9 @@ bool IsPlayerRecord(const ConfigRecord& config, int record);
 // Writes are ordered so that a cut between two of them never creates a port
 // or credits: the victim first, the killer last.
 ShipDeath RecordShipDeath(DataFile& data, const ConfigRecord& config, int victim, int killer,
+                          bool clear_purse = true);
+// The same on any record source (the maintenance run's universe in memory).
+ShipDeath RecordShipDeath(RecordSource& data, const ConfigRecord& config, int victim, int killer,
                           bool clear_purse = true);
 
 }  // namespace kt

@@ -9,6 +9,7 @@
 
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
+#include "gamedata/record_source.h"
 
 namespace kt {
 
@@ -19,6 +20,7 @@ class StarMap {
  public:
   // Reads the warp slots of sectors 1..N; warps outside 1..N count as empty.
   void Load(const DataFile& file, const ConfigRecord& config);
+  void Load(const RecordSource& records, const ConfigRecord& config);
   bool Loaded() const { return sectors_ > 0; }
   int Sectors() const { return sectors_; }
   const std::array<int16_t, 6>& Warps(int sector) const { return warps_[static_cast<size_t>(sector)]; }

@@ -41,6 +41,12 @@ std::string ScoreboardFileName(const std::string& path) { return path == "NUL" ?
 
 void WriteScoreboard(DataFile& file, const ConfigRecord& config, const std::string& path, Clock& clock,
                      const std::function<void()>& progress) {
+  FileRecords records(file);
+  WriteScoreboard(records, config, path, clock, progress);
+}
+
+void WriteScoreboard(RecordSource& file, const ConfigRecord& config, const std::string& path, Clock& clock,
+                     const std::function<void()>& progress) {
   auto mark = [&] {
     if (progress) progress();
   };

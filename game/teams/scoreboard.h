@@ -9,6 +9,7 @@
 #include "gamedata/clock.h"
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
+#include "gamedata/record_source.h"
 
 namespace kt {
 
@@ -17,6 +18,9 @@ namespace kt {
 // it works (after setting up, the player scores, the team sums, the sort).
 // Throws std::system_error when the bulletin cannot be written.
 void WriteScoreboard(DataFile& file, const ConfigRecord& config, const std::string& path, Clock& clock,
+                     const std::function<void()>& progress = {});
+// The same over any record source (the maintenance run's universe in memory).
+void WriteScoreboard(RecordSource& records, const ConfigRecord& config, const std::string& path, Clock& clock,
                      const std::function<void()>& progress = {});
 
 // The file a scoreboard path names: "kttemp" for "NUL".

@@ -1,0 +1,30 @@
+#pragma once
+// Whole-record access to a universe, either straight on ktdata.dat or on a
+// copy held in memory (the maintenance run). Readers that scan every record
+// (the scoreboard, the star map) take this so both can use them.
+
+#include "gamedata/data_file.h"
+#include "gamedata/record.h"
+
+namespace kt {
+
+class RecordSource {
+ public:
+  virtual ~RecordSource() = default;
+  // Record n; beyond the end a zero record.
+  virtual Record ReadRecord(int n) const = 0;
+  virtual void WriteRecord(int n, const Record& r) = 0;
+};
+
+// The data file itself: every read and write goes to the file at once.
+class FileRecords : public RecordSource {
+ public:
+  explicit FileRecords(DataFile& file) : file_(file) {}
+  Record ReadRecord(int n) const override { return file_.ReadRecord(n); }
+  void WriteRecord(int n, const Record& r) override { file_.WriteRecord(n, r); }
+
+ private:
+  DataFile& file_;
+};
+
+}  // namespace kt

@@ -1,0 +1,18 @@
+#pragma once
+// Removing a player from the game: the record freed and every trace of him
+// gone (team slot, planets, fighters, radio messages, others' killed-by).
+
+#include <string>
+
+#include "maint/maint.h"
+
+namespace kt {
+
+// The killed-by mark of a player whose killer was deleted.
+constexpr double kDeletedKiller = -98;
+
+void DeletePlayer(Maint& m, int p);
+// The player's line leaves the alias file when the run writes its files.
+void RemoveAlias(Maint& m, const std::string& alias);
+
+}  // namespace kt

@@ -1,0 +1,133 @@
+#include "maint/universe_image.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace kt {
+
+namespace {
+
+[[noreturn]] void ThrowErrno(const std::string& what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+// Closes the descriptor on every way out.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+void WriteAll(int fd, const std::string& bytes, const std::string& path) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ThrowErrno("cannot write " + path);
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+void UniverseImage::Load(const std::string& path) {
+  Fd in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (in.fd < 0) ThrowErrno("cannot open " + path);
+  struct stat st {};
+  if (::fstat(in.fd, &st) != 0) ThrowErrno("cannot read " + path);
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  size_t done = 0;
+  ++io_.FileReads;
+  while (done < bytes.size()) {
+    ssize_t n = ::read(in.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowErrno("cannot read " + path);
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  bytes.resize(done);
+  const size_t whole = done / kRecordSize;
+  records_.assign(whole, Record{});
+  for (size_t i = 0; i < whole; ++i) {
+    auto from = bytes.begin() + static_cast<std::ptrdiff_t>(i * kRecordSize);
+    std::transform(from, from + kRecordSize, records_[i].bytes.begin(), [](char c) { return static_cast<uint8_t>(c); });
+  }
+  tail_ = bytes.substr(whole * kRecordSize);
+  original_ = records_;
+}
+
+Record UniverseImage::ReadRecord(int n) const {
+  if (n < 1 || n > RecordCount()) return Record{};
+  return records_[static_cast<size_t>(n) - 1];
+}
+
+Record& UniverseImage::Mutable(int n) {
+  if (n < 1) throw std::out_of_range("record number " + std::to_string(n));
+  // Beyond the end the universe grows, as the record store does.
+  if (n > RecordCount()) records_.resize(static_cast<size_t>(n));
+  return records_[static_cast<size_t>(n) - 1];
+}
+
+void UniverseImage::WriteRecord(int n, const Record& r) { Mutable(n) = r; }
+
+double UniverseImage::Number(int n, int offset) const {
+  if (n < 1 || n > RecordCount()) return 0;
+  return kt::GetNumber(records_[static_cast<size_t>(n) - 1], offset);
+}
+
+void UniverseImage::SetNumber(int n, int offset, double value) { kt::SetNumber(Mutable(n), offset, value); }
+
+std::string UniverseImage::Text(int n, int length_offset) const {
+  if (n < 1 || n > RecordCount()) return "";
+  const Record& r = records_[static_cast<size_t>(n) - 1];
+  return GetText(r, kt::GetNumber(r, length_offset));
+}
+
+int UniverseImage::ChangedRecords() const {
+  int changed = 0;
+  for (size_t i = 0; i < records_.size(); ++i)
+    if (i >= original_.size() || !(records_[i] == original_[i])) ++changed;
+  return changed;
+}
+
+void UniverseImage::Commit(const std::string& path) {
+  const std::string temp = path + ".new";
+  struct stat st {};
+  mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  std::string bytes;
+  bytes.reserve(records_.size() * kRecordSize + tail_.size());
+  for (const Record& r : records_) bytes.append(r.bytes.begin(), r.bytes.end());
+  // A partial last record is kept only when no record was added after it.
+  if (records_.size() == original_.size()) bytes += tail_;
+  try {
+    Fd out{::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode)};
+    if (out.fd < 0) ThrowErrno("cannot create " + temp);
+    ++io_.FileWrites;
+    WriteAll(out.fd, bytes, temp);
+    if (::fchmod(out.fd, mode) != 0) ThrowErrno("cannot set the permissions of " + temp);
+    if (::fsync(out.fd) != 0) ThrowErrno("cannot flush " + temp);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    int saved = errno;
+    ::unlink(temp.c_str());
+    errno = saved;
+    ThrowErrno("cannot rename " + temp + " to " + path);
+  }
+  // The rename itself reaches the disk with the folder.
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  Fd dir{::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd >= 0) ::fsync(dir.fd);
+  original_ = records_;
+}
+
+}  // namespace kt

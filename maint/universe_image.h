@@ -1,0 +1,56 @@
+#pragma once
+// The whole of ktdata.dat held in memory for one maintenance run: read with
+// a single read, worked on record by record by every step (each step sees
+// the earlier steps' changes), and written back once by replacing the file
+// (a new file written, flushed to disk and renamed over the old), so a run
+// cut short leaves the old universe or the new one, never a mix.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gamedata/record.h"
+#include "gamedata/record_source.h"
+
+namespace kt {
+
+class UniverseImage : public RecordSource {
+ public:
+  // File operations done on ktdata.dat: a run reads it once and writes it once.
+  struct IoCounts {
+    int FileReads = 0;
+    int FileWrites = 0;
+  };
+
+  // Reads the whole file. Throws std::system_error when it cannot be read.
+  void Load(const std::string& path);
+  int RecordCount() const { return static_cast<int>(records_.size()); }
+
+  Record ReadRecord(int n) const override;
+  void WriteRecord(int n, const Record& r) override;
+
+  double Number(int n, int offset) const;
+  void SetNumber(int n, int offset, double value);
+  // The first `length` characters of the text field, the length taken from
+  // the number field at `length_offset`.
+  std::string Text(int n, int length_offset) const;
+
+  // Records whose bytes differ from the file as read.
+  int ChangedRecords() const;
+  // Replaces the file at `path` by the image: `path` + ".new" written,
+  // flushed and renamed over it, keeping the old file's permissions.
+  // Throws std::system_error; the old file is then untouched.
+  void Commit(const std::string& path);
+  const IoCounts& Io() const { return io_; }
+
+ private:
+  Record& Mutable(int n);
+
+  std::vector<Record> records_;  // record n at index n - 1
+  std::vector<Record> original_;
+  std::string tail_;  // bytes of a partial last record, kept as they were
+  IoCounts io_;
+};
+
+}  // namespace kt

@@ -1,0 +1,154 @@
+// Whole maintenance runs: refusals, the files a run writes, and a run killed
+// at any moment.
+#include "maint/maint_run.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "gamedata/alias_file.h"
+#include "gamedata/radio_file.h"
+#include "gamedata/text_file.h"
+#include "tests/maint_fixture.h"
+
+namespace kt::testing {
+namespace {
+
+std::map<std::string, std::string> Folder(const ScopedTempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    files[e.path().filename().string()] = dir.Slurp(e.path().filename().string());
+  return files;
+}
+
+TEST(MaintRefusalTest, AFolderWithoutAUniverseIsRefusedAndLeftAsItWas) {
+  struct Case {
+    const char* name;
+    std::function<void(ScopedTempDir&)> make;
+  };
+  const Case cases[] = {
+      {"missing", [](ScopedTempDir&) {}},
+      {"empty", [](ScopedTempDir& d) { d.Write("ktdata.dat", ""); }},
+      {"zero settings", [](ScopedTempDir& d) { d.Write("ktdata.dat", std::string(20 * kRecordSize, '\0')); }},
+      {"cut short",
+       [](ScopedTempDir& d) {
+         { FixtureUniverse u; }
+         std::string bytes = d.Slurp("ktdata.dat");
+         d.Write("ktdata.dat", bytes.substr(0, bytes.size() - kRecordSize));
+       }},
+  };
+  for (const Case& c : cases) {
+    ScopedTempDir dir;
+    c.make(dir);
+    const auto before = Folder(dir);
+    FixedClock clock;
+    ScriptedRandom random;
+    std::ostringstream out, err;
+    EXPECT_EQ(1, RunKtMaint(clock, random, out, err)) << c.name;
+    EXPECT_NE(std::string::npos, err.str().find("KT-INIT")) << c.name;
+    EXPECT_EQ(before, Folder(dir)) << c.name;
+  }
+}
+
+using MaintRunTest = MaintFixture;
+
+TEST_F(MaintRunTest, AWholeRunReadsTheDataFileOnceAndReplacesItOnce) {
+  ConfigRecord c = universe.config();
+  c.XannorHQ = 0;
+  universe.SetConfig(c);
+  for (int p = 2; p <= 7; ++p) {
+    PlayerRecord dead = universe.AddPlayer(p, "Gone Player" + std::to_string(p), 9);
+    dead.Cloak = 0;
+    dead.KilledBy = p == 7 ? 2 : p + 1;
+    dead.LastCallDay = 3;
+    universe.PutPlayer(p, dead);
+    AppendAlias({"Real", std::to_string(p), "Gone", "Player" + std::to_string(p)});
+  }
+  AppendAlias({"Stays", "Here", "Still", "Here"});
+  {
+    RadioFile radio;
+    radio.Open();
+    radio.Append({0, 3, 4, "read already"});
+    radio.Append({30, -2, 99, "to all"});
+  }
+  UniverseImage::IoCounts io;
+  std::ostringstream err;
+  ASSERT_EQ(0, RunKtMaint(clock, random, out, err, &io)) << err.str();
+  EXPECT_EQ(1, io.FileReads);
+  EXPECT_EQ(1, io.FileWrites);
+
+  const std::string report = out.str();
+  EXPECT_EQ(0u, report.find("\nKorvex Trader Maintenance program\n"));
+  EXPECT_NE(std::string::npos, report.find("\n       (Revision 08/08/91)\n\nThis should be run once per day.\n"));
+  EXPECT_TRUE(report.ends_with("\nDaily Maintenance Completed OK\n"));
+
+  DataFile after;
+  after.Open();
+  ConfigRecord stored = DecodeConfig(after.ReadRecord(1));
+  EXPECT_EQ(kToday, stored.LastMaintenanceDay);
+  // 85 was written back, and the headquarters then moved into this 30-sector universe.
+  EXPECT_GE(stored.XannorHQ, 8);
+  EXPECT_LE(stored.XannorHQ, 30);
+  for (int p = 2; p <= 7; ++p) EXPECT_EQ(0, DecodePlayer(after.ReadRecord(p)).NameLength) << p;
+
+  std::vector<AliasEntry> aliases = ReadAliases();
+  ASSERT_EQ(1u, aliases.size());
+  EXPECT_EQ("Still Here", aliases[0].Alias());
+  RadioFile radio;
+  radio.Open();
+  ASSERT_EQ(1, radio.Count()) << "the read message is compressed away";
+  EXPECT_EQ(30, radio.Read(1).Counter);
+  std::vector<std::string> news = ReadTextLines(kNewsFileName).value();
+  ASSERT_FALSE(news.empty());
+  EXPECT_EQ("12:00:00 03-15-2026: Maintenance Program Ran (Revision 08/08/91)", news.front());
+  EXPECT_EQ("  - Gone Player2 deleted from game", news[1]);
+  EXPECT_TRUE(dir.Exists("KTSCORE.ASC"));
+  EXPECT_FALSE(dir.Exists("ktdata.dat.new"));
+  EXPECT_FALSE(dir.Exists("temp"));
+}
+
+// The real KTMAINT killed at random moments: the data file is always the one
+// before the run or the one after it, whole.
+TEST(MaintKillTest, AKilledRunLeavesTheOldUniverseOrTheNewOne) {
+  ScopedTempDir dir;
+  { FixtureUniverse universe({50, 1000, 300, 75}); }
+  const std::string before = dir.Slurp("ktdata.dat");
+  std::mt19937 pick(12345);
+  std::uniform_int_distribution<int> delay_us(0, 30000);
+  int old_seen = 0, new_seen = 0;
+  for (int round = 0; round < 25; ++round) {
+    dir.Write("ktdata.dat", before);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::freopen("/dev/null", "w", stdout);
+      ::execl(KTMAINT_PATH, KTMAINT_PATH, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(pick)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string now = dir.Slurp("ktdata.dat");
+    ASSERT_EQ(before.size(), now.size()) << "round " << round;
+    if (now == before) {
+      ++old_seen;
+      continue;
+    }
+    ++new_seen;
+    DataFile file;
+    file.Open();
+    EXPECT_GT(DecodeConfig(file.ReadRecord(1)).LastMaintenanceDay, 0) << "a replaced file is a finished run";
+  }
+  EXPECT_EQ(25, old_seen + new_seen);
+}
+
+}  // namespace
+}  // namespace kt::testing
