@@ -19,7 +19,12 @@ void OnSignal(int signo) {
   int saved_errno = errno;
   if (signo == SIGHUP) g_hangup = 1;
   if (signo == SIGTERM) g_terminate = 1;
-  if (signo == SIGWINCH) g_window_changed = 1;
+  if (signo == SIGWINCH) {
+    // Noted only: the signal itself cuts the input wait short.
+    g_window_changed = 1;
+    errno = saved_errno;
+    return;
+  }
   if (g_wake_pipe[1] >= 0) {
     char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(g_wake_pipe[1], &byte, 1);
@@ -62,12 +67,6 @@ bool TakeWindowChange() {
   if (!g_window_changed) return false;
   g_window_changed = 0;
   return true;
-}
-
-void DrainWakeFd(int fd) {
-  char buf[64];
-  while (fd >= 0 && ::read(fd, buf, sizeof buf) > 0) {
-  }
 }
 
 PendingSignal CurrentSignal() {
