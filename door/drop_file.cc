@@ -9,6 +9,7 @@
 #include "door/error_trap.h"
 #include "door/text_display.h"
 #include "gamedata/text.h"
+#include "gamedata/typed_number.h"
 
 namespace kt {
 
@@ -65,7 +66,7 @@ DropFile Door32(const std::vector<std::string>& lines) {
   auto line = [&](size_t n) { return n <= lines.size() ? lines[n - 1] : std::string(); };
   DropFile d;
   d.Kind = DropFileKind::kDoor32;
-  d.CommType = ClampedWhole(LeadingNumber(line(1)), -1, 9);
+  d.CommType = ClampedWhole(NumericValue(line(1)), -1, 9);
   d.LineHandle = line(2);
   d.Port = "COM" + std::to_string(d.CommType >= 0 && d.CommType <= 2 ? d.CommType : 9);
   d.LineSettings = line(3) + " BAUD,N,8,1";
@@ -80,7 +81,7 @@ DropFile Door32(const std::vector<std::string>& lines) {
   d.LastName = blank == std::string::npos ? "" : name.substr(blank + 1);
   d.MinutesLeft = line(9);
   d.Graphics = line(10).empty() ? "0" : line(10);
-  d.Node = line(11).empty() ? 1 : ClampedWhole(LeadingNumber(line(11)), 0, 9999);
+  d.Node = line(11).empty() ? 1 : ClampedWhole(NumericValue(line(11)), 0, 9999);
   return d;
 }
 
@@ -135,20 +136,6 @@ DropFile ReadDropFile(const std::string& path) {
   return d;
 }
 
-double LeadingNumber(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  double value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
-  if (i < text.size() && text[i] == '.') {
-    double scale = 0.1;
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10) value += (text[i] - '0') * scale;
-  }
-  return negative ? -value : value;
-}
-
 int LineHandleNumber(std::string_view text) {
   size_t start = text.find_first_not_of(' ');
   size_t end = text.find_last_not_of(' ');
@@ -163,11 +150,7 @@ int LineHandleNumber(std::string_view text) {
   return fd;
 }
 
-int GraphicsValue(std::string_view text) {
-  double value = LeadingNumber(text);
-  if (value == 0) return 0;
-  return value >= 1 && value <= 1e6 ? static_cast<int>(value) : 1;
-}
+int GraphicsValue(std::string_view text) { return NumericValue(text) == 0 ? 0 : 1; }
 
 int PortNumber(std::string_view port_line) {
   if (port_line.empty()) return 0;
@@ -176,7 +159,7 @@ int PortNumber(std::string_view port_line) {
 }
 
 double ComputeEndTime(double whole_seconds_now, std::string_view minutes_text) {
-  double end = whole_seconds_now + LeadingNumber(minutes_text) * 60 - 3;
+  double end = whole_seconds_now + NumericValue(minutes_text) * 60 - 3;
   if (end - whole_seconds_now > kMaxCallSeconds) end = whole_seconds_now + kMaxCallSeconds;
   return end;
 }

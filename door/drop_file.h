@@ -61,16 +61,11 @@ std::string DropFilePath(std::string_view command_line);
 // 75 when it cannot be read.
 DropFile ReadDropFile(const std::string& path);
 
-// The numeric value of a text's start, as the classic VAL: blanks skipped,
-// an optional sign, digits with an optional fraction; 0 when none.
-double LeadingNumber(std::string_view text);
-
 // DOOR32.SYS line 2: the inherited descriptor of the caller's line, or -1
 // when the text is no descriptor number.
 int LineHandleNumber(std::string_view text);
 
-// The graphics flag (line 10) as a number: 0 for none; a value too large
-// for a number of the program counts as 1.
+// The graphics flag (line 10): 0 for none, 1 for any other value.
 int GraphicsValue(std::string_view text);
 
 // The port number: the numeric value of the last character of line 4.

@@ -104,9 +104,9 @@ void PlaceXannor(DataFile& file, int last_player, int hq) {
   file.SetNumber(last_player + 1, sector_field::kXannorGroup, hq);
 }
 
-void WriteRadioFile(const std::vector<RadioMessage>& messages) {
+void WriteRadioFile(const std::string& listed_path, const std::vector<RadioMessage>& messages) {
   // A new file keeps the name the old one had.
-  const std::string path = GameFilePath(kRadioFileName);
+  const std::string path = GameFilePath(listed_path);
   if (std::remove(path.c_str()) != 0 && errno != ENOENT)
     throw std::system_error(errno, std::generic_category(), "cannot delete radio file");
   if (messages.empty()) return;
@@ -115,7 +115,20 @@ void WriteRadioFile(const std::vector<RadioMessage>& messages) {
   for (const RadioMessage& m : messages) radio.Append(m);
 }
 
+// The headquarters is drawn from the sector count less the seven sectors
+// of Earth and its neighbours.
+constexpr int kHeadquartersDraw = kUniverseSectors - 7;
+constexpr int kFirstHeadquartersSector = 8;
+
 }  // namespace
+
+int DrawHeadquarters(SingleRandom& rnd) {
+  int hq;
+  do {
+    hq = static_cast<int>(rnd.Draw() * kHeadquartersDraw + 1);
+  } while (hq < kFirstHeadquartersSector);
+  return hq;
+}
 
 std::vector<std::string> NewspaperBanner(Clock& clock) {
   static const char* const kBanner[] = {
@@ -163,13 +176,13 @@ void GenerateUniverse(DataFile& file, Random& random, Clock& clock, UniverseProg
   file.Close();
   std::vector<std::string> news = options.NewsPreface;
   for (std::string& line : NewspaperBanner(clock)) news.push_back(std::move(line));
-  WriteLines(kNewsFileName, news);
+  WriteLines(options.NewsPath, news);
 
   progress.Begin(Stage::kAliasFile);
-  WriteLines(kAliasFileName, {FormatAliasLine({"Dummy", "Dummy", "Dummy", "Dummy"})});
+  WriteLines(options.AliasPath, {FormatAliasLine({"Dummy", "Dummy", "Dummy", "Dummy"})});
 
   progress.Begin(Stage::kRadioFile);
-  WriteRadioFile(options.RadioMessages);
+  WriteRadioFile(options.RadioPath, options.RadioMessages);
 }
 
 }  // namespace kt

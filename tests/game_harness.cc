@@ -30,8 +30,9 @@ GameHarness::GameHarness(const UniverseSize& size) {
   s.EndTime = s.Now() + 10 * 3600;
   s.TimeLeftText = " 600";
   s.LastMinuteShown = 600;
-  if (::pipe(wake_) != 0) throw std::runtime_error("pipe");
-  if (::write(wake_[1], "w", 1) != 1) throw std::runtime_error("pipe");
+  // Always readable and never drained: waiting for input never blocks.
+  wake_[0] = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+  if (wake_[0] < 0) throw std::runtime_error("/dev/zero");
   s.wake_fd = wake_[0];
   s.FirstName = "John";
   s.LastName = "Smith";
@@ -40,9 +41,9 @@ GameHarness::GameHarness(const UniverseSize& size) {
   s.SysopLast = "Sysop";
   call_.Data.Open();
   call_.Config = LoadConfig(call_.Data, Program::kGame);
-  call_.Today = DayNumber(call_.Config.StartYear, clock_.Today());
+  call_.Today = DayNumber(call_.Config.BaseYear(), clock_.Today());
   game_ = std::make_unique<Game>(s, call_);
-  game_->PlayerSector.assign(static_cast<size_t>(call_.Config.LastPlayerRec) + 1, 0);
+  game_->PlayerSector.assign(static_cast<size_t>(call_.Config.LastPlayerRecord()) + 1, 0);
   game_->Map.Load(call_.Data, call_.Config);
   clock_.on_read = [this] { OfferAnswer(); };
 }
@@ -62,7 +63,7 @@ void GameHarness::PlayAs(int record) {
   LoadPlayer(*game_);
   game_->PlayerName = game_->Ship.Alias;
   game_->Map.Load(call_.Data, call_.Config);
-  for (int r = 2; r <= call_.Config.LastPlayerRec; ++r) {
+  for (int r = 2; r <= call_.Config.LastPlayerRecord(); ++r) {
     PlayerRecord p = universe_->Player(r);
     if (!p.IsFree()) game_->PlayerSector[static_cast<size_t>(r)] = p.Cloak < 0 ? -static_cast<int>(p.Sector)
                                                                                  : static_cast<int>(p.Sector);
