@@ -92,11 +92,7 @@ void WaitForInput(Session& s, double until, bool line_input) {
     keyboard_index = count;
     fds[count++] = {s.console.PollFd(), POLLIN, 0};
   }
-  int wake_index = -1;
-  if (s.wake_fd >= 0) {
-    wake_index = count;
-    fds[count++] = {s.wake_fd, POLLIN, 0};
-  }
+  if (s.wake_fd >= 0) fds[count++] = {s.wake_fd, POLLIN, 0};
   double remaining = until - s.clock.SecondsSinceMidnight();
   int timeout_ms = remaining >= 1.0 ? 1000 : remaining <= 0 ? 0 : static_cast<int>(std::ceil(remaining * 1000));
   int ready = ::poll(fds, static_cast<nfds_t>(count), timeout_ms);
@@ -106,7 +102,6 @@ void WaitForInput(Session& s, double until, bool line_input) {
       else if (fds[line_index].revents & (POLLHUP | POLLERR | POLLNVAL)) s.line.DropCarrier();
     }
     if (keyboard_index >= 0 && fds[keyboard_index].revents) s.console.Fill();
-    if (wake_index >= 0 && fds[wake_index].revents) DrainWakeFd(s.wake_fd);
   }
   if (TakeWindowChange()) FollowScreenSize(s);
   CheckCarrier(s);

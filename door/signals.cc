@@ -19,7 +19,12 @@ void OnSignal(int signo) {
   int saved_errno = errno;
   if (signo == SIGHUP) g_hangup = 1;
   if (signo == SIGTERM) g_terminate = 1;
-  if (signo == SIGWINCH) g_window_changed = 1;
+  if (signo == SIGWINCH) {
+    // Noted only: the signal itself cuts the input wait short.
+    g_window_changed = 1;
+    errno = saved_errno;
+    return;
+  }
   if (g_wake_pipe[1] >= 0) {
     char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(g_wake_pipe[1], &byte, 1);
@@ -62,12 +67,6 @@ bool TakeWindowChange() {
   if (!g_window_changed) return false;
   g_window_changed = 0;
   return true;
-}
-
-void DrainWakeFd(int fd) {
-  // One read: a wake byte left over only makes the next wait return at once.
-  char buf[64];
-  if (fd >= 0) [[maybe_unused]] ssize_t n = ::read(fd, buf, sizeof buf);
 }
 
 PendingSignal CurrentSignal() {

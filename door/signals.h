@@ -26,7 +26,4 @@ PendingSignal CurrentSignal();
 // True once after the terminal's size changed.
 bool TakeWindowChange();
 
-// Empties the wake pipe after a wake-up (the noted signals stay set).
-void DrainWakeFd(int fd);
-
 }  // namespace kt

@@ -1,5 +1,6 @@
-// The kt program end to end, run as a BBS runs a door: on a pseudo-terminal
-// and on a socket.
+// The kt program end to end, run as a BBS runs a door: on a pseudo-terminal,
+// a socket pair and a TCP connection (with a scripted telnet client), and on
+// the handle a DOOR32.SYS names.
 
 #include <signal.h>
 #include <sys/wait.h>
