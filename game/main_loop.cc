@@ -9,6 +9,7 @@
 #include "game/call.h"
 #include "game/computer/computer.h"
 #include "game/game.h"
+#include "game/planets/landing.h"
 #include "game/play/login.h"
 #include "game/play/movement.h"
 #include "game/commerce/port_ownership.h"
@@ -38,6 +39,8 @@ Next Dispatch(Game& g, const std::string& answer) {
   switch (answer[0]) {
     case 'C':
       return Computer(g);
+    case 'L':
+      return Land(g);
     case 'M':
       return Move(g);
     case 'P':

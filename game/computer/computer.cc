@@ -11,6 +11,7 @@
 #include "game/computer/computer_reports.h"
 #include "game/game.h"
 #include "game/main_loop.h"
+#include "game/planets/landing.h"
 #include "game/play/movement.h"
 #include "game/play/navigation.h"
 #include "game/commerce/port_ownership.h"
@@ -90,6 +91,8 @@ Next Computer(Game& g) {
       EditAvoidList(g);
     } else if (size_t at = kPositionItems.find(answer); at != std::string_view::npos) {
       switch (kPositionItems[at]) {
+        case 'L':
+          return Land(g);
         case 'M':
           return Move(g);
         case 'P':
@@ -109,10 +112,13 @@ Next Computer(Game& g) {
         case '4':
           ShowRankings(g);
           break;
+        case '9':
+          PlanetReport(g);
+          break;
         case '5':
           SendRadioMessage(g);
           break;
-        default:  // missiles, robots and planets are not fitted yet
+        default:  // missiles and robots are not fitted yet
           DoesNotCompute(g);
           break;
       }
