@@ -18,6 +18,8 @@ if(TARGET door)
     game_login_test.cc
     game_loop_test.cc
     game_navigation_test.cc
+    game_planets_landing_test.cc
+    game_planets_menu_test.cc
     game_radio_send_test.cc
     game_teams_menu_test.cc
   )

@@ -69,8 +69,8 @@ TEST_F(ComputerTest, DispatchOnTheFirstTwoCharacters) {
 }
 
 TEST_F(ComputerTest, UnknownItemsDoNotCompute) {
-  // 9, !, R and L wait for the planets, missiles and robots.
-  for (const char* answer : {"X", "16", "1X", "IX", "MO", "9", "!", "R", "L", "60", "0"}) {
+  // ! and R wait for the missiles and robots.
+  for (const char* answer : {"X", "16", "1X", "IX", "MO", "!", "R", "60", "0"}) {
     Next next = Next::kMainPrompt;
     bool left = false;
     std::string out = Run(std::string(answer) + "\r1\r", next, left);
@@ -100,6 +100,12 @@ TEST_F(ComputerTest, MoveAndDockLeaveTheComputer) {
   out = Run("P\r", next, left);
   EXPECT_TRUE(left);
   EXPECT_TRUE(Has(out, "There's nothing there!"));
+
+  h_.PlayAs(2);
+  out = Run("L\rN\r", next, left);
+  EXPECT_TRUE(left);
+  EXPECT_EQ(Next::kArrive, next);
+  EXPECT_TRUE(Has(out, "<Land/Create planet>"));
 }
 
 TEST_F(ComputerTest, FromTheMainPromptAndBackWithTheAutopilot) {
