@@ -29,7 +29,8 @@ endif()
 
 # Whole calls of the real programs on a pseudo-terminal.
 if(TARGET kt_game AND TARGET kt_init)
-  add_executable(game_call_tests game_call_test.cc game_teams_call_test.cc game_folder.cc pty_process.cc)
+  add_executable(game_call_tests game_call_test.cc game_teams_call_test.cc game_planets_call_test.cc game_folder.cc
+                 pty_process.cc)
   target_link_libraries(game_call_tests PRIVATE gamedata test_support GTest::gtest_main util)
   target_compile_definitions(game_call_tests PRIVATE
     KT_BINARY="$<TARGET_FILE:kt_game>"

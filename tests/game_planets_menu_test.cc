@@ -218,7 +218,9 @@ TEST_F(PlanetMenuTest, TheBankHoldsTheBalanceAsked) {
     EXPECT_TRUE(Has(out, c.shown)) << c.answers << "\n" << out;
     EXPECT_EQ(c.bank, PlanetAt(2).Bank) << c.answers;
     EXPECT_EQ(c.credits, Pilot().Credits) << c.answers;
-    if (c.bank == 0) EXPECT_FALSE(Has(out, "on deposit")) << c.answers;
+    if (c.bank == 0) {
+      EXPECT_FALSE(Has(out, "on deposit")) << c.answers;
+    }
   }
 }
 
