@@ -107,19 +107,6 @@ int SectorPlanetRecord(Game& g, int s) {
   return planet == 0 ? 0 : g.config().PlanetRecord(planet);
 }
 
-namespace {
-
-// The minute of the day as a planet record keeps it (single precision). An
-// update compares the minute now with the stored one; both rounded the same
-// way, a moment later never reads as earlier (which would count ten days).
-double StoredMinute(double minute) {
-  uint8_t bytes[kMbfSize];
-  EncodeMbf(minute, bytes);
-  return DecodeMbf(bytes);
-}
-
-}  // namespace
-
 void UpdatePlanet(Game& g, int s) {
   const int rec = SectorPlanetRecord(g, s);
   if (rec == 0) return;
@@ -127,7 +114,7 @@ void UpdatePlanet(Game& g, int s) {
   const double today = DayNumber(g.config().StartYear, g.io.clock.Today());
   LoadPlayer(g);
   PlanetRecord p = ReadPlanet(g, rec);
-  GrowPlanet(p, today, StoredMinute(g.io.clock.SecondsSinceMidnight() / 60));
+  GrowPlanet(p, today, g.io.clock.SecondsSinceMidnight() / 60);
   WritePlanet(g, rec, p);
 }
 
