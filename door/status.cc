@@ -1,5 +1,6 @@
 #include "door/status.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -8,6 +9,7 @@
 #include "door/output.h"
 #include "door/session.h"
 #include "gamedata/text.h"
+#include "gamedata/typed_number.h"
 
 namespace kt {
 
@@ -17,7 +19,8 @@ constexpr int kClockColumn = 71;
 }  // namespace
 
 void WarnTimeLeft(Session& s) {
-  int minutes = static_cast<int>(LeadingNumber(s.TimeLeftText));
+  // Held inside int's range: the drop file may say anything.
+  int minutes = static_cast<int>(std::clamp(NumericValue(s.TimeLeftText), -1e9, 1e9));
   if (minutes == s.LastMinuteShown) return;
   PrintBlank(s);
   s.LastMinuteShown = minutes;

@@ -297,7 +297,6 @@ TEST_F(PlanetMenuTest, CommandsThatStayInTheMenu) {
       {"?\r", "<Help>"},
       {"?\r", "! - Use Planet Thrusters"},
       {"X\r", "Invalid command."},
-      {"R\r", "Invalid command."},  // the robot launch is not fitted yet
       {"I\r", "[ Info ]"},
       {"S\r", "[ Sensors Activated ]"},
       {"Q\rN\r", "<Quit>"},
@@ -335,6 +334,7 @@ TEST_F(PlanetMenuTest, CommandsThatLeaveTheMenu) {
       {"M\r4\r", "Move to which sector? ", 4},
       {"P\r", "There's nothing there!", kHome},
       {"C\r1\r", "<Computer deactivated>", kHome},
+      {"R\r\r", "Send your robot sensor probe to what sector?", kHome},
   };
   for (const Case& c : cases) {
     Next next = Next::kMainPrompt;

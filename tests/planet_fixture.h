@@ -28,7 +28,7 @@ class PlanetFixture : public ::testing::Test {
     h_.universe().AddPlayer(kRival, "Dark Star", 9);
   }
 
-  double Today() { return DayNumber(h_.universe().config().StartYear, h_.clock().Today()); }
+  double Today() { return DayNumber(h_.universe().config().BaseYear(), h_.clock().Today()); }
 
   // A planet up to date at the harness's start (12:00), owned by `owner`.
   PlanetRecord Planet(const std::string& name, int owner, double forces) {

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "door/drop_file.h"
 #include "door/input.h"
 #include "door/output.h"
 #include "door/sound.h"
@@ -68,7 +67,7 @@ Next BuyPlanet(Game& g) {
   PlanetRecord p = DecodePlanet(r);
   p.Name = *name;
   p.NameLength = static_cast<double>(name->size());
-  p.UpdateDay = DayNumber(g.config().StartYear, io.clock.Today());
+  p.UpdateDay = DayNumber(g.config().BaseYear(), io.clock.Today());
   p.UpdateMinute = std::floor(io.clock.SecondsSinceMidnight() / 60);
   p.Production = {1, 1, 1};
   p.Stock = {10, 10, 10};
@@ -80,7 +79,7 @@ Next BuyPlanet(Game& g) {
   p.Fighters = 10;
   EncodePlanet(p, r);
   g.data().WriteRecord(rec, r);
-  g.data().SetNumber(g.SectorRec, sector_field::kPlanet, rec - g.config().LastPortRec);
+  g.data().SetNumber(g.SectorRec, sector_field::kPlanet, rec - g.config().LastPortRecord());
 
   AppendNews("  -  " + g.PlayerName + " made a planet: " + *name);
   PrintLineAfterBlank(io, "Planet \"" + *name + "\" created with Genesis Device!");
@@ -117,7 +116,7 @@ bool LandingPermission(Game& g) {
   const int owner = StoredRecord(p.Owner);
   if (owner == g.PlayerRec || p.GroundForces <= 0 || IsTeamMate(g, owner)) return true;
   SendLine(io, "");
-  if (owner > 1 && owner <= g.config().LastPlayerRec && DecodePlayer(g.data().ReadRecord(owner)).IsDead()) {
+  if (owner > 1 && owner <= g.config().LastPlayerRecord() && DecodePlayer(g.data().ReadRecord(owner)).IsDead()) {
     NewGovernor(g);
     return true;
   }

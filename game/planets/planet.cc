@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "door/drop_file.h"
 #include "door/input.h"
 #include "door/output.h"
 #include "game/game.h"
@@ -11,6 +10,7 @@
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
+#include "gamedata/typed_number.h"
 
 namespace kt {
 
@@ -60,12 +60,14 @@ int StoredRecord(double v) {
 }
 
 std::optional<double> AnswerValue(const std::string& answer) {
-  size_t i = answer.find_first_not_of(" \t");
-  if (i == std::string::npos) return std::nullopt;
-  if (answer[i] == '-' || answer[i] == '+') ++i;
-  if (i < answer.size() && answer[i] == '.') ++i;
-  if (i >= answer.size() || answer[i] < '0' || answer[i] > '9') return std::nullopt;
-  return LeadingNumber(answer);
+  std::string kept;  // the answer without the blanks the conversion ignores
+  for (char c : answer)
+    if (c != ' ' && c != '\t' && c != '\n') kept += c;
+  size_t i = 0;
+  if (i < kept.size() && (kept[i] == '-' || kept[i] == '+')) ++i;
+  if (i < kept.size() && kept[i] == '.') ++i;
+  if (i >= kept.size() || kept[i] < '0' || kept[i] > '9') return std::nullopt;
+  return NumericValue(answer);
 }
 
 PlanetRecord ReadPlanet(Game& g, int rec) { return DecodePlanet(g.data().ReadRecord(rec)); }
@@ -111,7 +113,7 @@ void UpdatePlanet(Game& g, int s) {
   const int rec = SectorPlanetRecord(g, s);
   if (rec == 0) return;
   g.CurrentPlanet = rec;
-  const double today = DayNumber(g.config().StartYear, g.io.clock.Today());
+  const double today = DayNumber(g.config().BaseYear(), g.io.clock.Today());
   LoadPlayer(g);
   PlanetRecord p = ReadPlanet(g, rec);
   GrowPlanet(p, today, g.io.clock.SecondsSinceMidnight() / 60);
@@ -148,7 +150,7 @@ void ShowPlanet(Game& g, int s) {
 
 std::optional<std::string> AskPlanetName(Game& g) {
   Session& io = g.io;
-  const int planet = g.CurrentPlanet - g.config().LastPortRec;
+  const int planet = g.CurrentPlanet - g.config().LastPortRecord();
   for (;;) {
     if (planet == 1 || planet == g.config().Planets()) {
       Alert(io, "You can't re-name this planet!");

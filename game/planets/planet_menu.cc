@@ -10,6 +10,7 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "door/sound.h"
+#include "game/combat/missiles.h"
 #include "game/commerce/port_trading.h"
 #include "game/computer/computer.h"
 #include "game/game.h"
@@ -291,13 +292,6 @@ Then Bank(Game& g) {
   return Then::kDisplay;
 }
 
-// The robot launch is fitted with the missiles; until then it is refused
-// as at the main prompt.
-std::optional<Next> LaunchRobotFromPlanet(Game& g) {
-  Alert(g.io, "Invalid command.");
-  return std::nullopt;
-}
-
 }  // namespace
 
 void WriteMove(Game& g, int planet_rec, const PlanetRecord& planet, const PlayerRecord& ship, bool ship_gives) {
@@ -351,8 +345,7 @@ Next PlanetMenu(Game& g) {
     const char command = kPositionCommands[at];
     switch (command) {
       case 'R':
-        if (std::optional<Next> next = LaunchRobotFromPlanet(g)) return *next;
-        break;
+        return LaunchRobot(g);
       case 'F':
         then = GroundForces(g);
         break;

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "door/drop_file.h"
 #include "door/input.h"
 #include "door/output.h"
 #include "door/sound.h"
@@ -17,6 +16,7 @@
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
+#include "gamedata/typed_number.h"
 
 namespace kt {
 
@@ -86,7 +86,7 @@ bool MovePlanet(Game& g, const std::array<int, 6>& warps, double destination, in
     SendLine(io, "OK, we'll leave it here!");
     return true;
   }
-  const int planet = rec - g.config().LastPortRec;
+  const int planet = rec - g.config().LastPortRecord();
   if (planet == g.config().Planets()) {
     SendLine(io, "No way! We don't want no trouble from no Xannor " + io.FirstName + "!");
     SendLine(io, "(Xannoron Movers, We're MOVEers not FIGHTers.)");
@@ -137,7 +137,7 @@ std::optional<Next> PlanetThrusters(Game& g) {
   for (size_t i = 0; i < warps.size(); ++i) warps[i] = StoredRecord(sector.Warps[i]);
   ShowSector(g, warps, false);
   Prompt(io, "Move planet to what sector? ");
-  const double destination = LeadingNumber(ReadNumberText(io));
+  const double destination = NumericValue(ReadNumberText(io));
   LoadPlayer(g);
   if (MovePlanet(g, warps, destination, g.Sector)) return std::nullopt;
   return FlyTo(g, static_cast<int>(destination));
