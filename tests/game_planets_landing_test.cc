@@ -192,5 +192,20 @@ TEST_F(LandingTest, AssaultAnswersOutOfRangeGoBackToTheSector) {
   }
 }
 
+TEST_F(LandingTest, TheConsistencyCheckSeesMisplacedPlanets) {
+  PutPlanet(2, Planet("Terra", kPilot, 1), 4);
+  SetSectorPlanet(6, 2);
+  SetSectorPlanet(7, 3);  // free
+  SetSectorPlanet(8, 9);  // beyond the last planet
+  auto faults = testing::UniverseInconsistencies(h_.universe().file(), h_.universe().config());
+  const std::vector<std::string> expected = {"sector 7 names free planet 3", "planet 2 is in sectors 4 and 6",
+                                             "sector 8 names planet 9"};
+  for (const std::string& what : expected) {
+    bool found = false;
+    for (const std::string& f : faults) found = found || Has(f, what);
+    EXPECT_TRUE(found) << what;
+  }
+}
+
 }  // namespace
 }  // namespace kt

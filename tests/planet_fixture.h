@@ -12,6 +12,7 @@
 #include "gamedata/fields.h"
 #include "gamedata/text.h"
 #include "tests/game_harness.h"
+#include "tests/universe_consistency.h"
 
 namespace kt::testing {
 
@@ -67,18 +68,8 @@ class PlanetFixture : public ::testing::Test {
   }
   PlayerRecord Pilot() { return h_.universe().Player(kPilot); }
 
-  // No planet is named by two sectors, and no sector names a free planet.
-  void ExpectPlanetsConsistent() {
-    const ConfigRecord& c = h_.universe().config();
-    std::vector<int> seen(static_cast<size_t>(c.Planets() + 1), 0);
-    for (int s = 1; s <= c.Sectors(); ++s) {
-      const int n = static_cast<int>(h_.universe().Sector(s).Planet);
-      if (n == 0) continue;
-      ASSERT_TRUE(n >= 1 && n <= c.Planets()) << "sector " << s;
-      EXPECT_EQ(0, seen[static_cast<size_t>(n)]++) << "planet " << n << " in two sectors";
-      EXPECT_FALSE(PlanetAt(n).IsFree()) << "sector " << s << " names free planet " << n;
-    }
-  }
+  // Among the rest: no planet is named by two sectors, no sector names a free planet.
+  void ExpectPlanetsConsistent() { ExpectUniverseConsistent(h_.universe().file(), h_.universe().config()); }
 
   GameHarness h_;
 };
