@@ -360,6 +360,22 @@ TEST_F(PlanetMenuTest, ThrustersMoveThePlanetAndThePlayerFollows) {
   ExpectPlanetsConsistent();
 }
 
+TEST_F(PlanetMenuTest, TheWandererGoesItsOwnWay) {
+  PutPlanet(1, Planet("The Wanderer", 0, 0), kHome);
+  PutPlanet(2, PlanetRecord{}, 0);
+  h_.random().Push(0.5);  // no explosion; sector 11 (half of 20, plus one); no black hole
+  Next next = Next::kMainPrompt;
+  std::string out = Menu("!\r4\r", &next, false);
+  EXPECT_TRUE(Has(out, "The Wanderer vanishes from your sensors!")) << out;
+  EXPECT_EQ(Next::kArrive, next);
+  EXPECT_EQ(0, h_.universe().Sector(kHome).Planet);
+  EXPECT_EQ(0, h_.universe().Sector(4).Planet);
+  EXPECT_EQ(1, h_.universe().Sector(11).Planet);
+  EXPECT_EQ(4, Pilot().Sector);
+  EXPECT_EQ(490, Pilot().TurnsLeft);
+  ExpectPlanetsConsistent();
+}
+
 TEST_F(PlanetMenuTest, APlanetMovedOntoAnotherExplodes) {
   PutPlanet(3, Planet("Rock", kRival, 5), 5);
   h_.random().Push(0.5);  // fighters lost: 13 of 25, then 7 of 13
