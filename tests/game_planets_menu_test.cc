@@ -250,6 +250,17 @@ TEST_F(PlanetMenuTest, CargoRaisesProductionAndTheReportAddsUp) {
                       "stored in the wharehouses is 10 times or more the daily production.", "Cargo transferred!"});
 }
 
+TEST_F(PlanetMenuTest, TheIncreaseReportShowsTheWholeRise) {
+  ChangePlanet(2, [](PlanetRecord& p) { p.Production = {1000, 1000, 1000}; p.Stock = {0, 0, 0}; });
+  ChangePlayer(kPilot, [](PlayerRecord& p) { p.Cargo = {30000, 0, 0}; p.Holds = 30000; });
+  std::string out = Menu("T\rC\r");
+  // The sum goes from 3000 to 5001: 667 more fighters, two more missiles and
+  // one more mine a day.
+  ExpectInOrder(out, {" Ore: 2001", " Fighters: 667", " Missiles: 2", " Mines: 1",
+                      "Cargo transferred and productivity increased!"});
+  EXPECT_EQ(3001, PlanetAt(2).Production[0]);
+}
+
 TEST_F(PlanetMenuTest, MissilesMinesAndFightersToThePlanet) {
   ChangePlayer(kPilot, [](PlayerRecord& p) { p.Missiles = 3; p.Mines = 4; p.Fighters = 25; });
   std::string out = Menu("T\rS\rT\rM\rT\rF\r10.5\rT\rF\r26\rT\rF\r-1\rT\rX\r");

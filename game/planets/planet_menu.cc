@@ -16,7 +16,6 @@
 #include "game/game.h"
 #include "game/main_loop.h"
 #include "game/planets/planet.h"
-#include "game/planets/planet_growth.h"
 #include "game/planets/thrusters.h"
 #include "game/play/movement.h"
 #include "game/play/sector_display.h"
@@ -175,13 +174,11 @@ bool TransferCargo(Game& g) {
     after.Stock[i] = total;
     ship.Cargo[i] -= moved;
   }
-  const DerivedRates before_rates = DeriveRates(p);
-  PlanetRecord summed = p;
-  summed.Production = {new_sum, 0, 0};
-  const DerivedRates new_rates = DeriveRates(summed);
-  if (double d = new_rates.Fighters - before_rates.Fighters; d != 0) PrintLine(io, " Fighters:" + NumberText(d));
-  if (double d = new_rates.Missiles - before_rates.Missiles; d != 0) PrintLine(io, " Missiles:" + NumberText(d));
-  if (double d = new_rates.Mines - before_rates.Mines; d != 0) PrintLine(io, " Mines:" + NumberText(d));
+  // The daily fighters, missiles and mines follow the sum of the productions.
+  auto rise = [&](double per) { return std::floor(new_sum / per) - std::floor(sum / per); };
+  if (double d = rise(3); d != 0) PrintLine(io, " Fighters:" + NumberText(d));
+  if (double d = rise(1000); d != 0) PrintLine(io, " Missiles:" + NumberText(d));
+  if (double d = rise(2500); d != 0) PrintLine(io, " Mines:" + NumberText(d));
   if (!increased) {
     PrintLine(io, "Nothing");
     PrintLineAfterBlank(io, "To increase productivity, transfer cargo to the planet until the amount");
