@@ -50,6 +50,7 @@ struct Game {
   AvoidList Avoid{};              // sectors the path finder avoids
   std::array<double, 3> BasePrices{};
   bool SkipMines = false;  // set when the player laid mines where he stands
+  int CurrentPlanet = 0;   // record of the planet the player landed on or bought
 
   // --- commerce of the call ---
   PortRecord Port;                        // the port last refreshed, as written back

@@ -13,6 +13,7 @@
 #include "game/computer/computer.h"
 #include "game/game.h"
 #include "game/planets/genesis.h"
+#include "game/planets/landing.h"
 #include "game/play/login.h"
 #include "game/play/movement.h"
 #include "game/commerce/port_ownership.h"
@@ -53,6 +54,8 @@ Next Dispatch(Game& g, const std::string& answer) {
       return Next::kRedisplaySector;
     case 'C':
       return Computer(g);
+    case 'L':
+      return Land(g);
     case 'M':
       return Move(g);
     case 'P':

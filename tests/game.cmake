@@ -24,6 +24,8 @@ if(TARGET door)
     game_login_test.cc
     game_loop_test.cc
     game_navigation_test.cc
+    game_planets_landing_test.cc
+    game_planets_menu_test.cc
     game_radio_send_test.cc
     game_teams_menu_test.cc
   )
@@ -33,8 +35,8 @@ endif()
 
 # Whole calls of the real programs on a pseudo-terminal.
 if(TARGET kt_game AND TARGET kt_init AND TARGET ktconfig)
-  add_executable(game_call_tests game_call_test.cc game_combat_call_test.cc game_teams_call_test.cc game_folder.cc
-    pty_process.cc)
+  add_executable(game_call_tests game_call_test.cc game_combat_call_test.cc game_planets_call_test.cc
+    game_teams_call_test.cc game_folder.cc pty_process.cc)
   target_link_libraries(game_call_tests PRIVATE gamedata test_support GTest::gtest_main util)
   target_compile_definitions(game_call_tests PRIVATE
     KT_BINARY="$<TARGET_FILE:kt_game>"

@@ -114,7 +114,6 @@ TEST_F(EarthTest, OnlyTheFirstCharacterChoosesAnItemButAMustStandAlone) {
       {"A\r\r", "Buy how much shield power? [0]? ", "INAVLID CHOICE!"},
       {"AB\r", "INAVLID CHOICE!", "shield power"},
       {"X\r", "INAVLID CHOICE!", nullptr},
-      {"L\r", "INAVLID CHOICE!", nullptr},  // planets are not offered here yet
       {"I\r", "[ Info ]", "INAVLID CHOICE!"},
       {"4E\r\r", "Buy how many fighters? [0]? ", "INAVLID CHOICE!"},
       {"MC\r", "INAVLID CHOICE!", nullptr},                    // not inside "RLM0C"
@@ -139,6 +138,18 @@ TEST_F(EarthTest, TheComputerCanBeReachedFromTheShop) {
   std::string out = h_.Output();
   EXPECT_NE(out.find("<Computer activated>"), std::string::npos);
   EXPECT_NE(out.find("<Computer deactivated>"), std::string::npos);
+  EXPECT_EQ(std::string::npos, out.find("INAVLID CHOICE!"));
+}
+
+TEST_F(EarthTest, LLandsOrBuysAPlanet) {
+  h_.PlayAs(kShopper);
+  h_.TypeAnswers("L\r");
+  Next next = Next::kMainPrompt;
+  h_.Run([&] { next = EarthShop(h_.game()); });
+  EXPECT_EQ(Next::kArrive, next);
+  std::string out = h_.Output();
+  EXPECT_NE(out.find("<Land/Create planet>"), std::string::npos);
+  EXPECT_NE(out.find("You're too poor to buy one."), std::string::npos);
   EXPECT_EQ(std::string::npos, out.find("INAVLID CHOICE!"));
 }
 

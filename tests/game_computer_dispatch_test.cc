@@ -69,8 +69,7 @@ TEST_F(ComputerTest, DispatchOnTheFirstTwoCharacters) {
 }
 
 TEST_F(ComputerTest, UnknownItemsDoNotCompute) {
-  // 9 and L wait for the planets.
-  for (const char* answer : {"X", "16", "1X", "IX", "MO", "9", "L", "60", "0"}) {
+  for (const char* answer : {"X", "16", "1X", "IX", "MO", "60", "0"}) {
     Next next = Next::kMainPrompt;
     bool left = false;
     std::string out = Run(std::string(answer) + "\r1\r", next, left);
@@ -115,6 +114,12 @@ TEST_F(ComputerTest, MoveAndDockLeaveTheComputer) {
   out = Run("P\r", next, left);
   EXPECT_TRUE(left);
   EXPECT_TRUE(Has(out, "There's nothing there!"));
+
+  h_.PlayAs(2);
+  out = Run("L\rN\r", next, left);
+  EXPECT_TRUE(left);
+  EXPECT_EQ(Next::kArrive, next);
+  EXPECT_TRUE(Has(out, "<Land/Create planet>"));
 }
 
 TEST_F(ComputerTest, FromTheMainPromptAndBackWithTheAutopilot) {

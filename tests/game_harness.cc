@@ -45,7 +45,10 @@ GameHarness::GameHarness(const UniverseSize& size) {
   game_ = std::make_unique<Game>(s, call_);
   game_->PlayerSector.assign(static_cast<size_t>(call_.Config.LastPlayerRecord()) + 1, 0);
   game_->Map.Load(call_.Data, call_.Config);
-  clock_.on_read = [this] { OfferAnswer(); };
+  clock_.on_read = [this] {
+    Drain();
+    OfferAnswer();
+  };
 }
 
 GameHarness::~GameHarness() {
@@ -108,14 +111,19 @@ std::optional<EndReason> GameHarness::Run(const std::function<void()>& step) {
   return std::nullopt;
 }
 
-std::string GameHarness::Output() {
-  std::string out;
+void GameHarness::Drain() {
   char buf[4096];
   for (;;) {
     ssize_t n = ::read(caller_fd_, buf, sizeof buf);
     if (n <= 0) break;
-    out.append(buf, static_cast<size_t>(n));
+    received_.append(buf, static_cast<size_t>(n));
   }
+}
+
+std::string GameHarness::Output() {
+  Drain();
+  std::string out;
+  out.swap(received_);
   static const std::regex kColour("\x1b\\[[0-9;]*m");
   return std::regex_replace(out, kColour, "");
 }

@@ -79,6 +79,10 @@ class GameHarness {
   int caller_fd_ = -1;  // the caller's end
   int wake_[2] = {-1, -1};  // always readable: waiting never blocks
   std::string pending_keys_;
+  // What the game sent, taken off the line at every reading of the clock so
+  // that a long output never fills the line and stalls the game.
+  std::string received_;
+  void Drain();
   std::deque<std::string> answers_;
   void OfferAnswer();
 };

@@ -74,5 +74,15 @@ TEST(PlanetGrowthTest, NoTimeElapsedChangesNothingButTheStamp) {
   EXPECT_EQ(0, p.Stock[1]);
 }
 
+TEST(PlanetGrowthTest, AnUpdateAMomentLaterAddsNoTime) {
+  // A minute the record rounds up: stored, it lies a moment after the true one.
+  double minute = 1170.0001;
+  while (static_cast<double>(static_cast<float>(minute)) <= minute) minute += 1e-6;
+  PlanetRecord p = Planet(100, static_cast<float>(minute));
+  GrowPlanet(p, 100, minute);
+  EXPECT_EQ(0, p.Stock[0]);
+  EXPECT_EQ(1000, p.Bank);
+}
+
 }  // namespace
 }  // namespace kt

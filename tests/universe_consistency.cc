@@ -79,6 +79,23 @@ std::vector<std::string> UniverseInconsistencies(const DataFile& data, const Con
     if (p.IsDead() || p.IsFree())
       faults.push_back("sector " + std::to_string(s) + " holds fighters of dead or free player " + Num(sec.FighterOwner));
   }
+
+  std::map<int, int> sector_of_planet;
+  for (int s = 1; s <= config.Sectors(); ++s) {
+    const double planet = DecodeSector(data.ReadRecord(config.SectorRecord(s))).Planet;
+    if (planet == 0) continue;
+    const std::string where = "sector " + std::to_string(s);
+    const int n = config.PlanetNumber(planet);
+    if (n == 0 || n != planet) {
+      faults.push_back(where + " names planet " + Num(planet) + ", which has no record");
+      continue;
+    }
+    if (DecodePlanet(data.ReadRecord(config.PlanetRecord(n))).IsFree())
+      faults.push_back(where + " names free planet " + std::to_string(n));
+    if (auto [at, fresh] = sector_of_planet.emplace(n, s); !fresh)
+      faults.push_back("planet " + std::to_string(n) + " is in sectors " + std::to_string(at->second) + " and " +
+                       std::to_string(s));
+  }
   return faults;
 }
 

@@ -2,8 +2,9 @@
 // The consistency of a universe that combat, deaths and the maintenance run
 // must keep: every player's count of ports owned matches the ports that name
 // him as owner, no sector holds fighters of a dead or free player, team
-// slots and the players' team fields agree, and a dead player stands in
-// sector 0 (also in the game's table of player sectors, when given).
+// slots and the players' team fields agree, a dead player stands in
+// sector 0 (also in the game's table of player sectors, when given), and a
+// planet named by a sector is not free and in no other sector.
 
 #include <string>
 #include <vector>

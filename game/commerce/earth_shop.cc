@@ -11,6 +11,7 @@
 #include "game/commerce/anti_cloak.h"
 #include "game/computer/computer.h"
 #include "game/commerce/lottery.h"
+#include "game/planets/landing.h"
 #include "game/play/movement.h"
 #include "game/commerce/port_trading.h"
 #include "game/play/sector_display.h"
@@ -262,6 +263,7 @@ Next EarthShop(Game& g) {
     const size_t at = commands.find(answer);
     const char command = at == std::string_view::npos ? ' ' : commands[at];
     if (command == '0') return Next::kArrive;
+    if (command == 'L') return Land(g);
     if (command == 'M') return Move(g);
     if (command == 'C') return Computer(g);
     if (command == 'R') return LaunchRobot(g);

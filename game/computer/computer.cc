@@ -12,6 +12,7 @@
 #include "game/computer/computer_reports.h"
 #include "game/game.h"
 #include "game/main_loop.h"
+#include "game/planets/landing.h"
 #include "game/play/movement.h"
 #include "game/play/navigation.h"
 #include "game/commerce/port_ownership.h"
@@ -95,6 +96,8 @@ Next Computer(Game& g) {
           return LaunchMissiles(g);
         case 'R':
           return LaunchRobot(g);
+        case 'L':
+          return Land(g);
         case 'M':
           return Move(g);
         case 'P':
@@ -114,10 +117,13 @@ Next Computer(Game& g) {
         case '4':
           ShowRankings(g);
           break;
+        case '9':
+          PlanetReport(g);
+          break;
         case '5':
           SendRadioMessage(g);
           break;
-        default:  // planets are not fitted yet
+        default:
           DoesNotCompute(g);
           break;
       }

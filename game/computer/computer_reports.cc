@@ -10,6 +10,8 @@
 #include "game/commerce/earth_shop.h"
 #include "game/game.h"
 #include "game/commerce/port_trading.h"
+#include "game/planets/planet.h"
+#include "game/play/turns.h"
 #include "game/teams/teams.h"
 #include "gamedata/mbf.h"
 #include "gamedata/print_using.h"
@@ -113,6 +115,36 @@ void CompletePortReport(Game& g) {
     values.emplace_back(owned);
     SendLine(io, PrintUsing(kPortLineFormat, values));
   }
+  LoadPlayer(g);
+}
+
+void PlanetReport(Game& g) {
+  Session& io = g.io;
+  const int n = SectorCount(g);
+  int s = 0;
+  for (;;) {
+    if (OutOfTurns(g)) return;
+    Prompt(io, "What sector number is the planet in? ");
+    s = WholeAnswer(ReadNumberText(io));
+    if (s < 1) return;
+    if (s <= n) break;
+    Alert(io, "Valid sector numbers are from 1 to" + NumberText(n) + ".");
+  }
+  const SectorRecord sector = ReadSector(g, s);
+  const int planet = g.config().PlanetNumber(sector.Planet);
+  if (planet > 1) {
+    const PlanetRecord p = DecodePlanet(g.data().ReadRecord(g.config().PlanetRecord(planet)));
+    if (!(sector.Fighters > 0) && p.GroundForces > 0 && !IsTeamMate(g, StoredRecord(p.Owner))) {
+      PrintLineAfterBlank(io, "Planet: " + p.Name + " -*- Ground Forces:" + NumberText(p.GroundForces));
+      return;
+    }
+  }
+  if (planet <= 1 || !SectorVisible(g, s)) {
+    DeductTurn(g);
+    PrintLineAfterBlank(io, "No information available.");
+    return;
+  }
+  ShowPlanet(g, s);
   LoadPlayer(g);
 }
 

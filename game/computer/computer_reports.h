@@ -14,6 +14,8 @@ bool SectorVisible(Game& g, int s);
 void PortReport(Game& g);
 // Item 7: every port in a range of sectors, one fixed-column line each.
 void CompletePortReport(Game& g);
+// Item 9: the planet in a chosen sector, as far as the player may see it.
+void PlanetReport(Game& g);
 // Item 11: the sectors the player's fighters hold.
 void FighterFinder(Game& g);
 // Item 13: the player's planets.

@@ -21,7 +21,9 @@ DerivedRates DeriveRates(const PlanetRecord& p);
 // Grows the planet by the elapsed time and stamps it with today and the
 // minute now: bank and ground forces (whole), the six stores (not rounded),
 // and a productivity of ore, organics or equipment raised to a tenth of its
-// store when the store has outgrown ten days of it.
+// store when the store has outgrown ten days of it. The minute now counts as
+// the record will store it, so that an update a moment after the last one
+// adds no time instead of ten days.
 void GrowPlanet(PlanetRecord& p, double today, double minute_now);
 
 }  // namespace kt

@@ -70,7 +70,11 @@ Next Move(Game& g) {
     Alert(io, "You can't get there from here.");
     return Next::kMainPrompt;
   }
-  int destination = static_cast<int>(value);
+  return FlyTo(g, static_cast<int>(value));
+}
+
+Next FlyTo(Game& g, int destination) {
+  Session& io = g.io;
   PrintBlank(io);
   DeductTurn(g);
   g.SkipMines = false;

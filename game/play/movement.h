@@ -8,6 +8,10 @@ enum class Next;
 
 // The M command.
 Next Move(Game& g);
+// The flight of an accepted move to `destination` (also the planet
+// thrusters'): a turn, the black-hole chance, the ship's new sector; then
+// the arrival checks.
+Next FlyTo(Game& g, int destination);
 // The arrival checks in the player's sector; ends in the sector display.
 Next Arrive(Game& g);
 
