@@ -5,6 +5,7 @@
 
 #include "config/raw_keys.h"
 #include "gamedata/config.h"
+#include "gamedata/game_lock.h"
 
 namespace kt {
 
@@ -38,6 +39,12 @@ bool OpenGame(ConfigEditorState& state, std::ostream& out) {
 }  // namespace
 
 int RunConfigEditor(ConfigEditorState& state, std::istream& in, std::ostream& out) {
+  // The settings are never changed under a running game or maintenance run.
+  std::optional<GameLock> lock = GameLock::TryTake(".");
+  if (!lock) {
+    out << kGameInUseText << std::flush;
+    return 1;
+  }
   if (state.terminal_output) out << kYellow;
   if (!OpenGame(state, out)) {
     if (state.terminal_output) out << kNormalColour << std::flush;

@@ -15,6 +15,7 @@ const char* EndReasonName(EndReason reason) {
     case EndReason::kLockedOut: return "locked out";
     case EndReason::kLoginRefused: return "login refused";
     case EndReason::kError: return "error";
+    case EndReason::kGameInUse: return "game in use";
   }
   return "unknown";
 }

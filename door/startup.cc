@@ -118,6 +118,7 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   }
   RunUnderProcedureTrap(s, TrappedOperation::kDropFile, [&] { OpenCall(s, drop, devices); });
 
+  TakeGameFolder(s, call);
   ProperName(s.FirstName);
   ProperName(s.LastName);
   RunHook(s, hooks.DrawBasePrices);
@@ -140,6 +141,19 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   PrintLineAfterBlank(s, "Initializing...");
   call.Today = DayNumber(call.Config.StartYear, s.clock.Today());
   CheckLockout(s);
+}
+
+void TakeGameFolder(Session& s, CallData& call) {
+  if (call.Lock.Held()) return;
+  std::optional<GameLock> lock;
+  RunUnderProcedureTrap(s, TrappedOperation::kOpenDataFile, [&] { lock = GameLock::TryTake("."); });
+  if (!lock) {
+    PrintBlank(s);
+    SendLine(s, "Someone else is in the game right now.");
+    SendLine(s, "Please try again in a few minutes.");
+    throw EndCall(EndReason::kGameInUse);
+  }
+  call.Lock = std::move(*lock);
 }
 
 void ShowOpeningScreen(Session& s) {

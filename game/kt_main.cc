@@ -31,12 +31,16 @@ int main(int argc, char** argv) {
   kt::Session session(clock, random);
   session.wake_fd = signals.WakeFd();
   kt::CallData call;
+  int status = 0;
   try {
     kt::RunCall(session, call, CommandLine(argc, argv), {});
-  } catch (const kt::EndCall&) {
+  } catch (const kt::EndCall& end) {
+    // A caller turned away because the game is in use is worth a line in the BBS's log.
+    if (end.reason() == kt::EndReason::kGameInUse) status = 1;
   }
   call.Data.Close();
+  call.Lock.Release();
   session.console.ResetScreen();
   session.raw_mode.RestoreAll();
-  return 0;
+  return status;
 }

@@ -26,13 +26,15 @@ if(TARGET door)
 endif()
 
 # Whole calls of the real programs on a pseudo-terminal.
-if(TARGET kt_game AND TARGET kt_init)
-  add_executable(game_call_tests game_call_test.cc game_teams_call_test.cc game_folder.cc pty_process.cc)
+if(TARGET kt_game AND TARGET kt_init AND TARGET ktconfig)
+  add_executable(game_call_tests game_call_test.cc game_teams_call_test.cc game_lock_call_test.cc game_folder.cc
+    pty_process.cc)
   target_link_libraries(game_call_tests PRIVATE gamedata test_support GTest::gtest_main util)
   target_compile_definitions(game_call_tests PRIVATE
     KT_BINARY="$<TARGET_FILE:kt_game>"
     KT_INIT_BINARY="$<TARGET_FILE:kt_init>"
+    KTCONFIG_BINARY="$<TARGET_FILE:ktconfig>"
     GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
-  add_dependencies(game_call_tests kt_game kt_init)
+  add_dependencies(game_call_tests kt_game kt_init ktconfig)
   gtest_discover_tests(game_call_tests PROPERTIES TIMEOUT 120)
 endif()
