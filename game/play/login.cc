@@ -90,12 +90,15 @@ void EnterNewPlayer(Game& g) {
                               NumberText(g.config().DeleteAfterDays));
   PrintLine(io, "days, it will be deleted to make room for someone else.");
   PrintBlank(io);
+  // The ship and the name that makes the record his are written together.
+  RecordTransaction entering(g.data());
   InitShip(g, r);
   Record rec = g.data().ReadRecord(r);
   SetText(rec, g.PlayerName);
   SetNumber(rec, player_field::kNameLength, static_cast<double>(std::min<size_t>(g.PlayerName.size(), kTextFieldSize)));
   SetNumber(rec, player_field::kTeam, 0);
   g.data().WriteRecord(r, rec);
+  entering.Commit();
   g.PlayerRec = r;
   AppendNews("-=*=- " + Today(g) + " " + g.PlayerName + " New Player Entered -=*=-");
   OfferInstructions(g);

@@ -83,6 +83,9 @@ void CreateTeam(Game& g) {
     Alert(io, "All 50 Teams are taken! Join one instead.");
     return;
   }
+  // The name, the captain, the member and the password are written
+  // together once the password is chosen: a team is never left half made.
+  RecordTransaction founding(g.data());
   std::optional<std::string> name = PickTeamName(g, team);
   if (!name) return;
   SetPlayerField(g, player_field::kTeam, team);
@@ -91,6 +94,7 @@ void CreateTeam(Game& g) {
   rec.Members = {static_cast<double>(g.PlayerRec), 0, 0, 0};
   WriteTeamRecord(g, team, rec);
   PickPassword(g, team);
+  founding.Commit();
   io.Fore = 3;
   AppendNews(g.PlayerName + " Created Team" + NumberText(team) + " -=- " + *name);
   Alert(io, "Team number [" + NumberText(team) + " ] [" + *name + "] CREATED!");
