@@ -12,6 +12,7 @@ if(TARGET door)
     game_commerce_earth_test.cc
     game_commerce_ownership_test.cc
     game_commerce_trading_test.cc
+    game_kill_test.cc
     game_harness.cc
     game_computer_dispatch_test.cc
     game_computer_reports_test.cc
