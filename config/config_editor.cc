@@ -5,6 +5,7 @@
 
 #include "config/raw_keys.h"
 #include "gamedata/config.h"
+#include "gamedata/data_file_check.h"
 #include "gamedata/game_lock.h"
 
 namespace kt {
@@ -28,7 +29,15 @@ int ReadKey(ConfigEditorState& state, std::istream& in) {
 // created is removed again. A damaged file with some bytes is left alone.
 bool OpenGame(ConfigEditorState& state, std::ostream& out) {
   state.file.Open(kDataFileName);
-  if (state.file.RecordCount() > 0) return true;
+  if (state.file.ByteLength() > 0) {
+    // A damaged file is refused, never edited.
+    if (std::optional<std::string> damage = CheckDataFile(state.file)) {
+      out << '\a' << *damage << '\n' << std::flush;
+      state.file.Close();
+      return false;
+    }
+    return true;
+  }
   out << '\a' << "MAIN DATA FILE NOT FOUND. PLEASE RUN KT-INIT FIRST!\n" << std::flush;
   state.file.Close();
   std::error_code ec;

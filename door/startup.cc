@@ -9,6 +9,7 @@
 #include "door/output.h"
 #include "door/status.h"
 #include "door/text_display.h"
+#include "gamedata/data_file_check.h"
 #include "gamedata/text.h"
 
 namespace kt {
@@ -124,7 +125,13 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   RunHook(s, hooks.DrawBasePrices);
   s.NonStop = 1;
 
-  RunUnderProcedureTrap(s, TrappedOperation::kOpenDataFile, [&] { call.Data.Open(kDataFileName); });
+  RunUnderProcedureTrap(s, TrappedOperation::kOpenDataFile, [&] { call.Data.OpenExisting(kDataFileName); });
+  // A damaged data file is refused before anything reads or writes it.
+  if (std::optional<std::string> damage = CheckDataFile(call.Data)) {
+    StopNotice(s, *damage);
+    call.Data.Close();
+    throw EndCall(EndReason::kRefused);
+  }
   call.Config = LoadConfig(call.Data, Program::kGame, s.LocalMode == 1);
   const int echo = call.Config.LocalEcho;
   s.LocalEcho = (s.LocalMode == 1 || echo > 0 || echo < -1) ? -1 : echo;

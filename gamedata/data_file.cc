@@ -221,6 +221,13 @@ int DataFile::RecordCount() const {
   return static_cast<int>(st.st_size / kRecordSize);
 }
 
+long long DataFile::ByteLength() const {
+  if (fd_ < 0) return 0;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) ThrowErrno("cannot size data file");
+  return static_cast<long long>(st.st_size);
+}
+
 Record DataFile::ReadRecord(int n) const {
   Record r;
   if (fd_ < 0 || n < 1) return r;

@@ -42,6 +42,8 @@ class DataFile {
   // Whole records in the file; a partial last record (a damaged file) is not
   // counted, reads as its bytes padded with zeros and is replaced when written.
   int RecordCount() const;
+  // The file's length in bytes (0 when not open).
+  long long ByteLength() const;
   Record ReadRecord(int n) const;
   // Writes record n (inside a transaction: held until the commit). Only a
   // file that was empty when opened, or emptied by Truncate, grows: writing

@@ -16,6 +16,7 @@
 #include "gamedata/config.h"
 #include "gamedata/mbf.h"
 #include "tests/door_fixture.h"
+#include "tests/fixture_universe.h"
 
 namespace kt::testing {
 namespace {
@@ -40,14 +41,9 @@ void WriteSettings(int local_echo = 0) {
   c.StartYear = 91;
   c.TurnsPerDay = 500;
   c.LastPlayerRec = 3;
-  c.LastSectorRec = 13;
   c.LocalEcho = local_echo;
   c.XannorHQ = 5;
-  Record r;
-  EncodeConfig(c, r);
-  DataFile f;
-  f.Open(kDataFileName);
-  f.WriteRecord(1, r);
+  testing::WriteGameFile(c);
 }
 
 TEST(DropFileTest, LinesEndInCrLfOrLf) {

@@ -69,5 +69,26 @@ TEST_F(GameInUseTest, SysopToolsChangeNothingWhileTheGameIsInUse) {
   EXPECT_EQ(data_before, dir_.Slurp("ktdata.dat"));
 }
 
+TEST_F(GameInUseTest, DamagedDataFileIsRefusedByEveryProgramAndNeverGrows) {
+  // A data file cut to its first record: kt and KTCONFIG refuse it with one
+  // line and leave it exactly as it is.
+  dir_.Write("ktdata.dat", dir_.Slurp("ktdata.dat").substr(0, 137));
+  const std::string before = dir_.Slurp("ktdata.dat");
+  {
+    PtyProcess kt({KT_BINARY, "DORINFO1.DEF"}, dir_.path().string());
+    EXPECT_TRUE(kt.Expect("ktdata.dat is damaged: record 1 names 1426 records but the file holds 1.", kDeadlineMs));
+    EXPECT_NE(-1, kt.Wait(kDeadlineMs));
+    EXPECT_EQ(std::string::npos, kt.Output().find("Welcome Ann!"));
+  }
+  {
+    PtyProcess editor({KTCONFIG_BINARY}, dir_.path().string());
+    EXPECT_TRUE(editor.Expect("ktdata.dat is damaged:", kDeadlineMs));
+    editor.Send("H");
+    EXPECT_EQ(1, editor.Wait(kDeadlineMs));
+  }
+  EXPECT_EQ(before, dir_.Slurp("ktdata.dat"));
+  EXPECT_FALSE(dir_.Exists("ktdata.jnl"));
+}
+
 }  // namespace
 }  // namespace kt
