@@ -72,6 +72,7 @@ int PortNumber(std::string_view port_line) {
 double ComputeEndTime(double whole_seconds_now, std::string_view minutes_text) {
   double end = whole_seconds_now + LeadingNumber(minutes_text) * 60 - 3;
   if (end - whole_seconds_now > kMaxCallSeconds) end = whole_seconds_now + kMaxCallSeconds;
+  if (!std::isfinite(end)) end = whole_seconds_now - 3;  // minus infinity minutes: no time at all
   return end;
 }
 

@@ -11,6 +11,7 @@
 #include "door/text_display.h"
 #include "gamedata/data_file_check.h"
 #include "gamedata/text.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -69,7 +70,8 @@ void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices) {
       throw GameError(error_number::kBadFileName, "the caller's line is not open");
     rate = Line(devices.in_fd, devices.out_fd).Rate();
   }
-  s.AnsiUser = static_cast<int>(LeadingNumber(drop.Graphics));
+  // Any non-zero value means ANSI; a huge one must not become 0 or undefined.
+  s.AnsiUser = ClampedInt(LeadingNumber(drop.Graphics), Rounding::kTowardZero);
   s.EndTime = ComputeEndTime(s.Now(), drop.MinutesLeft);
   s.TimeLeftText = drop.MinutesLeft;
   s.PortSettings = PortSettingsText(drop.Port, rate, drop.LineSettings);

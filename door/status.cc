@@ -8,6 +8,7 @@
 #include "door/output.h"
 #include "door/session.h"
 #include "gamedata/text.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -17,7 +18,7 @@ constexpr int kClockColumn = 71;
 }  // namespace
 
 void WarnTimeLeft(Session& s) {
-  int minutes = static_cast<int>(LeadingNumber(s.TimeLeftText));
+  int minutes = ClampedInt(LeadingNumber(s.TimeLeftText), Rounding::kTowardZero);
   if (minutes == s.LastMinuteShown) return;
   PrintBlank(s);
   s.LastMinuteShown = minutes;
@@ -40,7 +41,7 @@ void ShowTimeLeft(Session& s) {
   s.NextClockUpdate = now + 1;
   double left = s.EndTime - now;
   double minutes = std::floor(left / 60);
-  int seconds = static_cast<int>(std::floor(left - minutes * 60));
+  int seconds = ClampedInt(left - minutes * 60, Rounding::kDown);
   char two_digits[8];
   std::snprintf(two_digits, sizeof two_digits, "%02d", seconds);
   s.TimeLeftText = NumberText(minutes) + ":" + two_digits + "  ";

@@ -2,11 +2,12 @@
 
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
 namespace {
-int Whole(const Record& r, int offset) { return static_cast<int>(RoundHalfEven(GetNumber(r, offset))); }
+int Whole(const Record& r, int offset) { return ClampedInt(GetNumber(r, offset), Rounding::kHalfEven); }
 }  // namespace
 
 int ConfigRecord::PortNumber(double stored) const {

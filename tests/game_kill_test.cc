@@ -156,5 +156,20 @@ TEST(KillTest, EveryActionIsWholeOrAbsentWhereverItIsKilled) {
   }
 }
 
+TEST(DamagedRecordTest, ASectorBeyondTheUniverseEndsTheCallWithOneLine) {
+  GameHarness h;
+  h.universe().AddPlayer(kPlayer, "Star Lord", 1);
+  h.PlayAs(kPlayer);
+  PlayerRecord p = h.universe().Player(kPlayer);
+  p.Sector = 1.7e38;
+  h.universe().PutPlayer(kPlayer, p);
+  const std::string before = h.dir().Slurp("ktdata.dat");
+  EXPECT_EQ(EndReason::kError, h.Run([&] { LoadPlayer(h.game()); }));
+  const std::string out = h.Output();
+  EXPECT_EQ(1u, testing::Occurrences(out, "Your ship's record is damaged (sector 1699999976")) << out;
+  EXPECT_EQ(1u, testing::Occurrences(out, "). Please tell your sysop.")) << out;
+  EXPECT_EQ(before, h.dir().Slurp("ktdata.dat"));
+}
+
 }  // namespace
 }  // namespace kt

@@ -12,6 +12,7 @@
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -152,7 +153,7 @@ void RefreshPort(Game& g, int port) {
 
 void ShowPortOwner(Game& g, const PortRecord& port) {
   Session& io = g.io;
-  const int owner = static_cast<int>(RoundHalfEven(port.Owner));
+  const int owner = ClampedInt(port.Owner, Rounding::kHalfEven);
   if (owner == 0) {
     PrintLine(io, "** UNOWNED PORT **");
     return;

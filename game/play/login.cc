@@ -12,6 +12,7 @@
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -202,10 +203,10 @@ void Logon(Game& g) {
   const int today = g.call.Today;
   Record rec = g.data().ReadRecord(g.PlayerRec);
   PlayerRecord p = DecodePlayer(rec);
-  int last = static_cast<int>(RoundHalfEven(p.LastCallDay));
+  int last = ClampedInt(p.LastCallDay, Rounding::kHalfEven);
   g.PlayerName = p.Alias;
   if (today == last) SendLine(io, "You have been on today.");
-  int killer = static_cast<int>(RoundHalfEven(p.KilledBy));
+  int killer = ClampedInt(p.KilledBy, Rounding::kHalfEven);
   double turns = p.TurnsLeft;
   SetNumber(rec, player_field::kLastCallDay, today);
   if (today != last) {

@@ -14,6 +14,7 @@
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -22,7 +23,7 @@ namespace {
 constexpr int kNameSize = 41;
 constexpr int kShortestName = 3;
 
-int Whole(double v) { return static_cast<int>(RoundHalfEven(v)); }
+int Whole(double v) { return ClampedInt(v, Rounding::kHalfEven); }
 
 int OwnTeam(Game& g) {
   LoadPlayer(g);
