@@ -9,6 +9,7 @@
 #include "door/error_trap.h"
 #include "door/text_display.h"
 #include "gamedata/text.h"
+#include "gamedata/text_file.h"
 
 namespace kt {
 
@@ -27,14 +28,10 @@ std::string DropFilePath(std::string_view command_line) {
 DropFile ReadDropFile(const std::string& path) {
   auto found = FindFileIgnoringCase(path);
   if (!found) throw GameError(error_number::kFileNotFound, "drop file not found: " + path);
-  std::ifstream in(*found, std::ios::binary);
-  if (!in) throw GameError(error_number::kPathFileAccessError, "drop file unreadable: " + path);
-  std::vector<std::string> lines;
-  std::string line;
-  while (lines.size() < kDropFileLines && std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
+  // Any line end: a BBS that writes CR CR LF must not put a CR into a name.
+  std::optional<std::vector<std::string>> read = ReadTextLines(*found);
+  if (!read) throw GameError(error_number::kPathFileAccessError, "drop file unreadable: " + path);
+  std::vector<std::string>& lines = *read;
   if (lines.size() < kDropFileLines) throw GameError(error_number::kInputPastEnd, "drop file too short: " + path);
   DropFile d;
   d.BbsName = lines[0];

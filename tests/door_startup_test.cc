@@ -48,12 +48,14 @@ void WriteSettings(int local_echo = 0) {
 
 TEST(DropFileTest, LinesEndInCrLfOrLf) {
   ScopedTempDir dir;
-  for (const char* end : {"\r\n", "\n"}) {
+  // CR CR LF from some BBSes is one line end: no CR ever ends up in a name.
+  for (const char* end : {"\r\n", "\n", "\r\r\n", "\r"}) {
     dir.Write("DORINFO1.DEF", DropFileText("COM1", "1", end));
     DropFile d = ReadDropFile("DORINFO1.DEF");
     EXPECT_EQ(d.BbsName, "Test BBS");
     EXPECT_EQ(d.Port, "COM1");
     EXPECT_EQ(d.FirstName, "jOHN");
+    EXPECT_EQ(d.LastName.find('\r'), std::string::npos);
     EXPECT_EQ(d.Graphics, "1");
     EXPECT_EQ(d.MinutesLeft, "60");
   }
