@@ -69,7 +69,7 @@ Next Move(Game& g) {
     Alert(io, "You can't get there from here.");
     return Next::kMainPrompt;
   }
-  int destination = static_cast<int>(value);
+  int destination = ClampedInt(value, Rounding::kTowardZero);
   PrintBlank(io);
   DeductTurn(g);
   g.SkipMines = false;

@@ -112,7 +112,7 @@ void JoinTeam(Game& g) {
   Prompt(io, "What Team number do you wish to join (0=quit)? ");
   double value = std::floor(LeadingNumber(ReadNumberText(io)));
   if (value < 1) return;
-  const int t = value > team_field::kTeamCount ? 0 : static_cast<int>(value);
+  const int t = CheckedInt(value, Rounding::kDown, 1, team_field::kTeamCount).value_or(0);
   LoadedTeam team = LoadTeam(g, t);
   if (team.Dead) {
     Alert(io, "That team is dead!");
