@@ -156,6 +156,24 @@ TEST(KillTest, EveryActionIsWholeOrAbsentWhereverItIsKilled) {
   }
 }
 
+TEST(HangUpTest, HangingUpWhileTheLotteryDigitsAreShownStillPaysForTheTicket) {
+  GameHarness h;
+  kCases[2].setup(h);  // a ticket matching three digits, Earth owned by another player
+  h.PlayAs(kPlayer);
+  const double credits = h.universe().Player(kPlayer).Credits;
+  // The caller hangs up at the first moment after the draw reached the file.
+  std::function<void()> offer_answers = h.clock().on_read;
+  h.clock().on_read = [&] {
+    if (h.universe().Player(kPlayer).Credits != credits) throw EndCall(EndReason::kCarrierLost);
+    if (offer_answers) offer_answers();
+  };
+  EXPECT_EQ(EndReason::kCarrierLost, h.Run([&] { EarthShop(h.game()); }));
+  h.clock().on_read = offer_answers;
+  EXPECT_EQ(std::string::npos, h.Output().find("You won"));  // the show was cut short
+  EXPECT_EQ(credits + 10000 - 5, h.universe().Player(kPlayer).Credits);
+  EXPECT_EQ(5, h.universe().Port(1).Treasury);
+}
+
 TEST(DamagedRecordTest, ASectorBeyondTheUniverseEndsTheCallWithOneLine) {
   GameHarness h;
   h.universe().AddPlayer(kPlayer, "Star Lord", 1);
