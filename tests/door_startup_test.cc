@@ -97,6 +97,10 @@ TEST(DropFileTest, EndTimeIsCappedAtThreeHours) {
   EXPECT_EQ(ComputeEndTime(1000, "60"), 1000 + 3600 - 3);
   EXPECT_EQ(ComputeEndTime(1000, "300"), 1000 + 10800);
   EXPECT_EQ(ComputeEndTime(1000, "0"), 997);
+  // Minutes too large for any use, or overflowing to infinity, are three hours.
+  EXPECT_EQ(ComputeEndTime(1000, "99999999999"), 1000 + 10800);
+  EXPECT_EQ(ComputeEndTime(1000, std::string(400, '9')), 1000 + 10800);
+  EXPECT_EQ(ComputeEndTime(1000, "-" + std::string(400, '9')), 997);
 }
 
 TEST(DropFileTest, PortSettingsText) {
