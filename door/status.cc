@@ -1,5 +1,6 @@
 #include "door/status.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -8,6 +9,7 @@
 #include "door/output.h"
 #include "door/session.h"
 #include "gamedata/text.h"
+#include "gamedata/typed_number.h"
 #include "gamedata/whole_number.h"
 
 namespace kt {
@@ -18,7 +20,8 @@ constexpr int kClockColumn = 71;
 }  // namespace
 
 void WarnTimeLeft(Session& s) {
-  int minutes = ClampedInt(LeadingNumber(s.TimeLeftText), Rounding::kTowardZero);
+  // Held inside int's range: the drop file may say anything.
+  int minutes = ClampedInt(NumericValue(s.TimeLeftText), Rounding::kTowardZero);
   if (minutes == s.LastMinuteShown) return;
   PrintBlank(s);
   s.LastMinuteShown = minutes;

@@ -21,7 +21,7 @@ void LoadPlayer(Game& g) {
     throw EndCall(EndReason::kError);
   }
   g.Sector = std::max(ClampedInt(g.Ship.Sector, Rounding::kHalfEven), -sectors);
-  g.SectorRec = g.Sector + g.config().LastPlayerRec;
+  g.SectorRec = g.Sector + g.config().LastPlayerRecord();
   g.Credits = g.Ship.Credits;
   g.CloakBonus = g.Ship.Cloak < 0 ? 0.15 : 0.0;
 }

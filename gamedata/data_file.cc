@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "gamedata/device_retry.h"
+
 namespace kt {
 
 namespace {
@@ -232,18 +234,20 @@ Record DataFile::ReadRecord(int n) const {
   Record r;
   if (fd_ < 0 || n < 1) return r;
   if (auto held = pending_.find(n); held != pending_.end()) return held->second;
-  size_t done = 0;
-  while (done < r.bytes.size()) {
-    ssize_t got = ::pread(fd_, r.bytes.data() + done, r.bytes.size() - done,
-                          RecordPosition(n) + static_cast<off_t>(done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno("cannot read record " + std::to_string(n));
+  return RetryDeviceOperation([&] {
+    size_t done = 0;
+    while (done < r.bytes.size()) {
+      ssize_t got = ::pread(fd_, r.bytes.data() + done, r.bytes.size() - done,
+                            RecordPosition(n) + static_cast<off_t>(done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        ThrowErrno("cannot read record " + std::to_string(n));
+      }
+      if (got == 0) break;  // end of file: the rest stays zero
+      done += static_cast<size_t>(got);
     }
-    if (got == 0) break;  // end of file: the rest stays zero
-    done += static_cast<size_t>(got);
-  }
-  return r;
+    return r;
+  });
 }
 
 void DataFile::WriteRecord(int n, const Record& r) {
@@ -260,7 +264,8 @@ void DataFile::WriteRecord(int n, const Record& r) {
 
 void DataFile::WriteDirect(int n, const Record& r) {
   BeforeWrite();
-  WriteFully(fd_, r.bytes.data(), r.bytes.size(), RecordPosition(n), "record " + std::to_string(n));
+  RetryDeviceOperation(
+      [&] { WriteFully(fd_, r.bytes.data(), r.bytes.size(), RecordPosition(n), "record " + std::to_string(n)); });
 }
 
 void DataFile::WriteAll(const std::map<int, Record>& records) {

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "gamedata/device_retry.h"
+
 namespace kt {
 
 namespace {
@@ -86,7 +88,7 @@ void AppendLine(const std::string& path, const std::string& line) {
   // A last line without its end is ended first.
   if (!contents.empty() && contents.back() != '\n') contents += contents.back() == '\r' ? "\n" : kLineEnd;
   contents += line + kLineEnd;
-  WriteAndRename(path, path + ".new", contents);
+  RetryDeviceOperation([&] { WriteAndRename(path, path + ".new", contents); });
 }
 
 void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
