@@ -88,7 +88,7 @@ void AppendLine(const std::string& path, const std::string& line) {
   // A last line without its end is ended first.
   if (!contents.empty() && contents.back() != '\n') contents += contents.back() == '\r' ? "\n" : kLineEnd;
   contents += line + kLineEnd;
-  RetryDeviceOperation([&] { WriteAndRename(path, path + ".new", contents); });
+  RetryDeviceOperation([&] { WriteAndRename(path, path + kAppendSuffix, contents); });
 }
 
 void WriteLines(const std::string& path, const std::vector<std::string>& lines) {

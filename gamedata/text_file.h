@@ -25,6 +25,8 @@ std::optional<std::vector<std::string>> ReadTextLines(const std::string& path);
 // file is changed by writing the new contents beside it and renaming them
 // over it: a kill leaves the old file or the new one. Throws std::system_error.
 void AppendLine(const std::string& path, const std::string& line);
+// The file an append writes beside `path` before renaming it over.
+constexpr const char* kAppendSuffix = ".append";
 
 // Writes lines (CR LF each) to a new file, replacing any old one. Throws std::system_error.
 void WriteLines(const std::string& path, const std::vector<std::string>& lines);

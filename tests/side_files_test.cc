@@ -65,7 +65,7 @@ TEST(TextFile, AppendsOnANewLineAfterALastLineWithoutEnd) {
     ASSERT_EQ(2u, entries.size()) << old;
     EXPECT_EQ("Baron", entries[0].AliasRest);
     EXPECT_EQ("Max", entries[1].AliasRest);
-    EXPECT_FALSE(dir.Exists(std::string(kAliasFileName) + ".new"));
+    EXPECT_FALSE(dir.Exists(std::string(kAliasFileName) + kAppendSuffix));
   }
   dir.Write(kAliasFileName, "Ann,Lee,Red,Baron");
   AppendAlias({"Bo", "Ek", "Blue", "Max"});
