@@ -4,7 +4,6 @@
 
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
-#include "gamedata/whole_number.h"
 
 namespace kt {
 
