@@ -8,6 +8,7 @@
 #include "gamedata/mbf.h"
 #include "gamedata/records.h"
 #include "gamedata/text.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -108,7 +109,7 @@ void MoveHeadquarters(ConfigEditorState& state, std::istream& in, std::ostream& 
     out << "Invalid Range!\n";
     return;
   }
-  const int s = static_cast<int>(RoundHalfEven(typed));
+  const int s = ClampedInt(typed, Rounding::kHalfEven);
   SectorRecord target = DecodeSector(state.file.ReadRecord(bounds.SectorRecord(s)));
   if ((target.FighterOwner != -1 && target.Fighters > 0) || target.Planet != 0) {
     out << "That sector is already occupied!\n";

@@ -6,6 +6,8 @@
 #include "config/raw_keys.h"
 #include "gamedata/config.h"
 #include "gamedata/file_names.h"
+#include "gamedata/data_file_check.h"
+#include "gamedata/game_lock.h"
 
 namespace kt {
 
@@ -29,7 +31,15 @@ int ReadKey(ConfigEditorState& state, std::istream& in) {
 bool OpenGame(ConfigEditorState& state, std::ostream& out) {
   const std::string path = GameFilePath(kDataFileName);
   state.file.Open(path);
-  if (state.file.RecordCount() > 0) return true;
+  if (state.file.ByteLength() > 0) {
+    // A damaged file is refused, never edited.
+    if (std::optional<std::string> damage = CheckDataFile(state.file)) {
+      out << '\a' << *damage << '\n' << std::flush;
+      state.file.Close();
+      return false;
+    }
+    return true;
+  }
   out << '\a' << "MAIN DATA FILE NOT FOUND. PLEASE RUN KT-INIT FIRST!\n" << std::flush;
   state.file.Close();
   std::error_code ec;
@@ -40,6 +50,12 @@ bool OpenGame(ConfigEditorState& state, std::ostream& out) {
 }  // namespace
 
 int RunConfigEditor(ConfigEditorState& state, std::istream& in, std::ostream& out) {
+  // The settings are never changed under a running game or maintenance run.
+  std::optional<GameLock> lock = GameLock::TryTake(".");
+  if (!lock) {
+    out << kGameInUseText << std::flush;
+    return 1;
+  }
   if (state.terminal_output) out << kYellow;
   if (!OpenGame(state, out)) {
     if (state.terminal_output) out << kNormalColour << std::flush;

@@ -29,10 +29,14 @@ struct ConfigEditorState {
   int XannorHQ = 0;  // reloaded whenever the menu is shown
 };
 
+constexpr const char* kGameInUseText =
+    "The game is in use right now (a caller or the maintenance run). Nothing was changed; please try again later.\n";
+
 constexpr const char* kEditorVersion = "Version 1.5 -=- 05/21/91";
 
 // Runs the editor on ktdata.dat in the current directory until X or the end
-// of the input. Returns 1 when there is no data file. Throws std::system_error
+// of the input, holding the game folder all the while. Returns 1 when there
+// is no data file or another program holds the game. Throws std::system_error
 // on file errors.
 int RunConfigEditor(ConfigEditorState& state, std::istream& in, std::ostream& out);
 

@@ -4,6 +4,7 @@
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -61,8 +62,8 @@ void ShowMenu(ConfigEditorState& state, std::ostream& out) {
     SetNumber(config, kStartHolds, state.MaxHolds);
     state.file.WriteRecord(1, config);
   }
-  state.StartYear = static_cast<int>(RoundHalfEven(GetNumber(config, kStartYear)));
-  state.XannorHQ = static_cast<int>(RoundHalfEven(GetNumber(config, kXannorHQ)));
+  state.StartYear = ClampedInt(GetNumber(config, kStartYear), Rounding::kHalfEven);
+  state.XannorHQ = ClampedInt(GetNumber(config, kXannorHQ), Rounding::kHalfEven);
   out << MenuText(config, state) << std::flush;
   // A missing headquarters is shown as it is, then filled in; the move
   // command starts from the filled-in sector, never from sector 0 (which

@@ -9,6 +9,7 @@
 #include "door/error_trap.h"
 #include "door/text_display.h"
 #include "gamedata/text.h"
+#include "gamedata/text_file.h"
 #include "gamedata/typed_number.h"
 
 namespace kt {
@@ -110,16 +111,12 @@ std::string DropFilePath(std::string_view command_line) {
 DropFile ReadDropFile(const std::string& path) {
   auto found = FindFileIgnoringCase(path);
   if (!found) throw GameError(error_number::kFileNotFound, "drop file not found: " + path);
-  std::ifstream in(*found, std::ios::binary);
-  if (!in) throw GameError(error_number::kPathFileAccessError, "drop file unreadable: " + path);
+  // Any line end: a BBS that writes CR CR LF must not put a CR into a name.
+  std::optional<std::vector<std::string>> read = ReadTextLines(*found);
+  if (!read) throw GameError(error_number::kPathFileAccessError, "drop file unreadable: " + path);
+  std::vector<std::string>& lines = *read;
   const bool door32 = UpperCased(FileNameOf(path)) == "DOOR32.SYS";
   const size_t needed = door32 ? kDoor32Lines : kDropFileLines;
-  std::vector<std::string> lines;
-  std::string line;
-  while (lines.size() < kDropFileLines && std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
   if (lines.size() < needed) throw GameError(error_number::kInputPastEnd, "drop file too short: " + path);
   if (door32) return Door32(lines);
   DropFile d;
@@ -161,6 +158,7 @@ int PortNumber(std::string_view port_line) {
 double ComputeEndTime(double whole_seconds_now, std::string_view minutes_text) {
   double end = whole_seconds_now + NumericValue(minutes_text) * 60 - 3;
   if (end - whole_seconds_now > kMaxCallSeconds) end = whole_seconds_now + kMaxCallSeconds;
+  if (!std::isfinite(end)) end = whole_seconds_now - 3;  // minus infinity minutes: no time at all
   return end;
 }
 

@@ -15,13 +15,15 @@ const char* EndReasonName(EndReason reason) {
     case EndReason::kLockedOut: return "locked out";
     case EndReason::kLoginRefused: return "login refused";
     case EndReason::kError: return "error";
+    case EndReason::kGameInUse: return "game in use";
   }
   return "unknown";
 }
 
 int ExitStatus(EndReason reason) {
   switch (reason) {
-    case EndReason::kRefused: return 1;
+    case EndReason::kRefused:
+    case EndReason::kGameInUse: return 1;  // worth a line in the BBS's log
     case EndReason::kError: return 2;
     default: return 0;
   }

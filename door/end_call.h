@@ -19,6 +19,7 @@ enum class EndReason {
   kLockedOut,     // the caller is on the lockout list
   kLoginRefused,  // refused at login (game full, killed today, ...)
   kError,         // an error trap stopped the program
+  kGameInUse,     // another program holds the game folder; nothing was written
 };
 
 const char* EndReasonName(EndReason reason);

@@ -11,8 +11,10 @@
 #include "door/output.h"
 #include "door/status.h"
 #include "door/text_display.h"
+#include "gamedata/data_file_check.h"
 #include "gamedata/text.h"
 #include "gamedata/typed_number.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -161,12 +163,19 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   }
   RunUnderProcedureTrap(s, TrappedOperation::kDropFile, [&] { OpenCall(s, drop, devices, options); });
 
+  TakeGameFolder(s, call);
   ProperName(s.FirstName);
   ProperName(s.LastName);
   RunHook(s, hooks.DrawBasePrices);
   s.NonStop = 1;
 
-  RunUnderProcedureTrap(s, TrappedOperation::kOpenDataFile, [&] { call.Data.Open(kDataFileName); });
+  RunUnderProcedureTrap(s, TrappedOperation::kOpenDataFile, [&] { call.Data.OpenExisting(kDataFileName); });
+  // A damaged data file is refused before anything reads or writes it.
+  if (std::optional<std::string> damage = CheckDataFile(call.Data)) {
+    StopNotice(s, *damage);
+    call.Data.Close();
+    throw EndCall(EndReason::kRefused);
+  }
   call.Config = LoadConfig(call.Data, Program::kGame, s.LocalMode == 1);
   // The switch counts as on for any value other than 0 (a stored -0.5 included).
   const double echo = call.Config.LocalEcho;
@@ -184,6 +193,19 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   PrintLineAfterBlank(s, "Initializing...");
   call.Today = DayNumber(call.Config.BaseYear(), s.clock.Today());
   CheckLockout(s);
+}
+
+void TakeGameFolder(Session& s, CallData& call) {
+  if (call.Lock.Held()) return;
+  std::optional<GameLock> lock;
+  RunUnderProcedureTrap(s, TrappedOperation::kOpenDataFile, [&] { lock = GameLock::TryTake("."); });
+  if (!lock) {
+    PrintBlank(s);
+    SendLine(s, "Someone else is in the game right now.");
+    SendLine(s, "Please try again in a few minutes.");
+    throw EndCall(EndReason::kGameInUse);
+  }
+  call.Lock = std::move(*lock);
 }
 
 void ShowOpeningScreen(Session& s) {

@@ -13,6 +13,7 @@
 #include "door/session.h"
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
+#include "gamedata/game_lock.h"
 
 namespace kt {
 
@@ -35,6 +36,7 @@ struct GameHooks {
 
 // What start-up opens for the rest of the call.
 struct CallData {
+  GameLock Lock;  // the game folder, held for the whole call
   DataFile Data;
   ConfigRecord Config;
   int Today = 0;  // today's day number
@@ -67,6 +69,11 @@ LineSettings LineSettingsOf(const std::string& port_settings);
 // Reading the drop file and opening the line (or choosing a local call).
 // The line is the devices' descriptors, or the handle a DOOR32.SYS names.
 void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, const DoorOptions& options = {});
+
+// Takes the game folder for this call. When another program (a caller on
+// another node, maintenance, the editor) holds it, tells the caller plainly
+// and ends the call at once with nothing written (EndCall kGameInUse).
+void TakeGameFolder(Session& s, CallData& call);
 
 // The ANSI opening screen KTOPEN.ANS, stopping at a key; ends the call when the file is missing.
 void ShowOpeningScreen(Session& s);

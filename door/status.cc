@@ -10,6 +10,7 @@
 #include "door/session.h"
 #include "gamedata/text.h"
 #include "gamedata/typed_number.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -19,7 +20,7 @@ constexpr int kClockColumn = 71;
 
 void WarnTimeLeft(Session& s) {
   // Held inside int's range: the drop file may say anything.
-  int minutes = static_cast<int>(std::clamp(NumericValue(s.TimeLeftText), -1e9, 1e9));
+  int minutes = ClampedInt(NumericValue(s.TimeLeftText), Rounding::kTowardZero);
   if (minutes == s.LastMinuteShown) return;
   PrintBlank(s);
   s.LastMinuteShown = minutes;
@@ -42,7 +43,7 @@ void ShowTimeLeft(Session& s) {
   s.NextClockUpdate = now + 1;
   double left = s.EndTime - now;
   double minutes = std::floor(left / 60);
-  int seconds = static_cast<int>(std::floor(left - minutes * 60));
+  int seconds = ClampedInt(left - minutes * 60, Rounding::kDown);
   char two_digits[8];
   std::snprintf(two_digits, sizeof two_digits, "%02d", seconds);
   s.TimeLeftText = NumberText(minutes) + ":" + two_digits + "  ";

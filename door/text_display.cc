@@ -23,17 +23,7 @@ std::optional<std::vector<std::string>> ReadDisplayLines(const std::string& name
   contents << in.rdbuf();
   std::string text = contents.str();
   if (size_t mark = text.find(kEndOfFileMark); mark != std::string::npos) text.resize(mark);
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
+  return SplitTextLines(text);
 }
 
 void ShowTextFile(Session& s, const std::string& name) {

@@ -11,6 +11,7 @@
 #include "game/teams/scoreboard.h"
 #include "game/play/sector_display.h"
 #include "gamedata/mbf.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -23,7 +24,7 @@ void FillPlayerSectors(Game& g, DataFile& data, const ConfigRecord& config) {
   for (int r = 2; r <= config.LastPlayerRecord(); ++r) {
     PlayerRecord p = DecodePlayer(data.ReadRecord(r));
     if (p.IsFree()) continue;
-    int sector = static_cast<int>(RoundHalfEven(p.Sector));
+    int sector = ClampedInt(p.Sector, Rounding::kHalfEven);
     g.PlayerSector[static_cast<size_t>(r)] = p.Cloak < 0 ? -sector : sector;
   }
 }
@@ -40,7 +41,8 @@ GameHooks MakeGameHooks(Game& g) {
   hooks.LoadStarMap = [&g](Session&) { g.Map.Load(g.data(), g.config()); };
   hooks.ShowShipInfo = [&g](Session&) { ShowShipInfo(g); };
   hooks.WriteScoreboard = [&g](Session& io) {
-    WriteScoreboard(g.data(), g.config(), g.config().ScoreboardPath, io.clock, [&io] { PrintText(io, "."); });
+    WriteScoreboard(g.data(), g.config(), g.config().ScoreboardPath, io.clock, [&io] { PrintText(io, "."); },
+                    [&io](int record) { LocalLine(io, DamagedScoreNotice(record)); });
   };
   return hooks;
 }

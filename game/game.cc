@@ -1,13 +1,26 @@
 #include "game/game.h"
 
+#include <algorithm>
+
+#include "door/end_call.h"
+#include "door/output.h"
 #include "gamedata/fields.h"
+#include "gamedata/text.h"
 #include "gamedata/mbf.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
 void LoadPlayer(Game& g) {
   g.Ship = DecodePlayer(g.data().ReadRecord(g.PlayerRec));
-  g.Sector = static_cast<int>(RoundHalfEven(g.Ship.Sector));
+  // A sector beyond the universe is damage to the player's own record: the
+  // call ends in order with one line rather than reading other records as sectors.
+  const int sectors = g.config().Sectors();
+  if (!(g.Ship.Sector <= sectors + 0.5)) {
+    SendLine(g.io, "Your ship's record is damaged (sector" + NumberText(g.Ship.Sector) + "). Please tell your sysop.");
+    throw EndCall(EndReason::kError);
+  }
+  g.Sector = std::max(ClampedInt(g.Ship.Sector, Rounding::kHalfEven), -sectors);
   g.SectorRec = g.Sector + g.config().LastPlayerRecord();
   g.Credits = g.Ship.Credits;
   g.CloakBonus = g.Ship.Cloak < 0 ? 0.15 : 0.0;

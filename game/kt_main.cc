@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     status = kt::ExitStatus(kt::EndReason::kError);
   }
   call.Data.Close();
+  call.Lock.Release();
   session.console.ResetScreen();
   session.raw_mode.RestoreAll();
   return status;

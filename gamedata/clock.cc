@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "gamedata/whole_number.h"
+
 namespace kt {
 
 namespace {
@@ -41,7 +43,7 @@ std::string DateText(const Date& d) {
 }
 
 std::string TimeText(double seconds_since_midnight) {
-  int s = static_cast<int>(std::floor(seconds_since_midnight)) % 86400;
+  int s = ClampedInt(seconds_since_midnight, Rounding::kDown) % 86400;
   char buf[16];
   std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
   return buf;

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "gamedata/device_retry.h"
 #include "gamedata/file_names.h"
@@ -14,34 +17,205 @@
 namespace kt {
 
 namespace {
+
 [[noreturn]] void ThrowErrno(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
 off_t RecordPosition(int n) { return static_cast<off_t>(n - 1) * kRecordSize; }
+
+std::function<void()>& BeforeWriteHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+void BeforeWrite() {
+  if (BeforeWriteHook()) BeforeWriteHook()();
+}
+
+// The journal: "KTJ1", the record count (4 bytes, least significant first),
+// per record its number (4 bytes) and its 137 bytes, then a 64-bit FNV-1a
+// checksum of everything before it.
+constexpr char kJournalMagic[4] = {'K', 'T', 'J', '1'};
+constexpr size_t kJournalHeader = 8;
+constexpr size_t kJournalEntry = 4 + kRecordSize;
+constexpr size_t kJournalChecksum = 8;
+
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+uint32_t GetU32(const uint8_t* in) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | in[i];
+  return v;
+}
+uint64_t Checksum(const uint8_t* data, size_t size) {
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < size; ++i) {
+    h ^= data[i];
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::vector<uint8_t> EncodeJournal(const std::map<int, Record>& records) {
+  std::vector<uint8_t> out(kJournalMagic, kJournalMagic + 4);
+  PutU32(out, static_cast<uint32_t>(records.size()));
+  for (const auto& [n, r] : records) {
+    PutU32(out, static_cast<uint32_t>(n));
+    out.insert(out.end(), r.bytes.begin(), r.bytes.end());
+  }
+  const uint64_t sum = Checksum(out.data(), out.size());
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(sum >> (8 * i)));
+  return out;
+}
+
+// The records of a complete journal; empty for an incomplete or damaged one.
+std::map<int, Record> DecodeJournal(const std::vector<uint8_t>& in) {
+  std::map<int, Record> records;
+  if (in.size() < kJournalHeader + kJournalChecksum) return records;
+  if (!std::equal(kJournalMagic, kJournalMagic + 4, in.begin())) return records;
+  const uint64_t count = GetU32(in.data() + 4);
+  if (in.size() != kJournalHeader + count * kJournalEntry + kJournalChecksum) return records;
+  const size_t body = in.size() - kJournalChecksum;
+  uint64_t sum = 0;
+  for (int i = 7; i >= 0; --i) sum = (sum << 8) | in[body + static_cast<size_t>(i)];
+  if (sum != Checksum(in.data(), body)) return records;
+  for (size_t k = 0; k < count; ++k) {
+    const uint8_t* entry = in.data() + kJournalHeader + k * kJournalEntry;
+    const uint32_t n = GetU32(entry);
+    if (n < 1 || n > 0x7FFFFFFF) return {};
+    Record r;
+    std::copy(entry + 4, entry + kJournalEntry, r.bytes.begin());
+    records[static_cast<int>(n)] = r;
+  }
+  return records;
+}
+
+void WriteFully(int fd, const uint8_t* data, size_t size, off_t at, const std::string& what) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t put = ::pwrite(fd, data + done, size - done, at + static_cast<off_t>(done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno("cannot write " + what);
+    }
+    done += static_cast<size_t>(put);
+  }
+}
+
+void Flush(int fd, const std::string& what) {
+  if (::fdatasync(fd) != 0 && errno != EINVAL) ThrowErrno("cannot flush " + what);
+}
+
+// Makes a newly created file's name durable.
+void FlushFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
+
+std::string JournalPath(const std::string& data_path) {
+  const std::string ext = ".dat";
+  if (data_path.size() > ext.size() && data_path.compare(data_path.size() - ext.size(), ext.size(), ext) == 0)
+    return data_path.substr(0, data_path.size() - ext.size()) + ".jnl";
+  return data_path + ".jnl";
+}
+
+void DataFile::SetBeforeWriteHook(std::function<void()> hook) { BeforeWriteHook() = std::move(hook); }
 
 DataFile::~DataFile() { Close(); }
 
-DataFile::DataFile(DataFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+DataFile::DataFile(DataFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      journal_path_(std::move(other.journal_path_)),
+      journal_fd_(std::exchange(other.journal_fd_, -1)),
+      growable_(other.growable_),
+      depth_(std::exchange(other.depth_, 0)),
+      abandoned_(std::exchange(other.abandoned_, false)),
+      pending_(std::move(other.pending_)) {}
 
 DataFile& DataFile::operator=(DataFile&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
+    journal_path_ = std::move(other.journal_path_);
+    journal_fd_ = std::exchange(other.journal_fd_, -1);
+    growable_ = other.growable_;
+    depth_ = std::exchange(other.depth_, 0);
+    abandoned_ = std::exchange(other.abandoned_, false);
+    pending_ = std::move(other.pending_);
   }
   return *this;
 }
 
-void DataFile::Open(const std::string& path) {
+void DataFile::Open(const std::string& path) { OpenWith(path, O_RDWR | O_CREAT | O_CLOEXEC); }
+
+void DataFile::OpenExisting(const std::string& path) { OpenWith(path, O_RDWR | O_CLOEXEC); }
+
+void DataFile::OpenWith(const std::string& path, int flags) {
   Close();
   const std::string file = GameFilePath(path);
-  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  fd_ = ::open(file.c_str(), flags, 0644);
   if (fd_ < 0) ThrowErrno("cannot open " + file);
+  journal_path_ = GameFilePath(JournalPath(path));
+  SettleJournal();
+  growable_ = RecordCount() == 0;
 }
 
 void DataFile::Close() {
+  pending_.clear();
+  depth_ = 0;
+  abandoned_ = false;
+  if (journal_fd_ >= 0) {
+    // An empty journal is of no further use; the game folder keeps only its own files.
+    struct stat st;
+    if (::fstat(journal_fd_, &st) == 0 && st.st_size == 0) ::unlink(journal_path_.c_str());
+    ::close(journal_fd_);
+  }
+  journal_fd_ = -1;
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+}
+
+void DataFile::SettleJournal() {
+  journal_fd_ = ::open(journal_path_.c_str(), O_RDWR | O_CLOEXEC);
+  if (journal_fd_ < 0) {
+    if (errno == ENOENT) return;
+    ThrowErrno("cannot open " + journal_path_);
+  }
+  struct stat st;
+  if (::fstat(journal_fd_, &st) != 0) ThrowErrno("cannot size " + journal_path_);
+  if (st.st_size == 0) return;
+  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t got = ::pread(journal_fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<size_t>(got);
+  }
+  bytes.resize(done);
+  // A complete journal is an action whose records may be half written:
+  // finish it. An incomplete one never reached the data file: drop it.
+  const std::map<int, Record> records = DecodeJournal(bytes);
+  const int count = RecordCount();
+  for (const auto& [n, r] : records) {
+    if (n > count) return EmptyJournal();  // not this file's journal
+  }
+  for (const auto& [n, r] : records) WriteDirect(n, r);
+  if (!records.empty()) Flush(fd_, "data file");
+  EmptyJournal();
+}
+
+void DataFile::EmptyJournal() {
+  if (journal_fd_ < 0) return;
+  BeforeWrite();
+  if (::ftruncate(journal_fd_, 0) != 0) ThrowErrno("cannot empty " + journal_path_);
+  Flush(journal_fd_, journal_path_);
 }
 
 int DataFile::RecordCount() const {
@@ -51,10 +225,18 @@ int DataFile::RecordCount() const {
   return static_cast<int>(st.st_size / kRecordSize);
 }
 
+long long DataFile::ByteLength() const {
+  if (fd_ < 0) return 0;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) ThrowErrno("cannot size data file");
+  return static_cast<long long>(st.st_size);
+}
+
 Record DataFile::ReadRecord(int n) const {
-  if (fd_ < 0 || n < 1) return Record{};
+  Record r;
+  if (fd_ < 0 || n < 1) return r;
+  if (auto held = pending_.find(n); held != pending_.end()) return held->second;
   return RetryDeviceOperation([&] {
-    Record r;
     size_t done = 0;
     while (done < r.bytes.size()) {
       ssize_t got = ::pread(fd_, r.bytes.data() + done, r.bytes.size() - done,
@@ -73,22 +255,65 @@ Record DataFile::ReadRecord(int n) const {
 void DataFile::WriteRecord(int n, const Record& r) {
   if (fd_ < 0) throw std::system_error(EBADF, std::generic_category(), "data file not open");
   if (n < 1) throw std::system_error(EINVAL, std::generic_category(), "bad record number");
-  RetryDeviceOperation([&] {
-    size_t done = 0;
-    while (done < r.bytes.size()) {
-      ssize_t put = ::pwrite(fd_, r.bytes.data() + done, r.bytes.size() - done,
-                             RecordPosition(n) + static_cast<off_t>(done));
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        ThrowErrno("cannot write record " + std::to_string(n));
-      }
-      done += static_cast<size_t>(put);
-    }
-  });
+  if (!growable_ && n > RecordCount())
+    throw std::out_of_range("record " + std::to_string(n) + " lies beyond the end of the data file");
+  if (depth_ > 0) {
+    pending_[n] = r;
+    return;
+  }
+  WriteDirect(n, r);
+}
+
+void DataFile::WriteDirect(int n, const Record& r) {
+  BeforeWrite();
+  RetryDeviceOperation(
+      [&] { WriteFully(fd_, r.bytes.data(), r.bytes.size(), RecordPosition(n), "record " + std::to_string(n)); });
+}
+
+void DataFile::WriteAll(const std::map<int, Record>& records) {
+  if (records.empty()) return;
+  if (records.size() == 1) {  // a single record write is whole or absent by itself
+    WriteDirect(records.begin()->first, records.begin()->second);
+    return;
+  }
+  if (journal_fd_ < 0) {
+    journal_fd_ = ::open(journal_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (journal_fd_ < 0) ThrowErrno("cannot create " + journal_path_);
+    FlushFolderOf(journal_path_);
+  }
+  const std::vector<uint8_t> journal = EncodeJournal(records);
+  BeforeWrite();
+  WriteFully(journal_fd_, journal.data(), journal.size(), 0, journal_path_);
+  Flush(journal_fd_, journal_path_);
+  for (const auto& [n, r] : records) WriteDirect(n, r);
+  Flush(fd_, "data file");
+  EmptyJournal();
 }
 
 void DataFile::Truncate() {
+  pending_.clear();
   if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0) ThrowErrno("cannot empty data file");
+  if (fd_ >= 0) growable_ = true;
+  // A journal of the old file has no meaning for the new one.
+  if (journal_fd_ >= 0 && ::ftruncate(journal_fd_, 0) != 0) ThrowErrno("cannot empty " + journal_path_);
+}
+
+void DataFile::BeginTransaction() { ++depth_; }
+
+void DataFile::CommitTransaction() {
+  if (depth_ == 0) return;
+  if (--depth_ > 0) return;
+  std::map<int, Record> records = std::move(pending_);
+  pending_.clear();
+  const bool abandoned = std::exchange(abandoned_, false);
+  if (!abandoned) WriteAll(records);
+}
+
+void DataFile::AbandonTransaction() {
+  if (depth_ == 0) return;
+  abandoned_ = true;
+  pending_.clear();
+  if (--depth_ == 0) abandoned_ = false;
 }
 
 double DataFile::GetNumber(int n, int offset) const { return kt::GetNumber(ReadRecord(n), offset); }

@@ -1,7 +1,18 @@
 #pragma once
 // The record store over ktdata.dat: 137-byte records numbered from 1, one
 // seek per record, no caching. Reads past the end give a zero record.
+//
+// An action that changes several records writes them in one transaction
+// (RecordTransaction): all of them or none, even when the process is killed
+// between two writes. Its records go first to the journal beside the data
+// file (ktdata.jnl: the records with a checksum, flushed to disk), then to the
+// data file, and the journal is emptied. Opening the data file finishes a
+// complete journal left by a killed program and drops an incomplete one, so
+// every program sees either the before or the after of each action. The
+// data file's own format is untouched.
 
+#include <functional>
+#include <map>
 #include <string>
 
 #include "gamedata/record.h"
@@ -19,28 +30,85 @@ class DataFile {
   DataFile(DataFile&& other) noexcept;
   DataFile& operator=(DataFile&& other) noexcept;
 
-  // Opens (creating an empty file if missing) for reading and writing; the
-  // name is matched without regard to case (GameFilePath).
-  // Throws std::system_error when the file cannot be opened.
+  // Opens (creating an empty file if missing) for reading and writing, and
+  // settles the journal a killed program may have left; the name is matched
+  // without regard to case (GameFilePath). Throws std::system_error when the
+  // file cannot be opened.
   void Open(const std::string& path = kDataFileName);
+  // As Open, but a missing file is an error (ENOENT) and is not created.
+  void OpenExisting(const std::string& path = kDataFileName);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
 
   // Whole records in the file; a partial last record (a damaged file) is not
   // counted, reads as its bytes padded with zeros and is replaced when written.
   int RecordCount() const;
+  // The file's length in bytes (0 when not open).
+  long long ByteLength() const;
   Record ReadRecord(int n) const;
-  // Writes record n; beyond the end the file grows. Throws std::system_error.
+  // Writes record n (inside a transaction: held until the commit). Only a
+  // file that was empty when opened, or emptied by Truncate, grows: writing
+  // beyond the end of a game's file throws std::out_of_range, so a damaged
+  // record number never extends ktdata.dat. Throws std::system_error.
   void WriteRecord(int n, const Record& r);
   // Empties the file (the initialisation programs start from nothing).
   void Truncate();
+
+  // Transactions; use RecordTransaction. Between Begin and Commit, writes
+  // are held in memory and reads see them. A transaction begun inside
+  // another joins it: only the outermost commit writes, and abandoning any
+  // of them abandons the whole action.
+  void BeginTransaction();
+  void CommitTransaction();
+  void AbandonTransaction();
+  bool InTransaction() const { return depth_ > 0; }
+
+  // A test seam: called before every write that reaches a file (journal or
+  // records), so a test can kill the process at each one in turn.
+  static void SetBeforeWriteHook(std::function<void()> hook);
 
   // Read-modify-write of a single number field.
   double GetNumber(int n, int offset) const;
   void SetNumber(int n, int offset, double value);
 
  private:
+  void OpenWith(const std::string& path, int flags);
+  void WriteDirect(int n, const Record& r);
+  void WriteAll(const std::map<int, Record>& records);
+  void SettleJournal();
+  void EmptyJournal();
+
   int fd_ = -1;
+  std::string journal_path_;
+  int journal_fd_ = -1;
+  bool growable_ = false;
+  int depth_ = 0;
+  bool abandoned_ = false;
+  std::map<int, Record> pending_;
+};
+
+// The name of the journal beside a data file: ktdata.dat -> ktdata.jnl.
+std::string JournalPath(const std::string& data_path);
+
+// One action's writes, all or nothing: Commit writes them together; leaving
+// the scope without Commit (a refusal, an error, the end of the call)
+// writes none of them.
+class RecordTransaction {
+ public:
+  explicit RecordTransaction(DataFile& file) : file_(file) { file_.BeginTransaction(); }
+  ~RecordTransaction() {
+    if (!done_) file_.AbandonTransaction();
+  }
+  RecordTransaction(const RecordTransaction&) = delete;
+  RecordTransaction& operator=(const RecordTransaction&) = delete;
+  void Commit() {
+    done_ = true;
+    file_.CommitTransaction();
+  }
+
+ private:
+  DataFile& file_;
+  bool done_ = false;
 };
 
 // Opens ktdata.dat in the current directory.

@@ -50,7 +50,12 @@ double DecodeMbf(const uint8_t* in) {
 }
 
 int64_t RoundHalfEven(double v) {
-  return static_cast<int64_t>(std::nearbyint(v));  // default mode: to nearest even
+  if (std::isnan(v)) return 0;
+  const double whole = std::nearbyint(v);  // default mode: to nearest even
+  // Held to the range of the result: a damaged stored value is never undefined behaviour.
+  if (whole <= -9223372036854775808.0) return INT64_MIN;
+  if (whole >= 9223372036854775808.0) return INT64_MAX;
+  return static_cast<int64_t>(whole);
 }
 
 }  // namespace kt

@@ -24,6 +24,8 @@ void EncodeMbf(double v, uint8_t* out);
 double DecodeMbf(const uint8_t* in);
 
 // Rounds to the nearest whole number, halves to the even neighbour (2.5 -> 2).
+// NaN gives 0 and values beyond the result's range its nearest end. For an
+// int use ClampedInt / CheckedInt (gamedata/whole_number.h).
 int64_t RoundHalfEven(double v);
 
 }  // namespace kt

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "gamedata/whole_number.h"
+
 namespace kt {
 
 std::string NumberText(double value) {
@@ -15,7 +17,7 @@ std::string NumberText(double value) {
     return buf;
   }
   // Seven significant digits in plain notation.
-  int exponent = magnitude > 0 ? static_cast<int>(std::floor(std::log10(magnitude))) : 0;
+  int exponent = magnitude > 0 ? ClampedInt(std::log10(magnitude), Rounding::kDown) : 0;
   int decimals = std::max(0, 6 - exponent);
   std::snprintf(buf, sizeof buf, "%.*f", decimals, magnitude);
   std::string digits = buf;

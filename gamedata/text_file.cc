@@ -1,8 +1,12 @@
 #include "gamedata/text_file.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "gamedata/device_retry.h"
@@ -16,27 +20,77 @@ namespace {
 }
 }  // namespace
 
-std::optional<std::vector<std::string>> ReadTextLines(const std::string& path) {
-  std::ifstream in(GameFilePath(path), std::ios::binary);
-  if (!in) return std::nullopt;
+std::vector<std::string> SplitTextLines(std::string_view text) {
+  const char end = text.find('\n') != std::string_view::npos ? '\n' : '\r';
   std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t stop = text.find(end, start);
+    std::string_view line = text.substr(start, stop == std::string_view::npos ? std::string_view::npos : stop - start);
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    if (stop == std::string_view::npos) break;
+    start = stop + 1;
   }
   return lines;
 }
 
+namespace {
+
+std::optional<std::string> ReadWhole(const std::string& path) {
+  std::ifstream in(GameFilePath(path), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+// Writes `bytes` to `temp_name`, flushes it to disk and renames it over `path`.
+void WriteAndRename(const std::string& path, const std::string& temp_name, const std::string& bytes) {
+  int fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) ThrowErrno("cannot create " + temp_name);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) {
+      int saved = errno;
+      ::close(fd);
+      errno = saved;
+      ThrowErrno("cannot write " + temp_name);
+    }
+    done += static_cast<size_t>(put);
+  }
+  if (::fsync(fd) != 0 && errno != EINVAL) {
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    ThrowErrno("cannot flush " + temp_name);
+  }
+  if (::close(fd) != 0) ThrowErrno("cannot write " + temp_name);
+  if (std::rename(temp_name.c_str(), path.c_str()) != 0) ThrowErrno("cannot rename " + temp_name);
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ReadTextLines(const std::string& path) {
+  std::optional<std::string> text = ReadWhole(path);
+  if (!text) return std::nullopt;
+  return SplitTextLines(*text);
+}
+
 void AppendLine(const std::string& path, const std::string& line) {
-  RetryDeviceOperation([&] {
-    std::FILE* f = std::fopen(GameFilePath(path).c_str(), "ab");
-    if (!f) ThrowErrno("cannot append to " + path);
-    std::string out = line + kLineEnd;
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) ThrowErrno("cannot write " + path);
-  });
+  const std::string file = GameFilePath(path);
+  std::string contents;
+  if (::access(file.c_str(), F_OK) == 0) {
+    std::optional<std::string> old = ReadWhole(file);
+    if (!old) ThrowErrno("cannot read " + path);
+    contents = std::move(*old);
+  }
+  // A last line without its end is ended first.
+  if (!contents.empty() && contents.back() != '\n') contents += contents.back() == '\r' ? "\n" : kLineEnd;
+  contents += line + kLineEnd;
+  RetryDeviceOperation([&] { WriteAndRename(file, file + kAppendSuffix, contents); });
 }
 
 void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
@@ -52,11 +106,9 @@ void WriteLines(const std::string& path, const std::vector<std::string>& lines) 
 }
 
 void ReplaceFile(const std::string& path, const std::string& temp_name, const std::vector<std::string>& lines) {
-  const std::string file = GameFilePath(path);
-  const std::string temp = GameFilePath(temp_name);
-  WriteLines(temp, lines);
-  if (std::remove(file.c_str()) != 0 && errno != ENOENT) ThrowErrno("cannot delete " + file);
-  if (std::rename(temp.c_str(), file.c_str()) != 0) ThrowErrno("cannot rename " + temp);
+  std::string contents;
+  for (const std::string& line : lines) contents += line + kLineEnd;
+  WriteAndRename(GameFilePath(path), GameFilePath(temp_name), contents);
 }
 
 std::vector<std::string> SplitFields(const std::string& line) {

@@ -1,28 +1,40 @@
 #pragma once
-// Text files of the game: lines ended by CR LF when written; LF-only lines are
-// accepted when read and a trailing CR is dropped. File names are matched
-// without regard to case (GameFilePath).
+// Text files of the game: lines ended by CR LF when written; read with any
+// line end (CR LF, LF, CR CR LF, or CR alone in a file without LF). File
+// names are matched without regard to case (GameFilePath).
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kt {
 
 constexpr const char* kLineEnd = "\r\n";
 
-// All lines of a file; nullopt when it cannot be opened. A last line without
-// a line end still counts.
+// The lines of a text: a line ends at LF, and every CR before that LF is
+// dropped (so CR CR LF from a BBS is one line end, never a CR in a name); a
+// text without any LF ends its lines at CR. A last line without an end
+// still counts.
+std::vector<std::string> SplitTextLines(std::string_view text);
+
+// All lines of a file (SplitTextLines); nullopt when it cannot be opened.
 std::optional<std::vector<std::string>> ReadTextLines(const std::string& path);
 
-// Appends one line with CR LF, creating the file when missing. Throws std::system_error.
+// Appends one line with CR LF, creating the file when missing; a last line
+// left without an end is ended first, so the new line never joins it. The
+// file is changed by writing the new contents beside it and renaming them
+// over it: a kill leaves the old file or the new one. Throws std::system_error.
 void AppendLine(const std::string& path, const std::string& line);
+// The file an append writes beside `path` before renaming it over.
+constexpr const char* kAppendSuffix = ".append";
 
 // Writes lines (CR LF each) to a new file, replacing any old one. Throws std::system_error.
 void WriteLines(const std::string& path, const std::vector<std::string>& lines);
 
-// Replaces `path` the game's way: the contents go to `temp_name` first, then
-// the old file is deleted and the temporary one renamed. Throws std::system_error.
+// Replaces `path`: the contents go to `temp_name` first, are flushed to disk
+// and renamed over the old file in one step (never a moment without the
+// file, whatever happens between). Throws std::system_error.
 void ReplaceFile(const std::string& path, const std::string& temp_name, const std::vector<std::string>& lines);
 
 // Splits a line at commas; blanks around each field are dropped and a field

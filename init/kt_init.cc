@@ -3,6 +3,7 @@
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
 #include "gamedata/fields.h"
+#include "gamedata/game_lock.h"
 #include "gamedata/text.h"
 #include "init/console.h"
 #include "init/init_progress.h"
@@ -141,6 +142,14 @@ std::string AskLine(std::istream& in, std::ostream& out) {
 }
 
 int RunKtInit(InitState& state, std::istream& in, std::ostream& out) {
+  // A new universe is never made under a running game or maintenance run.
+  std::optional<GameLock> lock = GameLock::TryTake(".");
+  if (!lock) {
+    out << "The game is in use right now (a caller or the maintenance run). Nothing was changed; please try "
+           "again later.\n"
+        << std::flush;
+    return 1;
+  }
   state.random.Reseed(state.clock.SecondsSinceMidnight());
   SingleRandom rnd(state.random);
   PlainConsole console(out, state.terminal);

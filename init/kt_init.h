@@ -24,7 +24,8 @@ struct InitState {
 std::string AskLine(std::istream& in, std::ostream& out);
 
 // Runs the whole program on the files of the current directory, reading the
-// sysop's answers from `in`. Returns the exit status. Throws
+// sysop's answers from `in`, holding the game folder all the while. Returns
+// the exit status (1 when another program holds the game). Throws
 // std::system_error on file errors.
 int RunKtInit(InitState& state, std::istream& in, std::ostream& out);
 

@@ -12,6 +12,7 @@
 #include "door/drop_file.h"
 #include "door/raw_mode.h"
 #include "door/startup.h"
+#include "gamedata/game_lock.h"
 #include "gamedata/alias_file.h"
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
@@ -152,6 +153,15 @@ bool BoundsHoldAUniverse(int last_player, int last_sector, int last_port, int la
 }
 
 int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
+  // The game folder: handed over by the game at Genesis, or taken anew when
+  // the sysop runs the program; never under another running program.
+  std::optional<GameLock> lock = GameLock::AdoptOrTake(".");
+  if (!lock) {
+    devices.screen << "The game is in use right now (a caller or the maintenance run). Nothing was changed; please "
+                      "try again later.\n"
+                   << std::flush;
+    return 1;
+  }
   state.random.Reseed(state.clock.SecondsSinceMidnight());
 
   const std::string handover_path = GameFilePath(kHandOverFileName);

@@ -14,6 +14,7 @@
 #include "init/port_table.h"
 #include "init/single_random.h"
 #include "init/warp_table.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -28,7 +29,7 @@ constexpr int kMaxPriceSensitivity = 100;
 // Ports 1 to 4 always lie in these sectors; Earth is port 1 in sector 1.
 constexpr int kFixedPortSectors[] = {1, 3, 5, 7};
 
-int WholeNumber(const Record& r, int offset) { return static_cast<int>(RoundHalfEven(GetNumber(r, offset))); }
+int WholeNumber(const Record& r, int offset) { return ClampedInt(GetNumber(r, offset), Rounding::kHalfEven); }
 
 // Step 6: every sector record with its warps and nothing else.
 void WriteSectors(DataFile& file, int last_player, const WarpTable& warps, UniverseProgress& progress) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gamedata/mbf.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -119,7 +120,7 @@ void RepairConnectivity(WarpTable& warps, SingleRandom& rnd, UniverseProgress& p
 void AddShortcuts(WarpTable& warps, SingleRandom& rnd, float first_span) {
   float x = rnd.Draw() * first_span + kShortcutStart;
   while (x < kUniverseSectors) {
-    const int i = static_cast<int>(RoundHalfEven(x));
+    const int i = ClampedInt(x, Rounding::kHalfEven);
     if (warps.At(i, kLongWarpSlot) == 0) warps.At(i, kLongWarpSlot) = 1;
     x = x + rnd.Draw() * kShortcutSpacing;
   }

@@ -17,6 +17,7 @@
 #include "gamedata/data_file.h"
 #include "tests/patience.h"
 #include "tests/pty_child.h"
+#include "tests/fixture_universe.h"
 #include "tests/temp_dir.h"
 
 namespace kt::testing {
@@ -35,14 +36,9 @@ void WriteSettings() {
   c.StartYear = 91;
   c.TurnsPerDay = 500;
   c.LastPlayerRec = 3;
-  c.LastSectorRec = 13;
   c.LocalEcho = 0;
   c.XannorHQ = 5;
-  Record r;
-  EncodeConfig(c, r);
-  DataFile f;
-  f.Open(kDataFileName);
-  f.WriteRecord(1, r);
+  testing::WriteGameFile(c);
 }
 
 class KtTest : public ::testing::TestWithParam<LineKindForTest> {

@@ -19,6 +19,7 @@
 #include "gamedata/device_retry.h"
 #include "gamedata/mbf.h"
 #include "tests/door_fixture.h"
+#include "tests/fixture_universe.h"
 
 namespace kt::testing {
 namespace {
@@ -47,24 +48,21 @@ void WriteSettings(int local_echo = 0) {
   c.StartYear = 91;
   c.TurnsPerDay = 500;
   c.LastPlayerRec = 3;
-  c.LastSectorRec = 13;
   c.LocalEcho = local_echo;
   c.XannorHQ = 5;
-  Record r;
-  EncodeConfig(c, r);
-  DataFile f;
-  f.Open(kDataFileName);
-  f.WriteRecord(1, r);
+  testing::WriteGameFile(c);
 }
 
 TEST(DropFileTest, LinesEndInCrLfOrLf) {
   ScopedTempDir dir;
-  for (const char* end : {"\r\n", "\n"}) {
+  // CR CR LF from some BBSes is one line end: no CR ever ends up in a name.
+  for (const char* end : {"\r\n", "\n", "\r\r\n", "\r"}) {
     dir.Write("DORINFO1.DEF", DropFileText("COM1", "1", end));
     DropFile d = ReadDropFile("DORINFO1.DEF");
     EXPECT_EQ(d.BbsName, "Test BBS");
     EXPECT_EQ(d.Port, "COM1");
     EXPECT_EQ(d.FirstName, "jOHN");
+    EXPECT_EQ(d.LastName.find('\r'), std::string::npos);
     EXPECT_EQ(d.Graphics, "1");
     EXPECT_EQ(d.MinutesLeft, "60");
   }
@@ -158,6 +156,10 @@ TEST(DropFileTest, EndTimeIsCappedAtThreeHours) {
   EXPECT_EQ(ComputeEndTime(1000, "60"), 1000 + 3600 - 3);
   EXPECT_EQ(ComputeEndTime(1000, "300"), 1000 + 10800);
   EXPECT_EQ(ComputeEndTime(1000, "0"), 997);
+  // Minutes too large for any use, or overflowing to infinity, are three hours.
+  EXPECT_EQ(ComputeEndTime(1000, "99999999999"), 1000 + 10800);
+  EXPECT_EQ(ComputeEndTime(1000, std::string(400, '9')), 1000 + 10800);
+  EXPECT_EQ(ComputeEndTime(1000, "-" + std::string(400, '9')), 997);
 }
 
 TEST(DropFileTest, PortSettingsText) {

@@ -2,6 +2,7 @@
 // tunes and display files.
 
 #include <chrono>
+#include <limits>
 #include <string>
 #include <thread>
 
@@ -159,6 +160,19 @@ TEST_F(SysopTest, WarnTimeLeftShowsAChangeOfMinutesAndHighlightsTheLastFive) {
   WarnTimeLeft(s_);
   EXPECT_EQ(Sent(), "\x1b[0;33;40m\r\n\a\x1b[0;35;40;5;1mTime Left: 5:59  \r\n\x1b[0;35;40m\r\n");
   EXPECT_EQ(s_.LastMinuteShown, 5);
+}
+
+TEST_F(SysopTest, TimeLeftFromAHugeDropFileValueIsHeldToItsRange) {
+  s_.TimeLeftText = "99999999999";  // minutes left as the drop file gave them
+  s_.LastMinuteShown = 0;
+  WarnTimeLeft(s_);
+  EXPECT_NE(Sent().find("Time Left:99999999999"), std::string::npos);
+  s_.EndTime = std::numeric_limits<double>::infinity();
+  ShowTimeLeft(s_);
+  s_.EndTime = clock_.Peek() + 125;
+  s_.NextClockUpdate = 0;
+  ShowTimeLeft(s_);
+  EXPECT_EQ(s_.TimeLeftText, " 2:05  ");
 }
 
 TEST_F(SysopTest, StatusLineAndClockOnRow25) {

@@ -35,18 +35,20 @@ TEST(FileNamesTest, ExistingFilesAreFoundWhateverTheirCaseNewOnesGetTheListedNam
 
 TEST(FileNamesTest, FileOperationsUseTheFileOfAnyCaseAndCreateNothingNew) {
   ScopedTempDir dir;
-  dir.Write("KTDATA.DAT", std::string(137, '\0'));
+  dir.Write("KTDATA.DAT", std::string(2 * 137, '\0'));
   dir.Write("KTMESG.DAT", "old\r\n");
   {
     DataFile data = OpenDataFile();
-    EXPECT_EQ(data.RecordCount(), 1);
-    data.WriteRecord(2, Record{});
+    EXPECT_EQ(data.RecordCount(), 2);
+    Record r{};
+    r.bytes[0] = 'x';
+    data.WriteRecord(2, r);
   }
   AppendNews("new");
   EXPECT_EQ(ReadTextLines("ktmesg.dat"), (std::vector<std::string>{"old", "new"}));
   ReplaceFile("ktmesg.dat", "temp", {"replaced"});
   EXPECT_EQ(dir.Slurp("KTMESG.DAT"), "replaced\r\n");
-  EXPECT_EQ(std::filesystem::file_size(dir.path() / "KTDATA.DAT"), 2u * 137);
+  EXPECT_EQ(dir.Slurp("KTDATA.DAT")[137], 'x');
   size_t files = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
   EXPECT_EQ(files, 2u);

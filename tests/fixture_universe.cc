@@ -25,6 +25,19 @@ ConfigRecord DefaultConfig(const UniverseSize& size) {
   return c;
 }
 
+void WriteGameFile(ConfigRecord c) {
+  c.LastSectorRec = c.LastPlayerRec + 1000;
+  c.LastPortRec = c.LastSectorRec + 300;
+  c.LastPlanetRec = c.LastPortRec + 75;
+  DataFile f;
+  f.Open(kDataFileName);
+  f.Truncate();
+  Record config;
+  EncodeConfig(c, config);
+  f.WriteRecord(1, config);
+  for (int n = 2; n <= c.LastPlanetRec; ++n) f.WriteRecord(n, Record{});
+}
+
 FixtureUniverse::FixtureUniverse(const UniverseSize& size) : config_(DefaultConfig(size)) {
   file_.Open();
   file_.Truncate();

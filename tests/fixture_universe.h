@@ -21,6 +21,11 @@ struct UniverseSize {
 // The default settings a new game gets, with the given bounds.
 ConfigRecord DefaultConfig(const UniverseSize& size);
 
+// Writes ktdata.dat in the current directory with the settings of `c` and
+// the game's fixed layout after its player records (1000 sectors, 300 ports,
+// 75 planets, all empty): a file every program accepts.
+void WriteGameFile(ConfigRecord c);
+
 class FixtureUniverse {
  public:
   // Writes every record of an empty universe into ktdata.dat in the current directory.

@@ -17,6 +17,7 @@ if(TARGET door)
     game_commerce_earth_test.cc
     game_commerce_ownership_test.cc
     game_commerce_trading_test.cc
+    game_kill_test.cc
     game_harness.cc
     game_computer_dispatch_test.cc
     game_computer_reports_test.cc
@@ -36,7 +37,7 @@ endif()
 # Whole calls of the real programs on a pseudo-terminal.
 if(TARGET kt_game AND TARGET kt_init AND TARGET ktconfig)
   add_executable(game_call_tests game_call_test.cc game_combat_call_test.cc game_planets_call_test.cc
-    game_teams_call_test.cc game_folder.cc pty_process.cc)
+    game_teams_call_test.cc game_lock_call_test.cc game_folder.cc pty_process.cc)
   target_link_libraries(game_call_tests PRIVATE gamedata test_support GTest::gtest_main util)
   target_compile_definitions(game_call_tests PRIVATE
     KT_BINARY="$<TARGET_FILE:kt_game>"

@@ -128,7 +128,7 @@ TEST(DataFile, RewriteKeepsReservedBytesAndOtherFields) {
   EXPECT_EQ(static_cast<char>(r.bytes[133]), raw[kRecordSize + 133]);
 }
 
-TEST(DataFile, PartialLastRecordIsNotCountedAndIsReplacedByAWrite) {
+TEST(DataFile, PartialLastRecordIsNotCountedAndAGameFileNeverGrows) {
   ScopedTempDir dir;
   // A damaged file: one whole record and 50 bytes of a second.
   dir.Write(kDataFileName, std::string(kRecordSize, '\x01') + std::string(50, '\x02'));
@@ -137,9 +137,14 @@ TEST(DataFile, PartialLastRecordIsNotCountedAndIsReplacedByAWrite) {
   Record partial = f.ReadRecord(2);
   EXPECT_EQ(0x02, partial.bytes[49]);
   EXPECT_EQ(0x00, partial.bytes[50]);
+  // Only the initialisation programs, which start from an empty file, make records.
+  EXPECT_THROW(f.WriteRecord(2, Record{}), std::out_of_range);
+  EXPECT_THROW(f.WriteRecord(1000, Record{}), std::out_of_range);
+  EXPECT_EQ(kRecordSize + 50u, dir.Slurp(kDataFileName).size());
+  f.Truncate();
+  f.WriteRecord(1, Record{});
   f.WriteRecord(2, Record{});
   EXPECT_EQ(2, f.RecordCount());
-  EXPECT_EQ(2u * kRecordSize, dir.Slurp(kDataFileName).size());
 }
 
 TEST(DataFile, RefusesToStoreHugeValues) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "gamedata/game_lock.h"
 #include "gamedata/config.h"
 #include "gamedata/fields.h"
 #include "gamedata/handover_file.h"
@@ -135,6 +136,16 @@ class ReinitTest : public ::testing::Test {
   std::ostringstream beside;  // the local screen beside the caller's line
   int line_[2] = {-1, -1};    // KTREINIT's end, the caller's end
 };
+
+TEST_F(ReinitTest, WhileAnotherProgramHoldsTheGameNothingChanges) {
+  auto holder = GameLock::TryTake(".");
+  ASSERT_TRUE(holder);
+  HandOver("COM0");
+  const std::map<std::string, size_t> before = GameFiles();
+  EXPECT_EQ(1, Run());
+  EXPECT_NE(std::string::npos, screen.str().find("The game is in use right now"));
+  EXPECT_EQ(before, GameFiles());
+}
 
 TEST_F(ReinitTest, StandAloneAnswerOtherThanYChangesNothing) {
   const auto before = GameFiles();

@@ -82,6 +82,22 @@ TEST_F(ScoreboardTest, RanksPlayersTeamsAndFactions) {
   EXPECT_EQ("\r\n", raw.substr(0, 2));
 }
 
+TEST_F(ScoreboardTest, APlayerTooLargeToScoreIsLeftOutAndTheBulletinIsStillWritten) {
+  PlayerRecord bravo = u_.Player(5);
+  bravo.Fighters = 1e37;  // damage: his score cannot be stored
+  u_.PutPlayer(5, bravo);
+  const Record damaged_before = u_.file().ReadRecord(5);
+  std::vector<int> reported;
+  WriteScoreboard(u_.file(), u_.config(), "KTSCORE.ASC", clock_, {}, [&](int r) { reported.push_back(r); });
+  EXPECT_EQ(std::vector<int>{5}, reported);
+  EXPECT_EQ(damaged_before, u_.file().ReadRecord(5));  // nothing written to a damaged record
+  std::vector<std::string> lines = Bulletin();
+  ASSERT_GE(lines.size(), 10u);
+  EXPECT_EQ(std::string::npos, lines[7].find("Bravo"));
+  EXPECT_NE(std::string::npos, lines[7].find("Alpha"));
+  EXPECT_EQ(kFreshShip, u_.Player(2).Score);
+}
+
 TEST_F(ScoreboardTest, NulWritesKttempAndAllZeroScoresCompareFactions) {
   for (int r : {2, 4, 5, 6}) {
     PlayerRecord p = u_.Player(r);

@@ -39,6 +39,39 @@ TEST(AliasFile, AppendsWithCrLfAndReadsLfOnlyLines) {
   EXPECT_EQ("Max", entries[1].AliasRest);
 }
 
+TEST(TextFile, LinesEndInAnyOfTheLineEnds) {
+  using V = std::vector<std::string>;
+  const struct {
+    const char* text;
+    V lines;
+  } cases[] = {
+      {"Jane,Doe\r\nBo,Ek\r\n", {"Jane,Doe", "Bo,Ek"}},
+      {"Jane,Doe\nBo,Ek\n", {"Jane,Doe", "Bo,Ek"}},
+      {"Jane,Doe\r\r\nBo,Ek\r\r\n", {"Jane,Doe", "Bo,Ek"}},
+      {"Jane,Doe\rBo,Ek\r", {"Jane,Doe", "Bo,Ek"}},
+      {"Jane,Doe\r\nBo,Ek", {"Jane,Doe", "Bo,Ek"}},
+      {"a\r\n\r\nb\n", {"a", "", "b"}},
+      {"", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.lines, SplitTextLines(c.text)) << c.text;
+}
+
+TEST(TextFile, AppendsOnANewLineAfterALastLineWithoutEnd) {
+  ScopedTempDir dir;
+  for (const char* old : {"Ann,Lee,Red,Baron", "Ann,Lee,Red,Baron\r", "Ann,Lee,Red,Baron\n"}) {
+    dir.Write(kAliasFileName, old);
+    AppendAlias({"Bo", "Ek", "Blue", "Max"});
+    std::vector<AliasEntry> entries = ReadAliases();
+    ASSERT_EQ(2u, entries.size()) << old;
+    EXPECT_EQ("Baron", entries[0].AliasRest);
+    EXPECT_EQ("Max", entries[1].AliasRest);
+    EXPECT_FALSE(dir.Exists(std::string(kAliasFileName) + kAppendSuffix));
+  }
+  dir.Write(kAliasFileName, "Ann,Lee,Red,Baron");
+  AppendAlias({"Bo", "Ek", "Blue", "Max"});
+  EXPECT_EQ("Ann,Lee,Red,Baron\r\nBo,Ek,Blue,Max\r\n", dir.Slurp(kAliasFileName));
+}
+
 TEST(AliasFile, MissingFileHasNoEntries) {
   ScopedTempDir dir;
   EXPECT_TRUE(ReadAliases().empty());

@@ -5,6 +5,7 @@
 
 #include "gamedata/typed_number.h"
 #include "door/input.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -25,7 +26,7 @@ int WholeCount(double stored) {
   constexpr double kLargest = 16777216;
   if (!(stored > 0)) return 0;
   if (stored > kLargest) return static_cast<int>(kLargest);
-  return static_cast<int>(std::floor(stored));
+  return ClampedInt(stored, Rounding::kDown);
 }
 
 int ActorCode(double stored) {

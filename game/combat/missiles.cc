@@ -17,6 +17,7 @@
 #include "gamedata/fields.h"
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -352,7 +353,7 @@ Next Launch(Game& g, bool robot) {
     if (answer.empty()) return Next::kRedisplaySector;
     const std::optional<double> value = AmountAnswer(answer);
     if (value && *value >= 1 && *value < SectorCount(g) + 1) {
-      target = static_cast<int>(std::floor(*value));
+      target = ClampedInt(*value, Rounding::kDown);
       break;
     }
     Alert(io, "Invalid Sector number!");

@@ -130,8 +130,10 @@ void BuyCounted(Game& g, int item, double price) {
   }
   double value = FieldValue(g.Ship, what.field) + quantity;
   if (item == kItemGroundForces || item == kItemShields) value = std::floor(value);
+  RecordTransaction purchase(g.data());
   SetPlayerField(g, what.field, value);
   ChargeAtEarth(g, price * quantity);
+  purchase.Commit();
 }
 
 void BuyCloakEnergy(Game& g, double price) {
@@ -146,8 +148,10 @@ void BuyCloakEnergy(Game& g, double price) {
     return;
   }
   // Energy is counted below zero: a drained cloak (0) is switched on.
+  RecordTransaction purchase(g.data());
   SetPlayerField(g, player_field::kCloak, g.Ship.Cloak - days);
   ChargeAtEarth(g, days * price);
+  purchase.Commit();
 }
 
 void BuyAntiCloak(Game& g, double price) {
@@ -294,12 +298,15 @@ void ClearanceSale(Game& g, bool new_sales) {
 }
 
 void ChargeAtEarth(Game& g, double total) {
+  // The player and Earth's port are written together.
+  RecordTransaction charge(g.data());
   AddCredits(g, -total);
   const int rec = g.config().PortRecord(kEarthPort);
   const double owner = g.data().GetNumber(rec, port_field::kOwner);
   if (owner != 0 && owner != g.PlayerRec) {
     g.data().SetNumber(rec, port_field::kTreasury, g.data().GetNumber(rec, port_field::kTreasury) + total);
   }
+  charge.Commit();
 }
 
 }  // namespace kt

@@ -23,7 +23,6 @@ constexpr size_t kDigits = 6;
 void PlayLottery(Game& g) {
   Session& io = g.io;
   LoadPlayer(g);
-  double total = 0;
   if (g.Credits < kTicketPrice) {
     Alert(io, "You can't afford a lottery ticket!");
   } else if (LotteryAllowed(g)) {
@@ -39,10 +38,9 @@ void PlayLottery(Game& g) {
       Prompt(io, "Enter a 6 digit number for the lottery computer -+>");
       entry = ReadLine(io);
     } while (!LotteryDraw(g, entry));
-    total = kTicketPrice;
   }
+  // The ticket was charged with the draw, before any pause a hang-up could cut short.
   Pause(io, 3);
-  ChargeAtEarth(g, total);
 }
 
 bool LotteryAllowed(Game& g) {
@@ -79,6 +77,21 @@ bool LotteryDraw(Game& g, const std::string& entry) {
   io.random.Reseed(io.clock.SecondsSinceMidnight());
   std::array<int, 6> drawn{};
   for (int& digit : drawn) digit = static_cast<int>(io.random.Next() * 10);
+  const int matches = LotteryMatches(entry, drawn);
+  double prize = matches == 0 ? 0 : std::pow(10.0, matches + 1);
+  if (matches == 6) prize *= 10;
+
+  // The ticket and the prize are settled as one action as soon as the digits
+  // are drawn, before they are shown: a hang-up during the show changes nothing.
+  LoadPlayer(g);
+  const double credits_before = g.Credits;
+  {
+    RecordTransaction settlement(g.data());
+    if (prize > 0) AddCredits(g, prize);
+    ChargeAtEarth(g, kTicketPrice);
+    settlement.Commit();
+  }
+
   PrintBlank(io);
   PrintText(io, "The Galactic Lottery Computer picked ");
   const int fore = io.Fore;
@@ -92,21 +105,15 @@ bool LotteryDraw(Game& g, const std::string& entry) {
   PrintBlank(io);
   PrintBlank(io);
 
-  const int matches = LotteryMatches(entry, drawn);
   if (matches == 0) {
     PrintLine(io, "Sorry, you didn't win this time.");
     return true;
   }
   PrintLine(io, "You matched" + NumberText(matches) + " digits.");
-  double prize = std::pow(10.0, matches + 1);
-  if (matches == 6) prize *= 10;
-  LoadPlayer(g);
-  // The ticket is charged right after the draw.
   PrintLine(io, "You won" + NumberText(prize) + " credits giving you a total of" +
-                    NumberText(g.Credits + prize - kTicketPrice) + " credits!");
+                    NumberText(credits_before + prize - kTicketPrice) + " credits!");
   for (int m = 0; m < matches; ++m) PlayTune(io, 1);
   if (matches > 3) AppendNews(g.PlayerName + " won" + NumberText(prize) + " credits in the lottery!");
-  AddCredits(g, prize);
   return true;
 }
 

@@ -15,7 +15,8 @@ void PlayLottery(Game& g);
 // gambling is banned or the day's plays are used up.
 bool LotteryAllowed(Game& g);
 
-// Draws six digits against the six characters entered and pays the prize;
+// Draws six digits against the six characters entered and settles the
+// ticket and the prize together before the digits are shown;
 // false (nothing drawn) when the entry is not six characters long.
 bool LotteryDraw(Game& g, const std::string& entry);
 

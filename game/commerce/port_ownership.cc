@@ -11,6 +11,7 @@
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -38,7 +39,7 @@ Next BuyPort(Game& g) {
   RefreshPort(g, port);
   CommerceReport(g, port);
   const double price = PortPriceToBuy(port, g.Port);
-  const int owner = static_cast<int>(RoundHalfEven(g.Port.Owner));
+  const int owner = ClampedInt(g.Port.Owner, Rounding::kHalfEven);
   if (owner == g.PlayerRec) {
     Alert(io, "You already OWN this port " + io.FirstName + "!");
     return Next::kRedisplaySector;

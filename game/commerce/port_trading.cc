@@ -13,6 +13,7 @@
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
 #include "gamedata/typed_number.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -96,17 +97,17 @@ void TradeCommodity(Game& g, int port, int c, bool& asked) {
     return;
   }
   const int port_rec = g.config().PortRecord(port);
-  if (!sells) {
-    PrintLine(io, "We'll take them!");
-  } else {
-    PrintLine(io, "It's Yours!");
+  PrintLine(io, sells ? "It's Yours!" : "We'll take them!");
+
+  // The settlement is one action: the player and the port are written together.
+  RecordTransaction settlement(g.data());
+  if (sells) {
     // Goods bought at another player's port pay into his treasury.
     const double owner = ReadPort(g, port).Owner;
     if (owner != 0 && owner != g.PlayerRec) {
       g.data().SetNumber(port_rec, port_field::kTreasury, g.data().GetNumber(port_rec, port_field::kTreasury) + total);
     }
   }
-
   const double sign = sells ? 1 : -1;
   AddCredits(g, -sign * total);
   LoadPlayer(g);
@@ -115,6 +116,7 @@ void TradeCommodity(Game& g, int port, int c, bool& asked) {
   for (int k = 0; k < 3; ++k) SetNumber(r, player_field::Cargo(k), g.Ship.Cargo[static_cast<size_t>(k)]);
   g.data().WriteRecord(g.PlayerRec, r);
   g.data().SetNumber(port_rec, port_field::Units(c), g.data().GetNumber(port_rec, port_field::Units(c)) - quantity);
+  settlement.Commit();
   LoadPlayer(g);
 }
 
@@ -152,7 +154,7 @@ void RefreshPort(Game& g, int port) {
 
 void ShowPortOwner(Game& g, const PortRecord& port) {
   Session& io = g.io;
-  const int owner = static_cast<int>(RoundHalfEven(port.Owner));
+  const int owner = ClampedInt(port.Owner, Rounding::kHalfEven);
   if (owner == 0) {
     PrintLine(io, "** UNOWNED PORT **");
     return;

@@ -17,6 +17,7 @@
 #include "gamedata/print_using.h"
 #include "gamedata/text.h"
 #include "gamedata/typed_number.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -25,16 +26,13 @@ namespace {
 constexpr int kEarthPort = 1;
 constexpr char kPortLineFormat[] = "#### \\             \\ \\\\#######  \\\\#######  \\\\#######  \\     \\";
 
-int Whole(double v) { return static_cast<int>(RoundHalfEven(v)); }
+int Whole(double v) { return ClampedInt(v, Rounding::kHalfEven); }
 
 SectorRecord ReadSector(Game& g, int s) { return DecodeSector(g.data().ReadRecord(g.config().SectorRecord(s))); }
 
 // The value of a number answer as a whole sector number (fractions cut off).
 int WholeAnswer(const std::string& answer) {
-  double v = std::floor(NumericValue(answer));
-  if (v > 1e9) return 1000000000;
-  if (v < -1e9) return -1000000000;
-  return static_cast<int>(v);
+  return ClampedInt(NumericValue(answer), Rounding::kDown);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ void RemoveHandOver() { std::remove(kHandOverFileName); }
   g.io.console.ResetScreen();
   g.io.raw_mode.RestoreAll();
   const std::string program = ReinitProgramPath();
-  const int error = program.empty() ? ENOENT : ReplaceProcess(program);
+  const int error = program.empty() ? ENOENT : ReplaceProcess(program, &g.call.Lock);
   // Left behind, the file would make the sysop's next run of KTREINIT skip
   // its question and wipe the game.
   RemoveHandOver();
@@ -53,9 +53,12 @@ std::string ReinitProgramPath() {
   return FindFileIgnoringCase((self.parent_path() / kReinitProgramName).string()).value_or("");
 }
 
-int ReplaceProcess(const std::string& program) {
+int ReplaceProcess(const std::string& program, GameLock* lock) {
   std::fflush(nullptr);
   ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  // The game folder passes to the new program with no moment in which
+  // another node could take it.
+  if (lock) lock->HandOver();
   struct sigaction ignore = {}, previous = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
@@ -63,6 +66,7 @@ int ReplaceProcess(const std::string& program) {
   char* const argv[] = {const_cast<char*>(program.c_str()), nullptr};
   ::execv(program.c_str(), argv);
   const int error = errno;
+  if (lock) lock->KeepToSelf();
   ::sigaction(SIGHUP, &previous, nullptr);
   return error;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "gamedata/game_lock.h"
 
 namespace kt {
 
@@ -25,9 +26,11 @@ std::string ReinitProgramPath();
 
 // Replaces this process by `program`, started without arguments in the same
 // folder with the same standard input, output and error; every other
-// descriptor is closed, and the hang-up signal is ignored from here on so
-// that a caller hanging up cannot stop the new universe half-built.
+// descriptor is closed but the game-folder lock's, which is handed over
+// (GameLock::HandOver) so that KTREINIT holds the game from its first
+// instruction; the hang-up signal is ignored from here on so that a caller
+// hanging up cannot stop the new universe half-built.
 // Returns only when the program could not be started, with the errno.
-int ReplaceProcess(const std::string& program);
+int ReplaceProcess(const std::string& program, GameLock* lock = nullptr);
 
 }  // namespace kt

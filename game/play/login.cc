@@ -14,6 +14,7 @@
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -92,12 +93,15 @@ void EnterNewPlayer(Game& g) {
                               NumberText(g.config().DeleteAfterDays));
   PrintLine(io, "days, it will be deleted to make room for someone else.");
   PrintBlank(io);
+  // The ship and the name that makes the record his are written together.
+  RecordTransaction entering(g.data());
   InitShip(g, r);
   Record rec = g.data().ReadRecord(r);
   SetText(rec, g.PlayerName);
   SetNumber(rec, player_field::kNameLength, static_cast<double>(std::min<size_t>(g.PlayerName.size(), kTextFieldSize)));
   SetNumber(rec, player_field::kTeam, 0);
   g.data().WriteRecord(r, rec);
+  entering.Commit();
   g.PlayerRec = r;
   AppendNews("-=*=- " + Today(g) + " " + g.PlayerName + " New Player Entered -=*=-");
   OfferInstructions(g);
@@ -220,10 +224,10 @@ void Logon(Game& g) {
   const int today = g.call.Today;
   Record rec = g.data().ReadRecord(g.PlayerRec);
   PlayerRecord p = DecodePlayer(rec);
-  int last = static_cast<int>(RoundHalfEven(p.LastCallDay));
+  int last = ClampedInt(p.LastCallDay, Rounding::kHalfEven);
   g.PlayerName = p.Alias;
   if (today == last) SendLine(io, "You have been on today.");
-  int killer = static_cast<int>(RoundHalfEven(p.KilledBy));
+  int killer = ClampedInt(p.KilledBy, Rounding::kHalfEven);
   double turns = p.TurnsLeft;
   SetNumber(rec, player_field::kLastCallDay, today);
   if (today != last) {

@@ -13,12 +13,13 @@
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
 #include "gamedata/typed_number.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
 namespace {
 
-int Whole(double v) { return static_cast<int>(RoundHalfEven(v)); }
+int Whole(double v) { return ClampedInt(v, Rounding::kHalfEven); }
 
 // Reads the current sector's warp slots into the Game.
 SectorRecord LoadSector(Game& g) {
@@ -70,7 +71,7 @@ Next Move(Game& g) {
     Alert(io, "You can't get there from here.");
     return Next::kMainPrompt;
   }
-  return FlyTo(g, static_cast<int>(value));
+  return FlyTo(g, ClampedInt(value, Rounding::kTowardZero));
 }
 
 Next FlyTo(Game& g, int destination) {

@@ -14,15 +14,14 @@
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
 #include "gamedata/typed_number.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
 namespace {
 
 // Held inside int's range: every caller refuses what is not a sector anyway.
-int WholePart(const std::string& answer) {
-  return static_cast<int>(std::clamp(std::floor(NumericValue(answer)), -1e9, 1e9));
-}
+int WholePart(const std::string& answer) { return ClampedInt(NumericValue(answer), Rounding::kDown); }
 
 // Asks for the course's ends and shows the shortest path; nullopt when the
 // question was left or no course exists.
@@ -72,7 +71,7 @@ std::optional<std::vector<int>> PlanCourse(Game& g, bool ask_start, int& start) 
 // Reads the current sector's warp slots again.
 void ReloadWarps(Game& g) {
   SectorRecord sector = DecodeSector(g.data().ReadRecord(g.SectorRec));
-  for (size_t i = 0; i < g.Warps.size(); ++i) g.Warps[i] = static_cast<int>(RoundHalfEven(sector.Warps[i]));
+  for (size_t i = 0; i < g.Warps.size(); ++i) g.Warps[i] = ClampedInt(sector.Warps[i], Rounding::kHalfEven);
 }
 
 // Waits for Y or N (either case; carriage return counts as Y).
@@ -156,7 +155,7 @@ void NearestPorts(Game& g) {
     for (int c : current) {
       SectorRecord sector = DecodeSector(g.data().ReadRecord(g.config().SectorRecord(c)));
       for (double w : sector.Warps) {
-        int s = static_cast<int>(RoundHalfEven(w));
+        int s = ClampedInt(w, Rounding::kHalfEven);
         if (s < 1 || s > n || visited[static_cast<size_t>(s)]) continue;
         visited[static_cast<size_t>(s)] = true;
         next.insert(s);

@@ -11,6 +11,7 @@
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int kPauseAfterLines = 15;
 
-int Whole(double v) { return static_cast<int>(RoundHalfEven(v)); }
+int Whole(double v) { return ClampedInt(v, Rounding::kHalfEven); }
 
 std::string GoodsText(double port_class) {
   if (port_class == 1) return "Equ";

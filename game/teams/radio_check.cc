@@ -6,6 +6,7 @@
 #include "game/play/sector_display.h"
 #include "gamedata/mbf.h"
 #include "gamedata/radio_file.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -33,8 +34,8 @@ void CheckRadio(Game& g, int player, bool log) {
   const int count = file.Count();
   for (int n = 1; n <= count; ++n) {
     RadioMessage m = file.Read(n);
-    int recipient = static_cast<int>(RoundHalfEven(m.Recipient));
-    int sender = static_cast<int>(RoundHalfEven(m.Sender));
+    int recipient = ClampedInt(m.Recipient, Rounding::kHalfEven);
+    int sender = ClampedInt(m.Sender, Rounding::kHalfEven);
     bool show = m.Counter > 1 ||
                 ((recipient == player || (log && sender == player)) && (log || m.Counter == 1));
     if (!show) continue;

@@ -15,6 +15,7 @@
 #include "gamedata/radio_file.h"
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -80,7 +81,7 @@ void SendRadioMessage(Game& g) {
   const bool broadcast = answer == "All";
   if (answer == "Team") {
     LoadPlayer(g);
-    int team = static_cast<int>(RoundHalfEven(g.Ship.Team));
+    int team = ClampedInt(g.Ship.Team, Rounding::kHalfEven);
     if (team == 0) {
       Alert(io, "You Don't belong to a team!");
       return;

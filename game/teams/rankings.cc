@@ -21,7 +21,8 @@ void ShowRankings(Game& g) {
   const std::string& path = g.config().ScoreboardPath;
   if (answer != "O") {
     Prompt(io, "P l a y e r  R a n k i n g s");
-    WriteScoreboard(g.data(), g.config(), path, io.clock, [&io] { PrintText(io, "."); });
+    WriteScoreboard(g.data(), g.config(), path, io.clock, [&io] { PrintText(io, "."); },
+                    [&io](int record) { LocalLine(io, DamagedScoreNotice(record)); });
     PrintBlank(io);
   }
   ShowTextFile(io, ScoreboardFileName(path));

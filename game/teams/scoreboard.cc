@@ -1,5 +1,6 @@
 #include "game/teams/scoreboard.h"
 
+#include <cmath>
 #include <vector>
 
 #include "gamedata/fields.h"
@@ -8,6 +9,7 @@
 #include "gamedata/records.h"
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -37,16 +39,21 @@ double Percent(double value, double best) { return best != 0 ? value / best * 10
 
 }  // namespace
 
+std::string DamagedScoreNotice(int record) {
+  return "Player record" + NumberText(record) + " of ktdata.dat is damaged (a value too large to score); it is left "
+         "out of the scoreboard.";
+}
+
 std::string ScoreboardFileName(const std::string& path) { return path == "NUL" ? "kttemp" : path; }
 
 void WriteScoreboard(DataFile& file, const ConfigRecord& config, const std::string& path, Clock& clock,
-                     const std::function<void()>& progress) {
+                     const std::function<void()>& progress, const std::function<void(int)>& damaged) {
   FileRecords records(file);
-  WriteScoreboard(records, config, path, clock, progress);
+  WriteScoreboard(records, config, path, clock, progress, damaged);
 }
 
 void WriteScoreboard(RecordSource& file, const ConfigRecord& config, const std::string& path, Clock& clock,
-                     const std::function<void()>& progress) {
+                     const std::function<void()>& progress, const std::function<void(int)>& damaged) {
   auto mark = [&] {
     if (progress) progress();
   };
@@ -70,11 +77,13 @@ void WriteScoreboard(RecordSource& file, const ConfigRecord& config, const std::
       score[static_cast<size_t>(r)] = ShipScore(p);
     }
   }
+  // A score that cannot be stored comes from a damaged record: left out.
+  auto storable = [](double v) { return std::isfinite(v) && std::fabs(v) < std::ldexp(1.0, 127); };
   for (int s = 1; s <= config.Sectors(); ++s) {
     SectorRecord sector = DecodeSector(file.ReadRecord(config.SectorRecord(s)));
     float v = static_cast<float>(sector.Fighters) * 100.0f;
-    if (v == 0) continue;
-    int owner = static_cast<int>(RoundHalfEven(sector.FighterOwner));
+    if (v == 0 || !storable(v)) continue;
+    int owner = ClampedInt(sector.FighterOwner, Rounding::kHalfEven);
     if (owner == -1) xannor_total += v;
     else if (owner == -2) mercenary_total += v;
     else if (owner > 1 && owner <= last) score[static_cast<size_t>(owner)] += v;
@@ -83,9 +92,15 @@ void WriteScoreboard(RecordSource& file, const ConfigRecord& config, const std::
 
   for (int r = 2; r <= last; ++r) {
     Record rec = file.ReadRecord(r);
+    if (!storable(score[static_cast<size_t>(r)])) {
+      score[static_cast<size_t>(r)] = 0;
+      list[static_cast<size_t>(r)] = -1;
+      if (damaged) damaged(r);
+      continue;
+    }
     SetNumber(rec, player_field::kScore, score[static_cast<size_t>(r)]);
     file.WriteRecord(r, rec);
-    int team = static_cast<int>(RoundHalfEven(GetNumber(rec, player_field::kTeam)));
+    int team = ClampedInt(GetNumber(rec, player_field::kTeam), Rounding::kHalfEven);
     if (team >= 1 && team <= kTeams) team_score[static_cast<size_t>(team)] += score[static_cast<size_t>(r)];
   }
   mark();

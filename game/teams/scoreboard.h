@@ -16,12 +16,20 @@ namespace kt {
 // Rebuilds the bulletin in `path` ("NUL" writes the file "kttemp") and stores
 // each player's score in his record. `progress` is called four times while
 // it works (after setting up, the player scores, the team sums, the sort).
-// Throws std::system_error when the bulletin cannot be written.
+// A player record whose values are too large to score (1E37 fighters) is
+// damage: it is left out of the bulletin and its record is not written, and
+// `damaged` is told its record number. Throws std::system_error when the
+// bulletin cannot be written.
 void WriteScoreboard(DataFile& file, const ConfigRecord& config, const std::string& path, Clock& clock,
-                     const std::function<void()>& progress = {});
+                     const std::function<void()>& progress = {},
+                     const std::function<void(int record)>& damaged = {});
 // The same over any record source (the maintenance run's universe in memory).
 void WriteScoreboard(RecordSource& records, const ConfigRecord& config, const std::string& path, Clock& clock,
-                     const std::function<void()>& progress = {});
+                     const std::function<void()>& progress = {},
+                     const std::function<void(int record)>& damaged = {});
+
+// The sysop's notice of a player record left out as damaged.
+std::string DamagedScoreNotice(int record);
 
 // The file a scoreboard path names: "kttemp" for "NUL".
 std::string ScoreboardFileName(const std::string& path);

@@ -14,6 +14,7 @@
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
 #include "gamedata/typed_number.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
@@ -22,7 +23,7 @@ namespace {
 constexpr int kNameSize = 41;
 constexpr int kShortestName = 3;
 
-int Whole(double v) { return static_cast<int>(RoundHalfEven(v)); }
+int Whole(double v) { return ClampedInt(v, Rounding::kHalfEven); }
 
 int OwnTeam(Game& g) {
   LoadPlayer(g);
@@ -83,6 +84,9 @@ void CreateTeam(Game& g) {
     Alert(io, "All 50 Teams are taken! Join one instead.");
     return;
   }
+  // The name, the captain, the member and the password are written
+  // together once the password is chosen: a team is never left half made.
+  RecordTransaction founding(g.data());
   std::optional<std::string> name = PickTeamName(g, team);
   if (!name) return;
   SetPlayerField(g, player_field::kTeam, team);
@@ -91,6 +95,7 @@ void CreateTeam(Game& g) {
   rec.Members = {static_cast<double>(g.PlayerRec), 0, 0, 0};
   WriteTeamRecord(g, team, rec);
   PickPassword(g, team);
+  founding.Commit();
   io.Fore = 3;
   AppendNews(g.PlayerName + " Created Team" + NumberText(team) + " -=- " + *name);
   Alert(io, "Team number [" + NumberText(team) + " ] [" + *name + "] CREATED!");
@@ -107,7 +112,7 @@ void JoinTeam(Game& g) {
   Prompt(io, "What Team number do you wish to join (0=quit)? ");
   double value = std::floor(NumericValue(ReadNumberText(io)));
   if (value < 1) return;
-  const int t = value > team_field::kTeamCount ? 0 : static_cast<int>(value);
+  const int t = CheckedInt(value, Rounding::kDown, 1, team_field::kTeamCount).value_or(0);
   LoadedTeam team = LoadTeam(g, t);
   if (team.Dead) {
     Alert(io, "That team is dead!");

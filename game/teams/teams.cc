@@ -8,12 +8,13 @@
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
+#include "gamedata/whole_number.h"
 
 namespace kt {
 
 namespace {
 
-int Whole(double v) { return static_cast<int>(RoundHalfEven(v)); }
+int Whole(double v) { return ClampedInt(v, Rounding::kHalfEven); }
 
 bool ValidTeamNumber(int team) { return team >= 1 && team <= team_field::kTeamCount; }
 

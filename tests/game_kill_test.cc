@@ -1,0 +1,193 @@
+// Actions that change several records, killed (SIGKILL) at every write of
+// the record store in turn: every record decodes, and what the player, the
+// port and the team hold together is the before or the after of the action,
+// never a mix.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/commerce/earth_shop.h"
+#include "game/commerce/port_trading.h"
+#include "game/teams/team_menu.h"
+#include "gamedata/data_file.h"
+#include "tests/game_harness.h"
+
+namespace kt {
+namespace {
+
+using testing::GameHarness;
+
+constexpr int kPlayer = 2;
+constexpr int kOwner = 3;
+constexpr int kPort = 2;
+constexpr int kPortSector = 3;
+
+struct KillCase {
+  const char* name;
+  std::function<void(GameHarness&)> setup;   // the universe and the caller's answers
+  std::function<void(Game&)> action;
+  // The values the action changes together, read from a freshly opened file.
+  std::function<std::vector<double>(GameHarness&)> snapshot;
+};
+
+std::vector<double> Trade(GameHarness& h) {
+  PlayerRecord p = h.universe().Player(kPlayer);
+  PortRecord port = h.universe().Port(kPort);
+  return {p.Credits, p.Cargo[2], std::floor(port.Units[2]), port.Treasury};
+}
+
+std::vector<double> Shop(GameHarness& h) {
+  PlayerRecord p = h.universe().Player(kPlayer);
+  PortRecord earth = h.universe().Port(1);
+  return {p.Credits, p.Fighters, p.LotteryPlays, earth.Treasury};
+}
+
+std::vector<double> Team(GameHarness& h) {
+  PlayerRecord p = h.universe().Player(kPlayer);
+  TeamRecord t = h.universe().Team(1);
+  return {p.Team, t.Captain, t.Members[0], t.NameLength, t.Password == "ABCD" ? 1.0 : 0.0};
+}
+
+void OwnPort(GameHarness& h, int port) {
+  PortRecord p = h.universe().Port(port);
+  p.Owner = kOwner;
+  h.universe().PutPort(port, p);
+}
+
+const KillCase kCases[] = {
+    {"buying at another player's port",
+     [](GameHarness& h) {
+       h.universe().AddPort(kPort, kPortSector, "Alpha Station", 1);
+       PortRecord p = h.universe().Port(kPort);
+       p.RefreshDay = DayNumber(h.universe().config().StartYear, h.clock().Today());
+       p.RefreshMinute = 720;  // the clock stands at noon: the refresh adds no whole unit
+       p.Units = {0, 0, 1000};
+       p.Production = {100, 50, 300};
+       p.TradeStatus = {0, 0, 40};
+       h.universe().PutPort(kPort, p);
+       OwnPort(h, kPort);
+       h.universe().AddPlayer(kPlayer, "Star Lord", kPortSector);
+       h.game().BasePrices = {21, 30, 40};
+       h.TypeAnswers("7\rY\r");
+     },
+     [](Game& g) { Dock(g); }, Trade},
+    {"fighters at Earth owned by another player",
+     [](GameHarness& h) {
+       h.universe().AddPort(1, 1, "Earth", 1);
+       OwnPort(h, 1);
+       h.universe().AddPlayer(kPlayer, "Star Lord", 1);
+       h.TypeAnswers("4\r3\r0\r");
+     },
+     [](Game& g) { EarthShop(g); }, Shop},
+    {"a lottery ticket",
+     [](GameHarness& h) {
+       h.universe().AddPort(1, 1, "Earth", 1);
+       OwnPort(h, 1);
+       h.universe().AddPlayer(kPlayer, "Star Lord", 1);
+       for (int i = 0; i < 6; ++i) h.random().Push(0);  // no clearance sale
+       for (double d : {0.15, 0.25, 0.35, 0.45, 0.55, 0.65}) h.random().Push(d);
+       for (int i = 0; i < 6; ++i) h.random().Push(0);
+       h.TypeAnswers("5\r112233\r0\r");
+     },
+     [](Game& g) { EarthShop(g); }, Shop},
+    {"creating a team",
+     [](GameHarness& h) {
+       h.universe().AddPlayer(kPlayer, "Star Lord", 1);
+       h.TypeAnswers("2\rRed Giants\rABCD\r0\r");
+     },
+     [](Game& g) { TeamMenu(g); }, Team},
+};
+
+// Runs the case in a child killed at its k-th write; true when it finished first.
+bool RunKilledAtWrite(const KillCase& c, int k, std::vector<double>& seen) {
+  GameHarness h;
+  c.setup(h);
+  h.PlayAs(kPlayer);
+  pid_t child = fork();
+  if (child == 0) {
+    int writes = 0;
+    DataFile::SetBeforeWriteHook([&] {
+      if (++writes == k) raise(SIGKILL);
+    });
+    h.Run([&] { c.action(h.game()); });
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  // What the next program sees: the data file opened anew settles the journal.
+  h.universe().file().Close();
+  h.universe().file().Open();
+  seen = c.snapshot(h);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(KillTest, EveryActionIsWholeOrAbsentWhereverItIsKilled) {
+  for (const KillCase& c : kCases) {
+    std::vector<double> before;
+    {
+      GameHarness h;
+      c.setup(h);
+      before = c.snapshot(h);
+    }
+    std::vector<double> after;
+    ASSERT_TRUE(RunKilledAtWrite(c, 0, after)) << c.name;
+    ASSERT_NE(before, after) << c.name;
+    std::vector<std::vector<double>> states = {before};
+    bool finished = false;
+    for (int k = 1; !finished && k < 100; ++k) {
+      std::vector<double> seen;
+      finished = RunKilledAtWrite(c, k, seen);
+      // The lottery counts the play first, a separate action of its own.
+      bool known = seen == before || seen == after;
+      if (!known && std::string(c.name) == "a lottery ticket") {
+        std::vector<double> counted = before;
+        counted[2] += 1;
+        known = seen == counted;
+      }
+      EXPECT_TRUE(known) << c.name << ", killed at write " << k;
+    }
+    EXPECT_TRUE(finished) << c.name;
+  }
+}
+
+TEST(HangUpTest, HangingUpWhileTheLotteryDigitsAreShownStillPaysForTheTicket) {
+  GameHarness h;
+  kCases[2].setup(h);  // a ticket matching three digits, Earth owned by another player
+  h.PlayAs(kPlayer);
+  const double credits = h.universe().Player(kPlayer).Credits;
+  // The caller hangs up at the first moment after the draw reached the file.
+  std::function<void()> offer_answers = h.clock().on_read;
+  h.clock().on_read = [&] {
+    if (h.universe().Player(kPlayer).Credits != credits) throw EndCall(EndReason::kCarrierLost);
+    if (offer_answers) offer_answers();
+  };
+  EXPECT_EQ(EndReason::kCarrierLost, h.Run([&] { EarthShop(h.game()); }));
+  h.clock().on_read = offer_answers;
+  EXPECT_EQ(std::string::npos, h.Output().find("You won"));  // the show was cut short
+  EXPECT_EQ(credits + 10000 - 5, h.universe().Player(kPlayer).Credits);
+  EXPECT_EQ(5, h.universe().Port(1).Treasury);
+}
+
+TEST(DamagedRecordTest, ASectorBeyondTheUniverseEndsTheCallWithOneLine) {
+  GameHarness h;
+  h.universe().AddPlayer(kPlayer, "Star Lord", 1);
+  h.PlayAs(kPlayer);
+  PlayerRecord p = h.universe().Player(kPlayer);
+  p.Sector = 1.7e38;
+  h.universe().PutPlayer(kPlayer, p);
+  const std::string before = h.dir().Slurp("ktdata.dat");
+  EXPECT_EQ(EndReason::kError, h.Run([&] { LoadPlayer(h.game()); }));
+  const std::string out = h.Output();
+  EXPECT_EQ(1u, testing::Occurrences(out, "Your ship's record is damaged (sector 1699999976")) << out;
+  EXPECT_EQ(1u, testing::Occurrences(out, "). Please tell your sysop.")) << out;
+  EXPECT_EQ(before, h.dir().Slurp("ktdata.dat"));
+}
+
+}  // namespace
+}  // namespace kt
