@@ -23,8 +23,8 @@ bool IsOpenDescriptor(int fd) { return fd >= 0 && ::fcntl(fd, F_GETFD) != -1; }
 // The descriptor is this session's controlling terminal.
 bool IsControllingTerminal(int fd) { return fd >= 0 && ::isatty(fd) && ::tcgetsid(fd) == ::getsid(0); }
 
-// The controlling terminal as the local console, when there is one, it is
-// not the caller's line, and this process is in its foreground.
+}  // namespace
+
 Console ControllingTerminal(const Line& line) {
   if (IsControllingTerminal(line.in_fd()) || IsControllingTerminal(line.out_fd())) return Console();
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -36,7 +36,7 @@ Console ControllingTerminal(const Line& line) {
   return Console(fd, fd, true);
 }
 
-LineSettings SettingsOf(const std::string& port_settings) {
+LineSettings LineSettingsOf(const std::string& port_settings) {
   // "COMn:rate,P,D,1,..."
   LineSettings settings;
   size_t colon = port_settings.find(':');
@@ -49,6 +49,8 @@ LineSettings SettingsOf(const std::string& port_settings) {
   }
   return settings;
 }
+
+namespace {
 
 void RunHook(Session& s, const std::function<void(Session&)>& hook) {
   if (hook) hook(s);
@@ -76,7 +78,7 @@ void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices) {
   if (rate == 0 || port == 0) s.LocalMode = 1;
   if (s.LocalMode != 1) {
     s.line = Line(devices.in_fd, devices.out_fd);
-    LineSettings settings = SettingsOf(s.PortSettings);
+    LineSettings settings = LineSettingsOf(s.PortSettings);
     if (!s.raw_mode.Add(devices.in_fd, settings) || !s.raw_mode.Add(devices.out_fd, settings))
       throw GameError(error_number::kBadFileName, "the line refused its settings");
     s.console = devices.use_controlling_terminal ? ControllingTerminal(s.line) : Console();

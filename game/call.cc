@@ -49,6 +49,7 @@ void LeaveGame(Game& g) { ExitToBbs(g.io, MakeGameHooks(g), g.config().Scoreboar
 
 void RunCall(Session& io, CallData& call, std::string_view command_line, const StartUpDevices& devices) {
   Game g(io, call);
+  g.CommandLine = std::string(command_line);
   Next start = Next::kArrive;
   StepResult result = RunUnderMainTrap(io, [&] {
     StartUp(io, command_line, devices, MakeGameHooks(g), call);

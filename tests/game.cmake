@@ -2,6 +2,7 @@ add_executable(gamecore_tests
   star_map_test.cc
   scoreboard_test.cc
   planet_growth_test.cc
+  ship_death_test.cc
 )
 target_link_libraries(gamecore_tests PRIVATE gamecore test_support GTest::gtest_main)
 gtest_discover_tests(gamecore_tests DISCOVERY_TIMEOUT 120)
@@ -9,12 +10,17 @@ gtest_discover_tests(gamecore_tests DISCOVERY_TIMEOUT 120)
 # The game's commands driven in-process over a socketpair.
 if(TARGET door)
   add_executable(game_tests
+    game_combat_attack_test.cc
+    game_combat_encounter_test.cc
+    game_combat_fighters_test.cc
+    game_combat_missiles_test.cc
     game_commerce_earth_test.cc
     game_commerce_ownership_test.cc
     game_commerce_trading_test.cc
     game_harness.cc
     game_computer_dispatch_test.cc
     game_computer_reports_test.cc
+    game_genesis_test.cc
     game_login_test.cc
     game_loop_test.cc
     game_navigation_test.cc
@@ -30,8 +36,8 @@ if(TARGET kt_game AND TARGET kt_init AND TARGET ktconfig)
   # Makes chosen record reads or writes of a real program fail (io_fault_preload.cc).
   add_library(io_fault_preload SHARED io_fault_preload.cc)
   target_link_libraries(io_fault_preload PRIVATE ${CMAKE_DL_LIBS})
-  add_executable(game_call_tests game_call_test.cc game_teams_call_test.cc game_review_call_test.cc game_folder.cc
-                 pty_process.cc)
+  add_executable(game_call_tests game_call_test.cc game_combat_call_test.cc game_teams_call_test.cc
+    game_review_call_test.cc game_folder.cc pty_process.cc)
   target_link_libraries(game_call_tests PRIVATE gamedata test_support GTest::gtest_main util)
   target_compile_definitions(game_call_tests PRIVATE
     KT_BINARY="$<TARGET_FILE:kt_game>"

@@ -7,6 +7,7 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "door/sound.h"
+#include "game/combat/missiles.h"
 #include "game/commerce/anti_cloak.h"
 #include "game/computer/computer.h"
 #include "game/commerce/lottery.h"
@@ -263,6 +264,7 @@ Next EarthShop(Game& g) {
     if (command == '0') return Next::kArrive;
     if (command == 'M') return Move(g);
     if (command == 'C') return Computer(g);
+    if (command == 'R') return LaunchRobot(g);
     Alert(io, "INAVLID CHOICE!");
   }
 }

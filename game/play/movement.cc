@@ -5,6 +5,8 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "door/sound.h"
+#include "game/combat/encounter.h"
+#include "game/combat/fighters_mines.h"
 #include "game/game.h"
 #include "game/play/turns.h"
 #include "gamedata/fields.h"
@@ -87,13 +89,9 @@ Next Arrive(Game& g) {
   LoadPlayer(g);
   g.io.Fore = 3;
   SectorRecord sector = LoadSector(g);
-  int owner = Whole(sector.FighterOwner);
-  if (sector.Fighters == 0 || owner == g.PlayerRec) return Next::kRedisplaySector;
-  int team = Whole(g.Ship.Team);
-  if (team != 0 && owner > 0 && Whole(DecodePlayer(g.data().ReadRecord(owner)).Team) == team)
-    return Next::kRedisplaySector;
-  // A sector defended by someone else's fighters: shown as it is until the
-  // encounter with its defenders exists.
+  MineCheck(g, sector.Mines);
+  sector = LoadSector(g);
+  if (HostileFighters(g, sector)) return Encounter(g);
   return Next::kRedisplaySector;
 }
 
