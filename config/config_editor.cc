@@ -5,6 +5,7 @@
 
 #include "config/raw_keys.h"
 #include "gamedata/config.h"
+#include "gamedata/file_names.h"
 
 namespace kt {
 
@@ -26,12 +27,13 @@ int ReadKey(ConfigEditorState& state, std::istream& in) {
 // The editor refuses to run without a game; the empty file its own open
 // created is removed again. A damaged file with some bytes is left alone.
 bool OpenGame(ConfigEditorState& state, std::ostream& out) {
-  state.file.Open(kDataFileName);
+  const std::string path = GameFilePath(kDataFileName);
+  state.file.Open(path);
   if (state.file.RecordCount() > 0) return true;
   out << '\a' << "MAIN DATA FILE NOT FOUND. PLEASE RUN KT-INIT FIRST!\n" << std::flush;
   state.file.Close();
   std::error_code ec;
-  if (std::filesystem::file_size(kDataFileName, ec) == 0 && !ec) std::remove(kDataFileName);
+  if (std::filesystem::file_size(path, ec) == 0 && !ec) std::remove(path.c_str());
   return false;
 }
 

@@ -1,6 +1,7 @@
 #include "door/console.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,13 +12,24 @@
 
 namespace kt {
 
+namespace {
+
+// The rows of a terminal screen, or kScreenRows when it tells none.
+int ScreenRows(int fd) {
+  winsize size{};
+  if (fd < 0 || ::ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row < 2) return kScreenRows;
+  return size.ws_row;
+}
+
+}  // namespace
+
 int PcToAnsi(int pc_colour) {
   static constexpr int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   return kMap[pc_colour & 7];
 }
 
 Console::Console(int keyboard_fd, int screen_fd, bool owned)
-    : keyboard_fd_(keyboard_fd), screen_fd_(screen_fd), owned_(owned), utf8_(ScreenWantsUtf8(screen_fd)) {}
+    : keyboard_fd_(keyboard_fd), screen_fd_(screen_fd), owned_(owned), utf8_(ScreenWantsUtf8(screen_fd)), rows_(ScreenRows(screen_fd)) {}
 
 Console::~Console() { Close(); }
 
@@ -41,6 +53,8 @@ Console& Console::operator=(Console&& other) noexcept {
     utf8_ = other.utf8_;
     keyboard_closed_ = other.keyboard_closed_;
     column_ = other.column_;
+    rows_ = other.rows_;
+    status_row_reserved_ = other.status_row_reserved_;
     last_fore_ = other.last_fore_;
     last_back_ = other.last_back_;
     escape_state_ = other.escape_state_;
@@ -104,13 +118,24 @@ void Console::MoveTo(int row, int column) {
   column_ = column;
 }
 
-void Console::ReserveStatusRow() { Write("\0337\033[1;" + std::to_string(kScreenRows - 1) + "r\0338"); }
+bool Console::FollowSize() {
+  rows_ = ScreenRows(screen_fd_);
+  return status_row_reserved_ && HasScreen();
+}
+
+void Console::ReserveStatusRow() {
+  Write("\0337\033[1;" + std::to_string(rows_ - 1) + "r\0338");
+  status_row_reserved_ = true;
+}
 
 void Console::ResetScreen() {
   if (screen_fd_ < 0) return;
   // The whole screen scrolls again and the status row is wiped, so the
-  // shell that follows does not keep the caller's name and clock.
-  Write("\0337\033[r\033[" + std::to_string(kScreenRows) + ";1H\033[0m\033[2K\0338\033[?25h");
+  // shell that follows does not keep the caller's name and clock; the
+  // colours are reset after the cursor is restored, since restoring the
+  // cursor brings back the colours saved with it.
+  Write("\0337\033[r\033[" + std::to_string(rows_) + ";1H\033[0m\033[2K\0338\033[0m\033[?25h");
+  status_row_reserved_ = false;
   last_fore_ = last_back_ = -1;
 }
 

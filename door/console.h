@@ -1,6 +1,7 @@
 #pragma once
-// The local console of the BBS computer: an ANSI screen of 80 x 25 and a
-// keyboard. The PC colour numbers of the local screen are turned back into
+// The local console of the BBS computer: an ANSI screen (the terminal's own
+// number of rows, 25 when it tells none; the last row holds the status
+// line) and a keyboard. The PC colour numbers of the local screen are turned back into
 // ANSI codes; either side may be absent (output dropped, no keys).
 
 #include <deque>
@@ -11,7 +12,7 @@
 
 namespace kt {
 
-constexpr int kScreenRows = 25;
+constexpr int kScreenRows = 25;  // rows of a screen that tells no size
 constexpr int kScreenColumns = 80;
 // How long a lone ESC waits for the rest of a function-key sequence.
 constexpr int kEscapeWaitMs = 40;
@@ -56,7 +57,13 @@ class Console {
   void HideCursor() { Write("\033[?25l"); }
   void ShowCursor() { Write("\033[?25h"); }
   void Clear() { Write("\033[2J\033[H"); column_ = 1; }
-  // Keeps rows 1-24 scrolling and row 25 for the status line.
+  // The screen's rows; the status line is on the last one.
+  int Rows() const { return rows_; }
+  int StatusRow() const { return rows_; }
+  // Reads the terminal's size again (after it changed); true when the
+  // status row was reserved and must be drawn again.
+  bool FollowSize();
+  // Keeps the rows above the status row scrolling and the last for the status line.
   void ReserveStatusRow();
   // Undoes the screen set-up (scrolling region, colour, cursor).
   void ResetScreen();
@@ -88,6 +95,8 @@ class Console {
   bool utf8_ = false;  // the screen wants UTF-8: PC characters are translated
   bool keyboard_closed_ = false;
   int column_ = 1;
+  int rows_ = kScreenRows;
+  bool status_row_reserved_ = false;
   int saved_column_ = 1;
   int last_fore_ = -1;
   int last_back_ = -1;

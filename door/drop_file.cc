@@ -14,15 +14,97 @@
 namespace kt {
 
 namespace {
-constexpr int kDropFileLines = 12;
+constexpr size_t kDropFileLines = 12;
+// DOOR32.SYS up to the minutes left; the emulation and the node may be missing.
+constexpr size_t kDoor32Lines = 9;
 constexpr double kMaxCallSeconds = 10800;  // three hours
 }  // namespace
 
+namespace {
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t start = text.find_first_not_of(' ', i);
+    if (start == std::string_view::npos) break;
+    size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    words.emplace_back(text.substr(start, end - start));
+    i = end;
+  }
+  return words;
+}
+
+// A drop-file number as a whole number held within [low, high].
+int ClampedWhole(double value, int low, int high) {
+  if (!(value >= low)) return low;
+  if (value > high) return high;
+  return static_cast<int>(value);
+}
+
+bool IsOption(const std::string& word) { return word.size() > 2 && word.compare(0, 2, "--") == 0; }
+
+std::string FileNameOf(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// DORINFOn.DEF is the drop file of node n (1-9, then A-Z for 10-35).
+int DorinfoNode(const std::string& path) {
+  std::string name = UpperCased(FileNameOf(path));
+  if (name.size() != 12 || name.compare(0, 7, "DORINFO") != 0) return 1;
+  char n = name[7];
+  if (n >= '1' && n <= '9') return n - '0';
+  if (n >= 'A' && n <= 'Z') return n - 'A' + 10;
+  return 1;
+}
+
+// DOOR32.SYS: comm type, handle, rate, BBS software, user number, real
+// name, alias, security level, minutes left, emulation, node.
+DropFile Door32(const std::vector<std::string>& lines) {
+  auto line = [&](size_t n) { return n <= lines.size() ? lines[n - 1] : std::string(); };
+  DropFile d;
+  d.Kind = DropFileKind::kDoor32;
+  d.CommType = ClampedWhole(NumericValue(line(1)), -1, 9);
+  d.LineHandle = line(2);
+  d.Port = "COM" + std::to_string(d.CommType >= 0 && d.CommType <= 2 ? d.CommType : 9);
+  d.LineSettings = line(3) + " BAUD,N,8,1";
+  d.BbsName = line(4);
+  d.SysopFirst = "Sysop";
+  std::string name = line(6);
+  if (name.find_first_not_of(' ') == std::string::npos) name = line(7);
+  size_t start = name.find_first_not_of(' ');
+  name = start == std::string::npos ? "" : name.substr(start);
+  size_t blank = name.find(' ');
+  d.FirstName = name.substr(0, blank);
+  d.LastName = blank == std::string::npos ? "" : name.substr(blank + 1);
+  d.MinutesLeft = line(9);
+  d.Graphics = line(10).empty() ? "0" : line(10);
+  d.Node = line(11).empty() ? 1 : ClampedWhole(NumericValue(line(11)), 0, 9999);
+  return d;
+}
+
+}  // namespace
+
+DoorOptions ParseDoorOptions(std::string_view command_line, std::string& unknown) {
+  DoorOptions options;
+  unknown.clear();
+  for (const std::string& word : Words(command_line)) {
+    if (!IsOption(word)) continue;
+    if (word == "--music") options.AnsiMusic = true;
+    else if (word == "--utf8") options.Utf8 = true;
+    else if (word == "--no-telnet") options.Telnet = false;
+    else if (word == "--stdio") options.Stdio = true;
+    else if (unknown.empty()) unknown = word;
+  }
+  return options;
+}
+
 std::string DropFilePath(std::string_view command_line) {
-  size_t start = command_line.find_first_not_of(' ');
-  if (start == std::string_view::npos) return "";
-  command_line.remove_prefix(start);
-  return std::string(command_line.substr(0, command_line.find(' ')));
+  for (const std::string& word : Words(command_line))
+    if (!IsOption(word)) return word;
+  return "";
 }
 
 DropFile ReadDropFile(const std::string& path) {
@@ -30,13 +112,16 @@ DropFile ReadDropFile(const std::string& path) {
   if (!found) throw GameError(error_number::kFileNotFound, "drop file not found: " + path);
   std::ifstream in(*found, std::ios::binary);
   if (!in) throw GameError(error_number::kPathFileAccessError, "drop file unreadable: " + path);
+  const bool door32 = UpperCased(FileNameOf(path)) == "DOOR32.SYS";
+  const size_t needed = door32 ? kDoor32Lines : kDropFileLines;
   std::vector<std::string> lines;
   std::string line;
   while (lines.size() < kDropFileLines && std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
-  if (lines.size() < kDropFileLines) throw GameError(error_number::kInputPastEnd, "drop file too short: " + path);
+  if (lines.size() < needed) throw GameError(error_number::kInputPastEnd, "drop file too short: " + path);
+  if (door32) return Door32(lines);
   DropFile d;
   d.BbsName = lines[0];
   d.SysopFirst = lines[1];
@@ -47,8 +132,25 @@ DropFile ReadDropFile(const std::string& path) {
   d.LastName = lines[7];
   d.Graphics = lines[9];
   d.MinutesLeft = lines[11];
+  d.Node = DorinfoNode(path);
   return d;
 }
+
+int LineHandleNumber(std::string_view text) {
+  size_t start = text.find_first_not_of(' ');
+  size_t end = text.find_last_not_of(' ');
+  if (start == std::string_view::npos) return -1;
+  text = text.substr(start, end - start + 1);
+  if (text.size() > 9) return -1;
+  int fd = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    fd = fd * 10 + (c - '0');
+  }
+  return fd;
+}
+
+int GraphicsValue(std::string_view text) { return NumericValue(text) == 0 ? 0 : 1; }
 
 int PortNumber(std::string_view port_line) {
   if (port_line.empty()) return 0;

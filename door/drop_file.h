@@ -1,13 +1,25 @@
 #pragma once
-// The BBS's drop file DORINFO1.DEF and what start-up derives from it: the
-// port number, the call's end time and the port settings text.
+// The BBS's drop file, DORINFO1.DEF (DORINFOn.DEF) or DOOR32.SYS, told
+// apart by its name, and what start-up derives from it: the port number,
+// the call's end time and the port settings text. A DOOR32.SYS is read into
+// the same fields, with sensible values for those it lacks.
 
 #include <string>
 #include <string_view>
 
 namespace kt {
 
+enum class DropFileKind { kDorinfo, kDoor32 };
+
+// DOOR32.SYS line 1: how the caller is connected.
+namespace comm_type {
+constexpr int kLocal = 0;
+constexpr int kSerial = 1;
+constexpr int kTelnet = 2;
+}  // namespace comm_type
+
 struct DropFile {
+  DropFileKind Kind = DropFileKind::kDorinfo;
   std::string BbsName;       // line 1
   std::string SysopFirst;    // line 2
   std::string SysopLast;     // line 3
@@ -17,14 +29,44 @@ struct DropFile {
   std::string LastName;      // line 8
   std::string Graphics;      // line 10
   std::string MinutesLeft;   // line 12
+  // DOOR32.SYS only: the connection type and the inherited handle of the line.
+  int CommType = comm_type::kSerial;
+  std::string LineHandle;
+  int Node = 1;  // DOOR32.SYS line 11; the n of DORINFOn.DEF
 };
 
-// The drop file's path: the first word of the command line ("" when none).
+// The door options of the command line, words starting with "--":
+//   --music      ANSI music for every caller from the start
+//   --utf8       the caller's terminal gets UTF-8 instead of PC characters
+//   --no-telnet  the line is passed through untouched, never as telnet
+//   --stdio      the line is standard input and output even when DOOR32.SYS
+//                names a handle (a host that runs doors on its own pipes)
+struct DoorOptions {
+  bool AnsiMusic = false;
+  bool Utf8 = false;
+  bool Telnet = true;
+  bool Stdio = false;
+};
+
+// The options of the command line; an unknown one is put in `unknown`.
+DoorOptions ParseDoorOptions(std::string_view command_line, std::string& unknown);
+
+// The drop file's path: the first word of the command line that is not a
+// door option ("" when none).
 std::string DropFilePath(std::string_view command_line);
 
-// Reads the 12 lines (CR LF or LF). Throws GameError 53 when the file does
-// not exist, 62 when it has fewer than 12 lines, 75 when it cannot be read.
+// Reads the drop file (lines end in CR LF or LF; the name in any case):
+// DOOR32.SYS by that name, DORINFO1.DEF's 12 lines otherwise. Throws
+// GameError 53 when the file does not exist, 62 when it has too few lines,
+// 75 when it cannot be read.
 DropFile ReadDropFile(const std::string& path);
+
+// DOOR32.SYS line 2: the inherited descriptor of the caller's line, or -1
+// when the text is no descriptor number.
+int LineHandleNumber(std::string_view text);
+
+// The graphics flag (line 10): 0 for none, 1 for any other value.
+int GraphicsValue(std::string_view text);
 
 // The port number: the numeric value of the last character of line 4.
 int PortNumber(std::string_view port_line);

@@ -19,4 +19,12 @@ const char* EndReasonName(EndReason reason) {
   return "unknown";
 }
 
+int ExitStatus(EndReason reason) {
+  switch (reason) {
+    case EndReason::kRefused: return 1;
+    case EndReason::kError: return 2;
+    default: return 0;
+  }
+}
+
 }  // namespace kt

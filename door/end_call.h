@@ -23,6 +23,11 @@ enum class EndReason {
 
 const char* EndReasonName(EndReason reason);
 
+// The program's exit status for a host to log: 0 for a call that ended as
+// calls do (quit, hang-up, time, inactivity, the sysop's key, a refusal at
+// login or the lockout), 1 for a refused start, 2 for an error trap's end.
+int ExitStatus(EndReason reason);
+
 class EndCall : public std::runtime_error {
  public:
   explicit EndCall(EndReason reason) : std::runtime_error(EndReasonName(reason)), reason_(reason) {}

@@ -92,7 +92,11 @@ void WaitForInput(Session& s, double until, bool line_input) {
     keyboard_index = count;
     fds[count++] = {s.console.PollFd(), POLLIN, 0};
   }
-  if (s.wake_fd >= 0) fds[count++] = {s.wake_fd, POLLIN, 0};
+  int wake_index = -1;
+  if (s.wake_fd >= 0) {
+    wake_index = count;
+    fds[count++] = {s.wake_fd, POLLIN, 0};
+  }
   double remaining = until - s.clock.SecondsSinceMidnight();
   int timeout_ms = remaining >= 1.0 ? 1000 : remaining <= 0 ? 0 : static_cast<int>(std::ceil(remaining * 1000));
   int ready = ::poll(fds, static_cast<nfds_t>(count), timeout_ms);
@@ -102,7 +106,9 @@ void WaitForInput(Session& s, double until, bool line_input) {
       else if (fds[line_index].revents & (POLLHUP | POLLERR | POLLNVAL)) s.line.DropCarrier();
     }
     if (keyboard_index >= 0 && fds[keyboard_index].revents) s.console.Fill();
+    if (wake_index >= 0 && fds[wake_index].revents) DrainWakeFd(s.wake_fd);
   }
+  if (TakeWindowChange()) FollowScreenSize(s);
   CheckCarrier(s);
 }
 
@@ -170,13 +176,14 @@ void ReadKeys(Session& s) {
       SplitCommands(s);
       return;
     }
-    if (key == kBackspace && !s.LineBuffer.empty()) {
+    // DEL is the Backspace key of today's terminals and telnet clients.
+    if ((key == kBackspace || key == kDelete) && !s.LineBuffer.empty()) {
       s.LineBuffer.pop_back();
       if (s.LocalEcho) s.console.Erase();
       WriteRemote(s, "\b \b");
       continue;
     }
-    if (key < ' ' || key > kDelete) continue;
+    if (key < ' ' || key >= kDelete) continue;
     std::string typed(1, static_cast<char>(key));
     if (s.LocalEcho || s.LocalMode != 0) s.console.Write(typed);
     WriteRemote(s, typed);

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 
+#include "door/cp437.h"
 #include "door/signals.h"
 
 namespace kt {
@@ -60,7 +61,38 @@ int Line::Rate() const {
   return SpeedValue(cfgetospeed(&t));
 }
 
+bool IsTcpSocket(int fd) {
+  sockaddr_storage address{};
+  socklen_t length = sizeof address;
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return false;
+  return address.ss_family == AF_INET || address.ss_family == AF_INET6;
+}
+
+void Line::StartTelnet(bool known_client) {
+  telnet_input_ = true;
+  telnet_output_ = telnet_output_ || known_client;
+  std::string opening = telnet_.Opening();
+  // A terminal that is no telnet client shows the request as a few odd
+  // characters: they are overwritten at once.
+  if (!known_client && !opening.empty()) opening += "\r" + std::string(opening.size(), ' ') + "\r";
+  WriteRaw(opening);
+}
+
 bool Line::Write(std::string_view bytes) {
+  std::string translated;
+  if (utf8_output_) {
+    translated = Cp437ToUtf8(bytes);
+    bytes = translated;
+  }
+  std::string escaped;
+  if (telnet_output_) {
+    escaped = EscapeTelnetOutput(bytes);
+    bytes = escaped;
+  }
+  return WriteRaw(bytes);
+}
+
+bool Line::WriteRaw(std::string_view bytes) {
   if (out_fd_ < 0 || lost_) return false;
   while (!bytes.empty()) {
     ssize_t n = kind_ == LineKind::kSocket ? ::send(out_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
@@ -93,7 +125,18 @@ void Line::Fill() {
     char buf[512];
     ssize_t n = ::read(in_fd_, buf, sizeof buf);
     if (n > 0) {
-      pending_.append(buf, static_cast<size_t>(n));
+      std::string_view bytes(buf, static_cast<size_t>(n));
+      if (!telnet_input_) {
+        pending_.append(bytes);
+        return;
+      }
+      std::string replies;
+      telnet_.Receive(bytes, pending_, replies);
+      if (telnet_.PeerSpeaksTelnet() && !telnet_output_) {
+        telnet_output_ = true;
+        replies += telnet_.Opening();
+      }
+      WriteRaw(replies);
       return;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;

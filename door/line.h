@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "door/telnet.h"
+
 namespace kt {
 
 enum class LineKind { kNone, kTerminal, kSocket, kPipe };
@@ -30,9 +32,21 @@ class Line {
   // hung-up terminal), kStreamLineRate for a socket or pipe.
   int Rate() const;
 
-  // Writes all bytes; false (and the carrier counts as lost) when the write
-  // fails. A write cut short by a signal is abandoned without losing carrier.
+  // Writes all bytes (in UTF-8 when so set, with 255 doubled for a telnet
+  // client); false (and the carrier counts as lost) when the write fails. A
+  // write cut short by a signal is abandoned without losing carrier.
   bool Write(std::string_view bytes);
+
+  // Speaks telnet from now on: telnet commands are taken out of the input
+  // and answered, and the door asks for character mode with its own echo.
+  // `known_client`: the line is known to lead to a telnet client (a TCP
+  // socket); otherwise the request is wiped off the screen of a terminal
+  // that shows it, and 255 is doubled only once the caller answered in
+  // telnet.
+  void StartTelnet(bool known_client);
+  bool SpeaksTelnet() const { return telnet_output_; }
+  // The display files' PC characters are sent in UTF-8.
+  void SetUtf8Output(bool on) { utf8_output_ = on; }
 
   // Reads what the descriptor has ready without waiting; notes a hang-up.
   void Fill();
@@ -55,8 +69,17 @@ class Line {
   LineKind kind_ = LineKind::kNone;
   bool lost_ = false;
   bool modem_lines_ = true;  // the device answers for its carrier-detect line
+  bool WriteRaw(std::string_view bytes);
+
   std::string pending_;
+  bool telnet_input_ = false;   // telnet commands are filtered from the input
+  bool telnet_output_ = false;  // the caller is a telnet client: 255 is doubled
+  bool utf8_output_ = false;
+  TelnetFilter telnet_;
 };
+
+// The descriptor is a TCP socket (a telnet or similar client).
+bool IsTcpSocket(int fd);
 
 // The kind of descriptor: terminal, socket or pipe (files count as pipes).
 LineKind KindOfDescriptor(int fd);

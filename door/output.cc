@@ -107,7 +107,7 @@ void Emit(Session& s) {
     s.StopFlag = "Q";
   } else if (key == kCtrlR) {
     QueueSavedCommand(s);
-  } else if (key == kCarriageReturn || (key >= ' ' && key <= kDelete)) {
+  } else if (key == kCarriageReturn || (key >= ' ' && key < kDelete)) {
     s.CommandStack += static_cast<char>(key);
   }
   if (s.AnsiUser) SetColour(s);

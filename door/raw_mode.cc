@@ -6,10 +6,12 @@ namespace kt {
 
 bool RawMode::Add(int fd, LineSettings settings) {
   if (fd < 0 || !::isatty(fd)) return true;
+  const Saved* held = nullptr;
   for (const Saved& s : saved_)
-    if (s.fd == fd) return true;
+    if (s.fd == fd) held = &s;
   termios original;
-  if (::tcgetattr(fd, &original) != 0) return false;
+  if (held) original = held->original;
+  else if (::tcgetattr(fd, &original) != 0) return false;
   termios raw = original;
   // Raw input and output, the speed left as it was found.
   raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF | INPCK);
@@ -24,7 +26,7 @@ bool RawMode::Add(int fd, LineSettings settings) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (::tcsetattr(fd, TCSANOW, &raw) != 0) return false;
-  saved_.push_back({fd, original});
+  if (!held) saved_.push_back({fd, original});
   return true;
 }
 

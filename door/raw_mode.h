@@ -24,8 +24,9 @@ class RawMode {
   RawMode& operator=(const RawMode&) = delete;
 
   // Puts a terminal into raw mode with the given parity and data bits,
-  // keeping its speed. Does nothing for a non-terminal or a descriptor
-  // already held. Returns false when the terminal refused the settings.
+  // keeping its speed; a descriptor already held gets the new settings and
+  // is still put back as first found. Does nothing for a non-terminal.
+  // Returns false when the terminal refused the settings.
   bool Add(int fd, LineSettings settings = {});
   // Puts every terminal back as it was found.
   void RestoreAll();

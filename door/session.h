@@ -52,6 +52,7 @@ struct Session {
   int LocalSound = 0;        // tunes are played locally
   std::string VersionText = kVersionText;
   std::string PortSettings;  // e.g. "COM1:2400,N,8,1,CS65535,DS,CD"
+  int Node = 1;              // the BBS node the caller is on
 
   // --- output and input state ---
   int Fore = 3;  // ANSI colour 0-7 of the next output

@@ -12,12 +12,14 @@ namespace {
 
 volatile sig_atomic_t g_hangup = 0;
 volatile sig_atomic_t g_terminate = 0;
+volatile sig_atomic_t g_window_changed = 0;
 int g_wake_pipe[2] = {-1, -1};
 
 void OnSignal(int signo) {
   int saved_errno = errno;
   if (signo == SIGHUP) g_hangup = 1;
   if (signo == SIGTERM) g_terminate = 1;
+  if (signo == SIGWINCH) g_window_changed = 1;
   if (g_wake_pipe[1] >= 0) {
     char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(g_wake_pipe[1], &byte, 1);
@@ -39,7 +41,11 @@ SignalGuard::SignalGuard() {
   if (g_wake_pipe[0] < 0 && ::pipe2(g_wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_wake_pipe[0] = g_wake_pipe[1] = -1;
   Install(SIGHUP, OnSignal);
   Install(SIGTERM, OnSignal);
+  Install(SIGWINCH, OnSignal);
   Install(SIGPIPE, SIG_IGN);
+  Install(SIGINT, SIG_IGN);
+  Install(SIGQUIT, SIG_IGN);
+  Install(SIGTSTP, SIG_IGN);
   Install(SIGTTIN, SIG_IGN);
   Install(SIGTTOU, SIG_IGN);
 }
@@ -47,9 +53,22 @@ SignalGuard::SignalGuard() {
 SignalGuard::~SignalGuard() {
   Install(SIGHUP, SIG_DFL);
   Install(SIGTERM, SIG_DFL);
+  Install(SIGWINCH, SIG_DFL);
 }
 
 int SignalGuard::WakeFd() const { return g_wake_pipe[0]; }
+
+bool TakeWindowChange() {
+  if (!g_window_changed) return false;
+  g_window_changed = 0;
+  return true;
+}
+
+void DrainWakeFd(int fd) {
+  // One read: a wake byte left over only makes the next wait return at once.
+  char buf[64];
+  if (fd >= 0) [[maybe_unused]] ssize_t n = ::read(fd, buf, sizeof buf);
+}
 
 PendingSignal CurrentSignal() {
   if (g_terminate) return PendingSignal::kTerminate;

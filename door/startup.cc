@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <string_view>
+
 #include "door/end_call.h"
 #include "door/error_trap.h"
 #include "door/input.h"
@@ -52,35 +54,61 @@ LineSettings LineSettingsOf(const std::string& port_settings) {
 
 namespace {
 
+// A pseudo-terminal: a telnet client may sit behind it (a server that passes
+// the client's bytes through), unlike behind a serial device.
+bool IsPseudoTerminal(int fd) {
+  const char* name = ::isatty(fd) ? ::ttyname(fd) : nullptr;
+  return name && std::string_view(name).starts_with("/dev/pts/");
+}
+
+// Telnet on the line: at once for a TCP socket or a DOOR32.SYS telnet line;
+// on other sockets, pipes and pseudo-terminals the door asks, and speaks
+// telnet once the caller answers; never on a serial line.
+void StartTelnet(Session& s, const DropFile& drop, bool door32_handle) {
+  const int fd = s.line.in_fd();
+  const bool door32 = drop.Kind == DropFileKind::kDoor32;
+  if (door32 && drop.CommType == comm_type::kSerial) return;
+  const bool known = IsTcpSocket(fd) || (door32_handle && drop.CommType == comm_type::kTelnet);
+  if (!known && s.line.kind() == LineKind::kTerminal && !IsPseudoTerminal(fd)) return;
+  s.line.StartTelnet(known);
+}
+
 void RunHook(Session& s, const std::function<void(Session&)>& hook) {
   if (hook) hook(s);
 }
 
 }  // namespace
 
-void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices) {
+void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, const DoorOptions& options) {
   const int port = PortNumber(drop.Port);
+  int in_fd = devices.in_fd;
+  int out_fd = devices.out_fd;
+  const bool door32_handle = drop.Kind == DropFileKind::kDoor32 && port != 0 && !options.Stdio;
+  if (door32_handle) in_fd = out_fd = LineHandleNumber(drop.LineHandle);
   s.BbsName = drop.BbsName;
   s.SysopFirst = drop.SysopFirst;
   s.SysopLast = drop.SysopLast;
   s.FirstName = drop.FirstName;
   s.LastName = drop.LastName;
+  s.Node = drop.Node;
   int rate = 0;
   if (port == 1 || port == 2) {
-    if (!IsOpenDescriptor(devices.in_fd) || !IsOpenDescriptor(devices.out_fd))
+    if (!IsOpenDescriptor(in_fd) || !IsOpenDescriptor(out_fd))
       throw GameError(error_number::kBadFileName, "the caller's line is not open");
-    rate = Line(devices.in_fd, devices.out_fd).Rate();
+    rate = Line(in_fd, out_fd).Rate();
   }
-  s.AnsiUser = NumericValue(drop.Graphics) != 0 ? 1 : 0;  // any value but 0 means ANSI
+  s.AnsiUser = GraphicsValue(drop.Graphics);  // any value but 0 means ANSI
   s.EndTime = ComputeEndTime(s.Now(), drop.MinutesLeft);
   s.TimeLeftText = drop.MinutesLeft;
   s.PortSettings = PortSettingsText(drop.Port, rate, drop.LineSettings);
   if (rate == 0 || port == 0) s.LocalMode = 1;
   if (s.LocalMode != 1) {
-    s.line = Line(devices.in_fd, devices.out_fd);
+    s.line = Line(in_fd, out_fd);
     LineSettings settings = LineSettingsOf(s.PortSettings);
-    if (!s.raw_mode.Add(devices.in_fd, settings) || !s.raw_mode.Add(devices.out_fd, settings))
+    if (!s.raw_mode.Add(in_fd, settings) || !s.raw_mode.Add(out_fd, settings))
       throw GameError(error_number::kBadFileName, "the line refused its settings");
+    s.line.SetUtf8Output(options.Utf8);
+    if (options.Telnet) StartTelnet(s, drop, door32_handle);
     s.console = devices.use_controlling_terminal ? ControllingTerminal(s.line) : Console();
     s.raw_mode.Add(s.console.keyboard_fd());
     s.LocalSound = 0;
@@ -93,7 +121,9 @@ void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices) {
     s.raw_mode.Add(devices.in_fd);
     s.LocalSound = -1;
   }
-  s.RemoteSound = -1;
+  // ANSI music shows as garbage on most of today's clients: a remote ANSI
+  // caller turns it on with N, unless the sysop's option turns it on for all.
+  s.RemoteSound = s.Remote() && s.AnsiUser && !options.AnsiMusic ? 0 : -1;
 }
 
 void StartUp(Session& s, std::string_view command_line, const StartUpDevices& devices, const GameHooks& hooks,
@@ -103,12 +133,22 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   // Until the line is open, the only screen is the program's output.
   s.console = Console(-1, devices.out_fd);
 
+  std::string unknown_option;
+  const DoorOptions options = ParseDoorOptions(command_line, unknown_option);
+  if (!unknown_option.empty()) {
+    LocalLine(s, "Unknown door option " + unknown_option + " (known: --music --utf8 --no-telnet --stdio)");
+    throw EndCall(EndReason::kRefused);
+  }
   const std::string path = DropFilePath(command_line);
   if (path.empty()) {
     LocalLine(s, "");
     LocalLine(s, "Command line missing! Aborting!");
     LocalLine(s, "");
     LocalLine(s, "BBS usage: KT.EXE C:\\BBS\\DORINFO1.DEF");
+    throw EndCall(EndReason::kRefused);
+  }
+  if (!FindFileIgnoringCase(path)) {
+    LocalLine(s, "Drop file not found: " + path);
     throw EndCall(EndReason::kRefused);
   }
   DropFile drop;
@@ -119,7 +159,7 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
     s.console.Beep();
     throw EndCall(EndReason::kRefused);
   }
-  RunUnderProcedureTrap(s, TrappedOperation::kDropFile, [&] { OpenCall(s, drop, devices); });
+  RunUnderProcedureTrap(s, TrappedOperation::kDropFile, [&] { OpenCall(s, drop, devices, options); });
 
   ProperName(s.FirstName);
   ProperName(s.LastName);

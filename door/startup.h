@@ -65,7 +65,8 @@ Console ControllingTerminal(const Line& line);
 LineSettings LineSettingsOf(const std::string& port_settings);
 
 // Reading the drop file and opening the line (or choosing a local call).
-void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices);
+// The line is the devices' descriptors, or the handle a DOOR32.SYS names.
+void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, const DoorOptions& options = {});
 
 // The ANSI opening screen KTOPEN.ANS, stopping at a key; ends the call when the file is missing.
 void ShowOpeningScreen(Session& s);

@@ -14,7 +14,6 @@
 namespace kt {
 
 namespace {
-constexpr int kStatusRow = 25;
 constexpr int kClockColumn = 71;
 }  // namespace
 
@@ -49,21 +48,28 @@ void ShowTimeLeft(Session& s) {
   s.TimeLeftText = NumberText(minutes) + ":" + two_digits + "  ";
   if (!s.console.HasScreen()) return;
   s.console.SaveCursor();
-  s.console.MoveTo(kStatusRow, kClockColumn);
+  s.console.MoveTo(s.console.StatusRow(), kClockColumn);
   s.console.SetColour(minutes < 0 ? 12 : 11, 1);
   s.console.Write(s.TimeLeftText);
   s.console.RestoreCursor();
   s.console.SetColour(7, 0);
 }
 
+void FollowScreenSize(Session& s) {
+  if (!s.console.FollowSize()) return;
+  DrawStatusLine(s);
+  s.NextClockUpdate = 0;
+  ShowTimeLeft(s);
+}
+
 void DrawStatusLine(Session& s) {
   if (!s.console.HasScreen()) return;
   s.console.ReserveStatusRow();
   s.console.SaveCursor();
-  s.console.MoveTo(kStatusRow, 1);
+  s.console.MoveTo(s.console.StatusRow(), 1);
   s.console.SetColour(11, 1);
   s.console.Write(PadField(79, s.FirstName + " " + s.LastName));
-  s.console.MoveTo(kStatusRow, 34);
+  s.console.MoveTo(s.console.StatusRow(), 34);
   s.console.SetColour(14, 3);
   s.console.Write(" Korvex Trader ");
   s.console.RestoreCursor();

@@ -85,7 +85,7 @@ void Snoop(Session& s) {
   if (s.LocalEcho) {
     s.console.ShowCursor();
     DrawStatusLine(s);
-    s.console.MoveTo(24, 1);
+    s.console.MoveTo(s.console.StatusRow() - 1, 1);
     s.console.Write("SNOOP ON");
     s.console.NewLine();
   } else {
@@ -140,10 +140,10 @@ void Chat(Session& s) {
     }
     if (key == kCarriageReturn) {
       SendLine(s, "");
-    } else if (key == kBackspace) {
+    } else if (key == kBackspace || key == kDelete) {
       s.console.Erase();
       WriteRemote(s, "\b \b");
-    } else if (key >= ' ' && key <= kDelete) {
+    } else if (key >= ' ' && key < kDelete) {
       // Other control codes (and the sysop's other function keys) are not shown:
       // the caller cannot send control sequences to the sysop's screen.
       s.Bright = 1;

@@ -1,8 +1,5 @@
 #include "door/text_display.h"
 
-#include <strings.h>
-
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -13,27 +10,8 @@
 
 namespace kt {
 
-namespace fs = std::filesystem;
-
 namespace {
 constexpr char kEndOfFileMark = 26;  // Ctrl-Z ends a DOS text file
-}
-
-std::optional<std::string> FindFileIgnoringCase(const std::string& name) {
-  if (name.empty()) return std::nullopt;
-  std::error_code ec;
-  if (fs::is_regular_file(name, ec)) return name;
-  fs::path path(name);
-  fs::path dir = path.parent_path();
-  std::string base = path.filename().string();
-  fs::directory_iterator it(dir.empty() ? fs::path(".") : dir, ec);
-  if (ec) return std::nullopt;
-  for (const auto& entry : it) {
-    std::string candidate = entry.path().filename().string();
-    if (::strcasecmp(candidate.c_str(), base.c_str()) == 0 && entry.is_regular_file(ec))
-      return dir.empty() ? candidate : (dir / candidate).string();
-  }
-  return std::nullopt;
 }
 
 std::optional<std::vector<std::string>> ReadDisplayLines(const std::string& name) {

@@ -1,6 +1,9 @@
 // kt: the game door. Started by the BBS once per caller as
-//   kt /path/DORINFO1.DEF
-// with the caller's line as standard input and output.
+//   kt [door options] /path/DORINFO1.DEF   (or DOOR32.SYS)
+// with the caller's line as standard input and output, or as the handle
+// that DOOR32.SYS names.
+
+#include <unistd.h>
 
 #include <string>
 
@@ -24,19 +27,27 @@ std::string CommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything can be read: a terminal's signal characters and echo
+  // are off, so that no byte the caller's client sends ends the program.
   kt::SignalGuard signals;
   kt::SystemClock clock;
   kt::SeededRandom random;
-  random.Reseed(clock.SecondsSinceMidnight());
   kt::Session session(clock, random);
+  session.raw_mode.Add(STDIN_FILENO);
+  session.raw_mode.Add(STDOUT_FILENO);
+  random.Reseed(clock.SecondsSinceMidnight());
   session.wake_fd = signals.WakeFd();
   kt::CallData call;
+  int status = 0;
   try {
     kt::RunCall(session, call, CommandLine(argc, argv), {});
-  } catch (const kt::EndCall&) {
+  } catch (const kt::EndCall& end) {
+    status = kt::ExitStatus(end.reason());
+  } catch (...) {
+    status = kt::ExitStatus(kt::EndReason::kError);
   }
   call.Data.Close();
   session.console.ResetScreen();
   session.raw_mode.RestoreAll();
-  return 0;
+  return status;
 }

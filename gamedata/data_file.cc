@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "gamedata/device_retry.h"
+#include "gamedata/file_names.h"
 
 namespace kt {
 
@@ -33,8 +34,9 @@ DataFile& DataFile::operator=(DataFile&& other) noexcept {
 
 void DataFile::Open(const std::string& path) {
   Close();
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) ThrowErrno("cannot open " + path);
+  const std::string file = GameFilePath(path);
+  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) ThrowErrno("cannot open " + file);
 }
 
 void DataFile::Close() {

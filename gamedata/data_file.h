@@ -19,7 +19,8 @@ class DataFile {
   DataFile(DataFile&& other) noexcept;
   DataFile& operator=(DataFile&& other) noexcept;
 
-  // Opens (creating an empty file if missing) for reading and writing.
+  // Opens (creating an empty file if missing) for reading and writing; the
+  // name is matched without regard to case (GameFilePath).
   // Throws std::system_error when the file cannot be opened.
   void Open(const std::string& path = kDataFileName);
   void Close();

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "gamedata/file_names.h"
 #include "gamedata/mbf.h"
 
 namespace kt {
@@ -41,8 +42,9 @@ RadioFile::~RadioFile() { Close(); }
 
 void RadioFile::Open(const std::string& path) {
   Close();
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) ThrowErrno("cannot open " + path);
+  const std::string file = GameFilePath(path);
+  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0) ThrowErrno("cannot open " + file);
 }
 
 void RadioFile::Close() {

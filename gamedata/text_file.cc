@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "gamedata/device_retry.h"
+#include "gamedata/file_names.h"
 
 namespace kt {
 
@@ -16,7 +17,7 @@ namespace {
 }  // namespace
 
 std::optional<std::vector<std::string>> ReadTextLines(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(GameFilePath(path), std::ios::binary);
   if (!in) return std::nullopt;
   std::vector<std::string> lines;
   std::string line;
@@ -29,7 +30,7 @@ std::optional<std::vector<std::string>> ReadTextLines(const std::string& path) {
 
 void AppendLine(const std::string& path, const std::string& line) {
   RetryDeviceOperation([&] {
-    std::FILE* f = std::fopen(path.c_str(), "ab");
+    std::FILE* f = std::fopen(GameFilePath(path).c_str(), "ab");
     if (!f) ThrowErrno("cannot append to " + path);
     std::string out = line + kLineEnd;
     bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
@@ -39,7 +40,7 @@ void AppendLine(const std::string& path, const std::string& line) {
 }
 
 void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::FILE* f = std::fopen(GameFilePath(path).c_str(), "wb");
   if (!f) ThrowErrno("cannot create " + path);
   bool ok = true;
   for (const std::string& line : lines) {
@@ -51,9 +52,11 @@ void WriteLines(const std::string& path, const std::vector<std::string>& lines) 
 }
 
 void ReplaceFile(const std::string& path, const std::string& temp_name, const std::vector<std::string>& lines) {
-  WriteLines(temp_name, lines);
-  if (std::remove(path.c_str()) != 0 && errno != ENOENT) ThrowErrno("cannot delete " + path);
-  if (std::rename(temp_name.c_str(), path.c_str()) != 0) ThrowErrno("cannot rename " + temp_name);
+  const std::string file = GameFilePath(path);
+  const std::string temp = GameFilePath(temp_name);
+  WriteLines(temp, lines);
+  if (std::remove(file.c_str()) != 0 && errno != ENOENT) ThrowErrno("cannot delete " + file);
+  if (std::rename(temp.c_str(), file.c_str()) != 0) ThrowErrno("cannot rename " + temp);
 }
 
 std::vector<std::string> SplitFields(const std::string& line) {

@@ -1,6 +1,7 @@
 #pragma once
 // Text files of the game: lines ended by CR LF when written; LF-only lines are
-// accepted when read and a trailing CR is dropped.
+// accepted when read and a trailing CR is dropped. File names are matched
+// without regard to case (GameFilePath).
 
 #include <optional>
 #include <string>

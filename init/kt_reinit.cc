@@ -16,6 +16,7 @@
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
 #include "gamedata/fields.h"
+#include "gamedata/file_names.h"
 #include "gamedata/handover_file.h"
 #include "gamedata/radio_file.h"
 #include "gamedata/text.h"
@@ -132,7 +133,7 @@ std::string CallersAlias(const DropFile& drop) {
   ProperName(first);
   ProperName(last);
   std::string winner;
-  for (const AliasEntry& e : ReadAliases(GameFileName(kAliasFileName)))
+  for (const AliasEntry& e : ReadAliases(GameFilePath(kAliasFileName)))
     if (e.RealFirst + " " + e.RealLast == first + " " + last) winner = e.Alias();
   return winner;
 }
@@ -153,7 +154,7 @@ bool BoundsHoldAUniverse(int last_player, int last_sector, int last_port, int la
 int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
   state.random.Reseed(state.clock.SecondsSinceMidnight());
 
-  const std::string handover_path = GameFileName(kHandOverFileName);
+  const std::string handover_path = GameFilePath(kHandOverFileName);
   const std::optional<std::string> handover = ReadHandOver(handover_path);
   const bool remote = handover.has_value();
   std::string winner;

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <system_error>
 
-#include "door/text_display.h"
+#include "gamedata/file_names.h"
 #include "gamedata/alias_file.h"
 #include "gamedata/data_file.h"
 #include "gamedata/radio_file.h"
@@ -39,11 +39,9 @@ void SyncFolder() {
 
 }  // namespace
 
-std::string GameFileName(const std::string& name) { return FindFileIgnoringCase(name).value_or(name); }
-
 NewGameFiles NewGameFiles::InFolder() {
-  return {GameFileName(kDataFileName), GameFileName(kNewsFileName), GameFileName(kAliasFileName),
-          GameFileName(kRadioFileName)};
+  return {GameFilePath(kDataFileName), GameFilePath(kNewsFileName), GameFilePath(kAliasFileName),
+          GameFilePath(kRadioFileName)};
 }
 
 void PutNewGameInPlace(const NewGameFiles& files) {

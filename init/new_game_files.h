@@ -10,10 +10,6 @@ namespace kt {
 
 constexpr const char* kNewFileSuffix = ".new";
 
-// The name a fixed file has in the folder (matched without regard to case),
-// or the name itself when there is none yet.
-std::string GameFileName(const std::string& name);
-
 struct NewGameFiles {
   // The game's files as named in the folder.
   std::string Data, News, Alias, Radio;

@@ -7,6 +7,7 @@
 #include "gamedata/alias_file.h"
 #include "gamedata/config.h"
 #include "gamedata/fields.h"
+#include "gamedata/file_names.h"
 #include "gamedata/mbf.h"
 #include "gamedata/records.h"
 #include "gamedata/text_file.h"
@@ -103,7 +104,9 @@ void PlaceXannor(DataFile& file, int last_player, int hq) {
   file.SetNumber(last_player + 1, sector_field::kXannorGroup, hq);
 }
 
-void WriteRadioFile(const std::string& path, const std::vector<RadioMessage>& messages) {
+void WriteRadioFile(const std::string& listed_path, const std::vector<RadioMessage>& messages) {
+  // A new file keeps the name the old one had.
+  const std::string path = GameFilePath(listed_path);
   if (std::remove(path.c_str()) != 0 && errno != ENOENT)
     throw std::system_error(errno, std::generic_category(), "cannot delete radio file");
   if (messages.empty()) return;

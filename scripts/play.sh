@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything, makes a ready default game in game-folder/ the first
-# time, and starts a local call of the game in this terminal.
+# Builds the two programs it runs (kt and KT-INIT), makes a ready default
+# game in game-folder/ the first time, and starts a local call of the game
+# in this terminal. (scripts/test.sh builds everything and runs the tests.)
 #   KT_FIRST / KT_LAST: the caller's names (default: your login name, "Local").
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 scripts/deps.sh
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build >/dev/null
+cmake --build build --target kt_game kt_init >/dev/null
 
 folder="$root/game-folder"
 mkdir -p "$folder"

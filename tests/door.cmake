@@ -6,6 +6,7 @@ add_executable(door_tests
   door_sysop_test.cc
   door_startup_test.cc
   door_cp437_test.cc
+  door_telnet_test.cc
 )
 target_link_libraries(door_tests PRIVATE door test_support GTest::gtest_main util)
 gtest_discover_tests(door_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)

@@ -55,9 +55,31 @@ TEST_F(InputTest, BackspaceOnAnEmptyLineDoesNothing) {
   EXPECT_EQ(Sent(), "ab\b \b\r\n");
 }
 
-TEST_F(InputTest, CodesAbove127AreIgnoredAnd127IsACharacter) {
-  Type(std::string("a\x80\xff\x01\x7f", 5) + "\r");
-  EXPECT_EQ(ReadLine(s_), "a\x7f");
+TEST_F(InputTest, CodesAbove127AreIgnored) {
+  Type(std::string("a\x80\xff\x01", 4) + "\r");
+  EXPECT_EQ(ReadLine(s_), "a");
+}
+
+// DEL is the Backspace key of today's terminals: it erases exactly as Ctrl-H
+// does, so the answer is what the caller's screen shows.
+TEST_F(InputTest, DeleteErasesLikeBackspace) {
+  struct Case {
+    std::string typed, answer, echoed;
+  } cases[] = {
+      {"Nova\x7f\r", "Nov", "Nova\b \b\r\n"},
+      {"13\x7f" "2\r", "12", "13\b \b2\r\n"},
+      {"13\b2\r", "12", "13\b \b2\r\n"},
+      {"\x7f\x7fx\x7f\x7f\r", "", "x\b \b\r\n"},
+  };
+  for (const Case& c : cases) {
+    Type(c.typed);
+    EXPECT_EQ(ReadLine(s_), c.answer) << c.typed;
+    EXPECT_EQ(Sent(), c.echoed) << c.typed;
+  }
+  MakeLocalCall();
+  Key("Nova\x7f\r");
+  EXPECT_EQ(ReadLine(s_), "Nov");
+  EXPECT_NE(Screen().find("Nova\b \b"), std::string::npos);
 }
 
 TEST_F(InputTest, UpperCaseAndNumberAnswers) {

@@ -51,14 +51,15 @@ class KtTest : public ::testing::TestWithParam<LineKindForTest> {
     args.insert(args.begin(), KT_BINARY);
     return std::make_unique<ChildProcess>(GetParam(), args, dir_.path().string());
   }
-  // Runs kt to its end; the output it sent.
-  std::string RunToEnd(std::vector<std::string> args) {
+  // Runs kt to its end; the output it sent. `exit_status` gets its exit status.
+  std::string RunToEnd(std::vector<std::string> args, int* exit_status = nullptr) {
     auto kt = Start(std::move(args));
     kt->ReadToEnd(testing::kPatienceMs);
     auto status = kt->WaitExit(testing::kPatienceMs);
     EXPECT_TRUE(status.has_value()) << "kt still running";
     if (status) {
       EXPECT_TRUE(WIFEXITED(*status)) << *status;
+      if (exit_status) *exit_status = WEXITSTATUS(*status);
     }
     return kt->output();
   }
@@ -70,15 +71,17 @@ class KtTest : public ::testing::TestWithParam<LineKindForTest> {
     EXPECT_TRUE(kt->WaitExit(testing::kPatienceMs).has_value()) << "kt still running";
     return kt->output();
   }
-  // kt is in the lockout's ten-second pause: ending before the pause is over
-  // shows it did not wait for it. The deadline cannot be longer than the
-  // pause, but is still many times what ending takes on a busy machine.
+  // kt is waiting (in the lockout's ten-second pause, or for an answer):
+  // ending before the pause would be over shows it did not wait. The deadline
+  // cannot be longer than the pause, but is many times what ending takes on a
+  // busy machine.
   void ExpectEndsBeforeThePauseIsOver(ChildProcess& kt) {
     constexpr int kBeforeThePauseEndsMs = 8000;
     auto start = std::chrono::steady_clock::now();
     auto status = kt.WaitExit(kBeforeThePauseEndsMs);
     ASSERT_TRUE(status.has_value()) << "kt waited for the pause";
     EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);  // a call that ended as calls do
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kBeforeThePauseEndsMs));
     EXPECT_TRUE(ProcessGone(kt.pid()));
   }
@@ -95,15 +98,18 @@ TEST_P(KtTest, StartUpRefusalsPrintTheirTextAndEnd) {
   } cases[] = {
       {"COM1", "0", {}, {"Command line missing! Aborting!", "BBS usage: KT.EXE C:\\BBS\\DORINFO1.DEF"}},
       {"COM3", "0", {"DORINFO1.DEF"}, {"\aERROR! ONLY COM PORTS 1 AND 2 SUPPORTED!"}},
-      {"", "0", {"DORINFO1.DEF"}, {"Error with DORINFO file!", "DORINFO not found!"}},
+      {"", "0", {"DORINFO1.DEF"}, {"Drop file not found: DORINFO1.DEF\r\n"}},
       {"COM1", "1", {"DORINFO1.DEF"}, {"Please Create KTOPEN.ANS for ANSI graphics users!"}},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(dir_.path() / "DORINFO1.DEF");
     if (!c.port.empty()) dir_.Write("DORINFO1.DEF", DropFile(c.port, c.graphics));
-    std::string out = RunToEnd(c.args);
+    int status = 0;
+    std::string out = RunToEnd(c.args, &status);
     for (const std::string& text : c.texts) EXPECT_NE(out.find(text), std::string::npos) << text << " in: " << out;
     EXPECT_EQ(out.find("Initializing..."), std::string::npos);
+    EXPECT_EQ(out.find("DEBUG"), std::string::npos) << out;
+    EXPECT_NE(status, 0) << out;  // a host can log the refused start
   }
 }
 
@@ -168,8 +174,83 @@ TEST_P(KtTest, TerminateSignalEndsTheCallInOrder) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, KtTest, ::testing::Values(LineKindForTest::kPty, LineKindForTest::kSocket),
-                         [](const auto& info) { return info.param == LineKindForTest::kPty ? "Pty" : "Socket"; });
+TEST_P(KtTest, SignalCharactersFromTheCallerNeverEndTheCall) {
+  dir_.Write("DORINFO1.DEF", DropFile("COM1", "0"));
+  auto kt = Start({"DORINFO1.DEF"});
+  kt->Write("\x03\x1c\x1a\x13");  // Ctrl-C, Ctrl-\\, Ctrl-Z, Ctrl-S as the call starts
+  ASSERT_TRUE(kt->ReadUntil("Welcome John!", testing::kPatienceMs)) << kt->output();
+  kt->Write("\x03\x1c\x1a\x13");
+  ASSERT_TRUE(kt->ReadUntil("-+> ", testing::kPatienceMs)) << kt->output();
+  EXPECT_FALSE(kt->WaitExit(200).has_value());
+  kt->CloseLine();
+  ExpectEndsBeforeThePauseIsOver(*kt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, KtTest,
+                         ::testing::Values(LineKindForTest::kPty, LineKindForTest::kSocket, LineKindForTest::kTcp),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case LineKindForTest::kPty: return "Pty";
+                             case LineKindForTest::kSocket: return "Socket";
+                             default: return "Tcp";
+                           }
+                         });
+
+// A telnet client as a script: its opening negotiation, window-size reports
+// and 255 bytes in what it types.
+TEST(KtTelnetTest, ScriptedTelnetClientGetsExactlyWhatItTypedEchoedOnce) {
+  ScopedTempDir dir;
+  WriteSettings();
+  dir.Write("DORINFO1.DEF", DropFile("COM1", "0"));
+  dir.Write("KTOPEN.ASC", "Open\xff" "door\r\n");
+  ChildProcess kt(LineKindForTest::kTcp, {KT_BINARY, "DORINFO1.DEF"}, dir.path().string());
+  // The door asks for character mode with its own echo, at once.
+  ASSERT_TRUE(kt.ReadUntil("\xff\xfb\x03", testing::kPatienceMs)) << kt.output();
+  EXPECT_EQ(kt.output().substr(0, 6), "\xff\xfb\x01\xff\xfb\x03");
+  const std::string window_size("\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0", 9);
+  kt.Write("\xff\xfd\x01\xff\xfd\x03\xff\xfb\x1f\xff\xfb\x18" + window_size + "\xff\xf1");
+  ASSERT_TRUE(kt.ReadUntil("-+> ", testing::kPatienceMs)) << kt.output();
+  const std::string before_alias = kt.output();
+  // Window-size and terminal-type offers are refused once; the acknowledgements get no answer.
+  EXPECT_NE(before_alias.find("\xff\xfe\x1f"), std::string::npos);
+  EXPECT_NE(before_alias.find("\xff\xfe\x18"), std::string::npos);
+  EXPECT_EQ(before_alias.find("\xff\xfb\x01", 6), std::string::npos);
+  EXPECT_NE(before_alias.find("Open\xff\xff" "door"), std::string::npos);  // 255 doubled
+  kt.Write("N" + window_size + "ov\x7fva\xff\xff St\xff\xf1" "ar\r");
+  kt.Write(std::string("\0", 1));  // CR NUL is one Enter
+  ASSERT_TRUE(kt.ReadUntil("Is this OK (Y/[N])? ", testing::kPatienceMs)) << kt.output();
+  const std::string answer = kt.output().substr(before_alias.size());
+  EXPECT_TRUE(answer.starts_with("Nov\b \bva Star\r\n")) << answer;
+  EXPECT_NE(answer.find("John Smith a.k.a. Nova Star"), std::string::npos) << answer;
+  kt.Write(std::string("\xff\xfa\x1f\x00\x84\x00\x32\xff\xf0", 9));  // the client's window grew
+  EXPECT_FALSE(kt.ReadUntil("Is this OK (Y/[N])? Is this OK", 300));
+  kt.CloseLine();
+  auto status = kt.WaitExit(testing::kPatienceMs);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+// DOOR32.SYS hands over the caller's TCP socket as an inherited handle; the
+// whole call runs over it.
+TEST(KtDoor32Test, TheCallRunsOverTheInheritedSocket) {
+  ScopedTempDir dir;
+  WriteSettings();
+  dir.Write("door32.sys", "2\r\n" + std::to_string(kInheritedHandle) +
+                              "\r\n38400\r\nTest BBS 1.0\r\n5\r\nJohn Smith\r\nJS\r\n10\r\n60\r\n0\r\n2\r\n");
+  dir.Write("KTOPEN.ASC", "Door thirty-two\r\n");
+  ChildProcess kt(LineKindForTest::kInheritedHandle, {KT_BINARY, "DOOR32.SYS"}, dir.path().string());
+  ASSERT_TRUE(kt.ReadUntil("-+> ", testing::kPatienceMs)) << kt.output();
+  EXPECT_EQ(kt.output().substr(0, 6), "\xff\xfb\x01\xff\xfb\x03");
+  EXPECT_NE(kt.output().find("Running on Test BBS 1.0"), std::string::npos) << kt.output();
+  EXPECT_NE(kt.output().find("Door thirty-two"), std::string::npos);
+  EXPECT_NE(kt.output().find("Welcome John!"), std::string::npos);
+  kt.Write("Nova Star\r");
+  ASSERT_TRUE(kt.ReadUntil("John Smith a.k.a. Nova Star", testing::kPatienceMs)) << kt.output();
+  kt.CloseLine();
+  auto status = kt.WaitExit(testing::kPatienceMs);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
 
 TEST(KtLocalCallTest, LocalCallUsesTheConsoleWithItsStatusLine) {
   ScopedTempDir dir;

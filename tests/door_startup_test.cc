@@ -23,6 +23,10 @@
 namespace kt::testing {
 namespace {
 
+// The door's telnet request on a line that may lead to a telnet client,
+// wiped at once for a terminal that shows it.
+const std::string kTelnetRequest = "\xff\xfb\x01\xff\xfb\x03\r      \r";
+
 const char* const kDropLines[] = {"Test BBS", "SY", "OP", "COM1", "2400 BAUD,N,8,1", "0", "jOHN", "smith",
                                   "Town", "0", "10", "60"};
 
@@ -64,6 +68,58 @@ TEST(DropFileTest, LinesEndInCrLfOrLf) {
     EXPECT_EQ(d.Graphics, "1");
     EXPECT_EQ(d.MinutesLeft, "60");
   }
+}
+
+TEST(DropFileTest, Door32SysIsKnownByItsNameInAnyCase) {
+  ScopedTempDir dir;
+  dir.Write("door32.sys", "2\r\n7\r\n38400\r\nMystic BBS 1.12\r\n12\r\njOHN smith\r\nNova\r\n20\r\n45\r\n1\r\n3\r\n");
+  DropFile d = ReadDropFile("DOOR32.SYS");
+  EXPECT_EQ(d.Kind, DropFileKind::kDoor32);
+  EXPECT_EQ(d.CommType, comm_type::kTelnet);
+  EXPECT_EQ(LineHandleNumber(d.LineHandle), 7);
+  EXPECT_EQ(PortNumber(d.Port), 2);
+  EXPECT_EQ(d.BbsName, "Mystic BBS 1.12");
+  EXPECT_EQ(d.FirstName, "jOHN");
+  EXPECT_EQ(d.LastName, "smith");
+  EXPECT_EQ(d.MinutesLeft, "45");
+  EXPECT_EQ(GraphicsValue(d.Graphics), 1);
+  EXPECT_EQ(d.Node, 3);
+  EXPECT_EQ(PortSettingsText(d.Port, 38400, d.LineSettings), "COM2:38400,N,8,1,CS65535,DS,CD");
+  // No real name: the alias; no emulation and node lines: plain text on node 1.
+  dir.Write("door32.sys", "0\n0\n0\nBBS\n1\n \nNova\n20\n-5\n");
+  d = ReadDropFile("door32.sys");
+  EXPECT_EQ(PortNumber(d.Port), 0);
+  EXPECT_EQ(d.FirstName, "Nova");
+  EXPECT_EQ(d.LastName, "");
+  EXPECT_EQ(GraphicsValue(d.Graphics), 0);
+  EXPECT_EQ(d.Node, 1);
+  // An unknown connection type is refused like a port above 2.
+  dir.Write("door32.sys", "5\n0\n0\nBBS\n1\nA B\nNova\n20\n60\n");
+  EXPECT_GT(PortNumber(ReadDropFile("door32.sys").Port), 2);
+  dir.Write("DORINFO3.DEF", DropFileText());
+  EXPECT_EQ(ReadDropFile("dorinfo3.def").Node, 3);
+  EXPECT_EQ(ReadDropFile("dorinfo3.def").Kind, DropFileKind::kDorinfo);
+}
+
+TEST(DropFileTest, HandleGraphicsAndOptionsFromOutsideAreChecked) {
+  struct {
+    const char* text;
+    int handle;
+  } handles[] = {{"7", 7}, {" 12 ", 12}, {"-1", -1}, {"x", -1}, {"", -1}, {"99999999999", -1}, {"3.5", -1}};
+  for (const auto& h : handles) EXPECT_EQ(LineHandleNumber(h.text), h.handle) << h.text;
+  EXPECT_EQ(GraphicsValue("0"), 0);
+  EXPECT_EQ(GraphicsValue("1E30"), 1);
+  EXPECT_EQ(GraphicsValue("99999999999"), 1);
+  EXPECT_EQ(GraphicsValue("-1"), 1);
+  std::string unknown;
+  DoorOptions o = ParseDoorOptions("--utf8 /bbs/DOOR32.SYS --music", unknown);
+  EXPECT_TRUE(o.Utf8 && o.AnsiMusic && o.Telnet);
+  EXPECT_EQ(unknown, "");
+  EXPECT_EQ(DropFilePath("--utf8 /bbs/DOOR32.SYS --music"), "/bbs/DOOR32.SYS");
+  o = ParseDoorOptions("DORINFO1.DEF --no-telnet --loud --stdio", unknown);
+  EXPECT_FALSE(o.Telnet);
+  EXPECT_TRUE(o.Stdio);
+  EXPECT_EQ(unknown, "--loud");
 }
 
 TEST(DropFileTest, MissingOrShortFileCarriesItsErrorNumber) {
@@ -161,7 +217,44 @@ TEST_F(StartUpTest, RemoteCallRunsEveryStepInOrder) {
   EXPECT_EQ(s_.PortSettings, "COM1:38400,N,8,1,CS65535,DS,CD");
   EXPECT_EQ(call_.Today, DayNumber(91, Date{1991, 8, 9}));
   EXPECT_EQ(Sent(),
-            "\r\nCREDITS\n\r\r\nCntl-X to Stop\n\r\r\nWelcome aboard\n\r\r\n\r\nInitializing...\n\r");
+            kTelnetRequest + "\r\nCREDITS\n\r\r\nCntl-X to Stop\n\r\r\nWelcome aboard\n\r\r\n\r\nInitializing...\n\r");
+}
+
+TEST_F(StartUpTest, Door32LineIsTheInheritedHandle) {
+  clock_.SetStep(0.5);
+  const std::string handle = std::to_string(line_fd());
+  dir_.Write("DOOR32.SYS", "2\n" + handle + "\n38400\nTest BBS\n1\nJohn Smith\nJS\n10\n99999\n1\n4\n");
+  OpenCall(s_, ReadDropFile("DOOR32.SYS"), StartUpDevices{-1, -1, false});
+  EXPECT_EQ(s_.line.in_fd(), line_fd());
+  EXPECT_TRUE(s_.Remote());
+  EXPECT_TRUE(s_.line.SpeaksTelnet());  // the host says it is a telnet line
+  EXPECT_EQ(Sent(), "\xff\xfb\x01\xff\xfb\x03");
+  EXPECT_NEAR(s_.EndTime - s_.Now(), 10800, 5);  // absurd minutes: three hours, as for DORINFO1.DEF
+  EXPECT_EQ(s_.Node, 4);
+  EXPECT_EQ(s_.AnsiUser, 1);
+  EXPECT_EQ(s_.RemoteSound, 0);  // ANSI music off until the caller's N
+
+  dir_.Write("DOOR32.SYS", "1\n" + handle + "\n38400\nTest BBS\n1\nJohn Smith\nJS\n10\n60\n1\n4\n");
+  DoorOptions music;
+  music.AnsiMusic = true;
+  OpenCall(s_, ReadDropFile("DOOR32.SYS"), StartUpDevices{-1, -1, false}, music);
+  EXPECT_EQ(s_.RemoteSound, -1);
+  EXPECT_EQ(Sent(), "");  // a serial line is never asked for telnet
+
+  dir_.Write("DOOR32.SYS", "2\n999\n38400\nTest BBS\n1\nJohn Smith\nJS\n10\n60\n1\n4\n");
+  try {
+    OpenCall(s_, ReadDropFile("DOOR32.SYS"), StartUpDevices{-1, -1, false});
+    FAIL();
+  } catch (const GameError& e) {
+    EXPECT_EQ(e.number(), error_number::kBadFileName);  // "Error opening the COM Port!"
+  }
+  // A host that runs the door on its own pipes: the devices are the line.
+  DoorOptions stdio;
+  stdio.Stdio = true;
+  OpenCall(s_, ReadDropFile("DOOR32.SYS"), StartUpDevices{line_fd(), line_fd(), false}, stdio);
+  EXPECT_EQ(s_.line.in_fd(), line_fd());
+  EXPECT_FALSE(s_.line.SpeaksTelnet());  // asked, not assumed
+  EXPECT_EQ(Sent(), "\xff\xfb\x01\xff\xfb\x03\r      \r");
 }
 
 TEST_F(StartUpTest, Com0IsALocalCallEvenWithACallersName) {
@@ -179,10 +272,11 @@ TEST_F(StartUpTest, RefusalsPrintTheirTexts) {
   EXPECT_EQ(Sent(), "\r\nCommand line missing! Aborting!\r\n\r\nBBS usage: KT.EXE C:\\BBS\\DORINFO1.DEF\r\n");
 }
 
-TEST_F(StartUpTest, MissingDropFile) {
-  EXPECT_EQ(Run("DORINFO1.DEF"), EndReason::kError);
-  std::string sent = Sent();
-  EXPECT_NE(sent.find("Error with DORINFO file!\r\nDORINFO not found!\r\n"), std::string::npos) << sent;
+TEST_F(StartUpTest, MissingDropFileIsOneClearLine) {
+  EXPECT_EQ(Run("--utf8 /bbs/node1/DOOR32.SYS"), EndReason::kRefused);
+  EXPECT_EQ(Sent(), "Drop file not found: /bbs/node1/DOOR32.SYS\r\n");
+  EXPECT_EQ(Run("--colour DORINFO1.DEF"), EndReason::kRefused);
+  EXPECT_EQ(Sent(), "Unknown door option --colour (known: --music --utf8 --no-telnet --stdio)\r\n");
 }
 
 TEST_F(StartUpTest, PortAboveTwoIsRefused) {

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
 #include "gamedata/records.h"
@@ -128,6 +134,57 @@ TEST_F(GameCallTest, TurnsAreRefilledOnlyOnTheNextDay) {
     ASSERT_TRUE(kt.Expect("You have 700 turns left."));
     Quit(kt);
   }
+}
+
+}  // namespace
+}  // namespace kt
+
+namespace kt {
+namespace {
+
+// Every entry of the game folder, by name.
+std::set<std::string> FolderNames(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// A sysop's old game has its files in capitals: every program uses them and
+// creates no second, lower-case file. The caller's Backspace (DEL or Ctrl-H)
+// leaves the alias as his screen shows it.
+TEST_F(GameCallTest, FilesInCapitalsAreUsedByEveryProgram) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    std::string name = entry.path().filename().string();
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::filesystem::rename(entry.path(), dir_.path() / upper);
+  }
+  dir_.Write("KTRMSG.DAT", "");
+  std::set<std::string> names = FolderNames(dir_.path());
+  ASSERT_TRUE(names.count("KTDATA.DAT") && names.count("KTNAME.DAT") && names.count("KTMESG.DAT"));
+  {
+    PtyProcess kt(Kt(), dir_.path().string());
+    ASSERT_TRUE(kt.Expect("Welcome Ann!"));
+    ASSERT_TRUE(kt.Expect("-+> "));
+    kt.Send("Novx\x7f" "a Stx\b" "ar\r");
+    ASSERT_TRUE(kt.Expect("Ann Lee a.k.a. Nova Star"));
+    ASSERT_TRUE(kt.Expect("Is this OK (Y/[N])? "));
+    kt.Send("Y\r");
+    ASSERT_TRUE(kt.Expect("Do you want instructions (Y/N) [N]? "));
+    kt.Send("N\r");
+    Quit(kt);
+  }
+  names.insert("KTSCORE.ASC");  // the bulletin the call writes, by the name in the settings
+  EXPECT_EQ(FolderNames(dir_.path()), names);
+  EXPECT_NE(dir_.Slurp("KTNAME.DAT").find("Ann,Lee,Nova,Star\r\n"), std::string::npos);
+  EXPECT_NE(dir_.Slurp("KTSCORE.ASC").find("Nova Star"), std::string::npos);
+
+  ASSERT_EQ(std::system((std::string("printf 'X' | '") + KTCONFIG_BINARY + "' >/dev/null").c_str()), 0);
+  EXPECT_EQ(FolderNames(dir_.path()), names);
+  ASSERT_EQ(std::system((std::string("printf 'Y\\n\\n' | '") + KT_INIT_BINARY + "' >/dev/null").c_str()), 0);
+  names.erase("KTRMSG.DAT");  // a new universe starts without radio messages
+  EXPECT_EQ(FolderNames(dir_.path()), names);
+  EXPECT_EQ(dir_.Slurp("KTNAME.DAT"), "Dummy,Dummy,Dummy,Dummy\r\n");  // the new universe's files
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ GameHarness::GameHarness(const UniverseSize& size) {
   s.EndTime = s.Now() + 10 * 3600;
   s.TimeLeftText = " 600";
   s.LastMinuteShown = 600;
-  if (::pipe(wake_) != 0) throw std::runtime_error("pipe");
-  if (::write(wake_[1], "w", 1) != 1) throw std::runtime_error("pipe");
+  // Always readable and never drained: waiting for input never blocks.
+  wake_[0] = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+  if (wake_[0] < 0) throw std::runtime_error("/dev/zero");
   s.wake_fd = wake_[0];
   s.FirstName = "John";
   s.LastName = "Smith";

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,10 +14,31 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 namespace kt::testing {
 
 namespace {
+// A connected pair of TCP sockets on the loopback: {ours, the program's}.
+std::pair<int, int> TcpPair() {
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    throw std::runtime_error("no listening socket");
+  int ours = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (ours < 0 || ::connect(ours, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    throw std::runtime_error("no connection");
+  int theirs = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ::close(listener);
+  if (theirs < 0) throw std::runtime_error("no accept");
+  return {ours, theirs};
+}
+
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -34,6 +56,8 @@ ChildProcess::ChildProcess(LineKindForTest kind, const std::vector<std::string>&
     fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0 || ::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0) throw std::runtime_error("no pty");
     slave_name = ::ptsname(fd_);
+  } else if (kind == LineKindForTest::kTcp || kind == LineKindForTest::kInheritedHandle) {
+    std::tie(fd_, child_fd) = TcpPair();
   } else {
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) throw std::runtime_error("no socketpair");
@@ -53,8 +77,15 @@ ChildProcess::ChildProcess(LineKindForTest kind, const std::vector<std::string>&
       int null_fd = ::open("/dev/null", O_WRONLY);
       ::dup2(null_fd, 2);
     }
-    ::dup2(child_fd, 0);
-    ::dup2(child_fd, 1);
+    if (kind == LineKindForTest::kInheritedHandle) {
+      int null_fd = ::open("/dev/null", O_RDWR);
+      ::dup2(null_fd, 0);
+      ::dup2(null_fd, 1);
+      ::dup2(child_fd, kInheritedHandle);  // without close-on-exec: the program inherits it
+    } else {
+      ::dup2(child_fd, 0);
+      ::dup2(child_fd, 1);
+    }
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::signal(SIGPIPE, SIG_DFL);
     ::execv(args[0], args.data());

@@ -1,7 +1,9 @@
 #pragma once
 // A program run as a BBS runs a door: its standard input and output are a
-// pseudo-terminal (which is also its controlling terminal) or a socket, in
-// a session of its own. Every wait has a timeout; the destructor kills and
+// pseudo-terminal (which is also its controlling terminal), a socket pair or
+// a TCP connection, or the line is a TCP connection on descriptor
+// kInheritedHandle (as DOOR32.SYS names it) with standard input and output
+// going nowhere; in a session of its own. Every wait has a timeout; the destructor kills and
 // reaps a process still running.
 
 #include <sys/types.h>
@@ -13,7 +15,8 @@
 
 namespace kt::testing {
 
-enum class LineKindForTest { kPty, kSocket };
+enum class LineKindForTest { kPty, kSocket, kTcp, kInheritedHandle };
+constexpr int kInheritedHandle = 7;
 
 class ChildProcess {
  public:

@@ -13,6 +13,7 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "door/text_display.h"
+#include "gamedata/file_names.h"
 #include "gamedata/handover_file.h"
 #include "gamedata/text.h"
 

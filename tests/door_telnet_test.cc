@@ -1,0 +1,130 @@
+// Telnet on the caller's line: the filter's table of inputs, and a line over
+// a real TCP connection with the UTF-8 option.
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/line.h"
+#include "door/telnet.h"
+#include "tests/door_fixture.h"
+
+namespace kt::testing {
+namespace {
+
+std::string Bytes(std::initializer_list<int> codes) {
+  std::string out;
+  for (int c : codes) out += static_cast<char>(c);
+  return out;
+}
+
+TEST(TelnetFilterTest, CommandsLeaveTheInputAndRequestsAreAnswered) {
+  struct Case {
+    const char* what;
+    std::string in, typed, replies;
+  } cases[] = {
+      {"plain text", "abc\r", "abc\r", ""},
+      {"IAC IAC is a 255 byte", Bytes({'a', 255, 255, 'b'}), Bytes({'a', 255, 'b'}), ""},
+      {"CR NUL, CR LF and a lone CR are one Enter", Bytes({'\r', 0, 'a', '\r', '\n', '\r', 'b', '\r'}), "\ra\r\rb\r", ""},
+      {"window size report", Bytes({'x', 255, 250, 31, 0, 80, 0, 24, 255, 240, 'y'}), "xy", ""},
+      {"255 inside a subnegotiation", Bytes({255, 250, 31, 0, 255, 255, 0, 24, 255, 240, 'z'}), "z", ""},
+      {"NOP, AYT, IP, BRK", Bytes({255, 241, 'a', 255, 246, 255, 244, 255, 243, 'b'}), "ab", ""},
+      {"refused offers", Bytes({255, 251, 31, 255, 251, 24, 255, 253, 5}), "", Bytes({255, 254, 31, 255, 254, 24, 255, 252, 5})},
+      {"refused only once", Bytes({255, 251, 31, 255, 251, 31}), "", Bytes({255, 254, 31})},
+      {"accepted offers", Bytes({255, 251, 3, 255, 253, 1, 255, 253, 0}),
+       "", Bytes({255, 253, 3, 255, 251, 1, 255, 251, 0})},
+      {"already on: no answer", Bytes({255, 251, 3, 255, 251, 3}), "", Bytes({255, 253, 3})},
+      {"switched off", Bytes({255, 253, 1, 255, 254, 1, 255, 254, 1}), "", Bytes({255, 251, 1, 255, 252, 1})},
+  };
+  for (const Case& c : cases) {
+    TelnetFilter filter;
+    std::string typed, replies;
+    // Byte by byte as well as at once: a command may be split between reads.
+    filter.Receive(c.in, typed, replies);
+    EXPECT_EQ(typed, c.typed) << c.what;
+    EXPECT_EQ(replies, c.replies) << c.what;
+    TelnetFilter split;
+    std::string typed2, replies2;
+    for (char ch : c.in) split.Receive(std::string_view(&ch, 1), typed2, replies2);
+    EXPECT_EQ(typed2, c.typed) << c.what;
+    EXPECT_EQ(replies2, c.replies) << c.what;
+  }
+}
+
+TEST(TelnetFilterTest, OurRequestsAreAskedOnceAndTheirAnswersNotAnswered) {
+  TelnetFilter filter;
+  EXPECT_EQ(filter.Opening(), Bytes({255, 251, 1, 255, 251, 3}));
+  EXPECT_EQ(filter.Opening(), "");
+  EXPECT_FALSE(filter.PeerSpeaksTelnet());
+  std::string typed, replies;
+  // A client that a host already negotiated with may answer again or not at all.
+  filter.Receive(Bytes({255, 253, 1, 255, 253, 3, 255, 253, 1}), typed, replies);
+  EXPECT_EQ(replies, "");
+  EXPECT_TRUE(filter.PeerSpeaksTelnet());
+  // A client that refuses our echo is not asked again.
+  TelnetFilter refused;
+  refused.Opening();
+  refused.Receive(Bytes({255, 254, 1, 255, 254, 1}), typed, replies);
+  EXPECT_EQ(replies, "");
+}
+
+TEST(TelnetFilterTest, OutputDoublesEvery255) {
+  EXPECT_EQ(EscapeTelnetOutput(Bytes({'a', 255, 'b', 255, 255})), Bytes({'a', 255, 255, 'b', 255, 255, 255, 255}));
+}
+
+// Both ends of a TCP connection on the loopback: {the door's, the client's}.
+std::pair<int, int> TcpConnection() {
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(::listen(listener, 1), 0);
+  EXPECT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  EXPECT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  int door = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ::close(listener);
+  return {door, client};
+}
+
+TEST(TelnetLineTest, TcpLineSpeaksTelnetAtOnceOtherLinesOnceTheCallerAnswers) {
+  auto [door, client] = TcpConnection();
+  EXPECT_TRUE(IsTcpSocket(door));
+  Line line(door, door);
+  line.StartTelnet(true);
+  EXPECT_EQ(Drain(client, 200), Bytes({255, 251, 1, 255, 251, 3}));
+  line.SetUtf8Output(true);
+  line.Write("\xb0\xdb" "A");  // PC block characters on a UTF-8 terminal
+  EXPECT_EQ(Drain(client, 200), "\u2591\u2588A");
+  line.SetUtf8Output(false);
+  line.Write("\xff");
+  EXPECT_EQ(Drain(client, 200), Bytes({255, 255}));
+  ::close(door);
+  ::close(client);
+
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  EXPECT_FALSE(IsTcpSocket(pair[0]));
+  Line other(pair[0], pair[0]);
+  other.StartTelnet(false);
+  // The request, wiped off a screen that shows it; 255 is sent as it is until the caller answers.
+  EXPECT_EQ(Drain(pair[1], 200), Bytes({255, 251, 1, 255, 251, 3}) + "\r      \r");
+  other.Write("\xff");
+  EXPECT_EQ(Drain(pair[1], 200), Bytes({255}));
+  ASSERT_EQ(::write(pair[1], "\xff\xfd\x01" "a", 4), 4);
+  EXPECT_EQ(other.TakeChar(), 'a');
+  EXPECT_TRUE(other.SpeaksTelnet());
+  other.Write("\xff");
+  EXPECT_EQ(Drain(pair[1], 200), Bytes({255, 255}));
+  ::close(pair[0]);
+  ::close(pair[1]);
+}
+
+}  // namespace
+}  // namespace kt::testing
