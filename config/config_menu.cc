@@ -62,8 +62,8 @@ void ShowMenu(ConfigEditorState& state, std::ostream& out) {
     SetNumber(config, kStartHolds, state.MaxHolds);
     state.file.WriteRecord(1, config);
   }
-  state.StartYear = ClampedInt(GetNumber(config, kStartYear), Rounding::kHalfEven);
-  state.XannorHQ = ClampedInt(GetNumber(config, kXannorHQ), Rounding::kHalfEven);
+  state.StartYear = ConfigRecord::WholeSetting(GetNumber(config, kStartYear));
+  state.XannorHQ = ConfigRecord::WholeSetting(GetNumber(config, kXannorHQ));
   out << MenuText(config, state) << std::flush;
   // A missing headquarters is shown as it is, then filled in; the move
   // command starts from the filled-in sector, never from sector 0 (which

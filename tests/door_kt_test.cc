@@ -68,9 +68,10 @@ class KtTest : public ::testing::TestWithParam<LineKindForTest> {
     EXPECT_TRUE(kt->WaitExit(testing::kPatienceMs).has_value()) << "kt still running";
     return kt->output();
   }
-  // kt is in the lockout's ten-second pause: ending before the pause is over
-  // shows it did not wait for it. The deadline cannot be longer than the
-  // pause, but is still many times what ending takes on a busy machine.
+  // kt is waiting (in the lockout's ten-second pause, or for an answer):
+  // ending before the pause would be over shows it did not wait. The deadline
+  // cannot be longer than the pause, but is many times what ending takes on a
+  // busy machine.
   void ExpectEndsBeforeThePauseIsOver(ChildProcess& kt) {
     constexpr int kBeforeThePauseEndsMs = 8000;
     auto start = std::chrono::steady_clock::now();
@@ -201,11 +202,11 @@ TEST(KtTelnetTest, ScriptedTelnetClientGetsExactlyWhatItTypedEchoedOnce) {
   dir.Write("KTOPEN.ASC", "Open\xff" "door\r\n");
   ChildProcess kt(LineKindForTest::kTcp, {KT_BINARY, "DORINFO1.DEF"}, dir.path().string());
   // The door asks for character mode with its own echo, at once.
-  ASSERT_TRUE(kt.ReadUntil("\xff\xfb\x03", 5000)) << kt.output();
+  ASSERT_TRUE(kt.ReadUntil("\xff\xfb\x03", testing::kPatienceMs)) << kt.output();
   EXPECT_EQ(kt.output().substr(0, 6), "\xff\xfb\x01\xff\xfb\x03");
   const std::string window_size("\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0", 9);
   kt.Write("\xff\xfd\x01\xff\xfd\x03\xff\xfb\x1f\xff\xfb\x18" + window_size + "\xff\xf1");
-  ASSERT_TRUE(kt.ReadUntil("-+> ", 8000)) << kt.output();
+  ASSERT_TRUE(kt.ReadUntil("-+> ", testing::kPatienceMs)) << kt.output();
   const std::string before_alias = kt.output();
   // Window-size and terminal-type offers are refused once; the acknowledgements get no answer.
   EXPECT_NE(before_alias.find("\xff\xfe\x1f"), std::string::npos);
@@ -214,14 +215,14 @@ TEST(KtTelnetTest, ScriptedTelnetClientGetsExactlyWhatItTypedEchoedOnce) {
   EXPECT_NE(before_alias.find("Open\xff\xff" "door"), std::string::npos);  // 255 doubled
   kt.Write("N" + window_size + "ov\x7fva\xff\xff St\xff\xf1" "ar\r");
   kt.Write(std::string("\0", 1));  // CR NUL is one Enter
-  ASSERT_TRUE(kt.ReadUntil("Is this OK (Y/[N])? ", 8000)) << kt.output();
+  ASSERT_TRUE(kt.ReadUntil("Is this OK (Y/[N])? ", testing::kPatienceMs)) << kt.output();
   const std::string answer = kt.output().substr(before_alias.size());
   EXPECT_TRUE(answer.starts_with("Nov\b \bva Star\r\n")) << answer;
   EXPECT_NE(answer.find("John Smith a.k.a. Nova Star"), std::string::npos) << answer;
   kt.Write(std::string("\xff\xfa\x1f\x00\x84\x00\x32\xff\xf0", 9));  // the client's window grew
   EXPECT_FALSE(kt.ReadUntil("Is this OK (Y/[N])? Is this OK", 300));
   kt.CloseLine();
-  auto status = kt.WaitExit(3000);
+  auto status = kt.WaitExit(testing::kPatienceMs);
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
@@ -235,15 +236,15 @@ TEST(KtDoor32Test, TheCallRunsOverTheInheritedSocket) {
                               "\r\n38400\r\nTest BBS 1.0\r\n5\r\nJohn Smith\r\nJS\r\n10\r\n60\r\n0\r\n2\r\n");
   dir.Write("KTOPEN.ASC", "Door thirty-two\r\n");
   ChildProcess kt(LineKindForTest::kInheritedHandle, {KT_BINARY, "DOOR32.SYS"}, dir.path().string());
-  ASSERT_TRUE(kt.ReadUntil("-+> ", 8000)) << kt.output();
+  ASSERT_TRUE(kt.ReadUntil("-+> ", testing::kPatienceMs)) << kt.output();
   EXPECT_EQ(kt.output().substr(0, 6), "\xff\xfb\x01\xff\xfb\x03");
   EXPECT_NE(kt.output().find("Running on Test BBS 1.0"), std::string::npos) << kt.output();
   EXPECT_NE(kt.output().find("Door thirty-two"), std::string::npos);
   EXPECT_NE(kt.output().find("Welcome John!"), std::string::npos);
   kt.Write("Nova Star\r");
-  ASSERT_TRUE(kt.ReadUntil("John Smith a.k.a. Nova Star", 5000)) << kt.output();
+  ASSERT_TRUE(kt.ReadUntil("John Smith a.k.a. Nova Star", testing::kPatienceMs)) << kt.output();
   kt.CloseLine();
-  auto status = kt.WaitExit(3000);
+  auto status = kt.WaitExit(testing::kPatienceMs);
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }

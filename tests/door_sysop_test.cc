@@ -68,6 +68,17 @@ TEST_F(SysopTest, F8SetsTheTimeAtMost90Minutes) {
   EXPECT_NE(Sent().find("Command? "), std::string::npos);  // the interrupted prompt again
 }
 
+// The sysop's minutes are read as a typed number: blanks inside ignored,
+// an exponent counted.
+TEST_F(SysopTest, F8ReadsTheWholeTypedNumber) {
+  const std::pair<std::string, double> kCases[] = {{"1E1", 10}, {"1 5", 15}, {"2.5", 2.5}, {"1E9", 90}};
+  for (const auto& [answer, minutes] : kCases) {
+    Key("\x1b[19~" + answer + "\r\r");
+    ReadLine(s_);
+    EXPECT_EQ(s_.EndTime, clock_.Peek() + minutes * 60) << answer;
+  }
+}
+
 TEST_F(SysopTest, F8WithAnEmptyAnswerChangesNothing) {
   double before = s_.EndTime;
   Key("\x1b[19~\r\r");

@@ -22,6 +22,7 @@
 #include "gamedata/records.h"
 #include "gamedata/text_file.h"
 #include "tests/game_folder.h"
+#include "tests/patience.h"
 #include "tests/pty_child.h"
 #include "tests/temp_dir.h"
 #include "tests/universe_checks.h"
@@ -31,7 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kLongWaitMs = 30000;  // generous: CI is a busy two-core machine
+constexpr int kLongWaitMs = testing::kPatienceMs;
 const std::string kProphecy = "** The Prophesy has been fulfilled by Nova Star!! **";
 
 struct LineCase {

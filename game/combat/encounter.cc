@@ -244,7 +244,7 @@ bool HostileFighters(Game& g, const SectorRecord& sector) {
   if (!(sector.Fighters > 0)) return false;
   const double owner = sector.FighterOwner;
   if (owner == g.PlayerRec) return false;
-  if (owner >= 2 && owner <= g.config().LastPlayerRec && g.Ship.Team != 0 &&
+  if (owner >= 2 && owner <= g.config().LastPlayerRecord() && g.Ship.Team != 0 &&
       DecodePlayer(g.data().ReadRecord(ActorCode(owner))).Team == g.Ship.Team)
     return false;
   return true;
@@ -407,7 +407,7 @@ std::optional<Next> Battle(Game& g, double committed) {
   }
   if (enemy >= 1) return std::nullopt;
   PrintLine(io, "You defeated all the fighters and have" + NumberText(fighters) + " left.");
-  if (g.Sector == g.config().XannorHQ && owner == kXannor) XannorHeadquartersVictory(g);
+  if (g.Sector == g.config().XannorSector() && owner == kXannor) XannorHeadquartersVictory(g);
   return Next::kRedisplaySector;
 }
 

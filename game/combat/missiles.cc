@@ -110,7 +110,7 @@ class FlightWalk {
   SectorRecord ReadSector(int s) { return DecodeSector(g_.data().ReadRecord(g_.config().SectorRecord(s))); }
 
   bool ShipIn(int s) {
-    for (int r = 2; r <= g_.config().LastPlayerRec && static_cast<size_t>(r) < g_.PlayerSector.size(); ++r)
+    for (int r = 2; r <= g_.config().LastPlayerRecord() && static_cast<size_t>(r) < g_.PlayerSector.size(); ++r)
       if (g_.PlayerSector[static_cast<size_t>(r)] == s) return true;
     return false;
   }
@@ -198,7 +198,7 @@ class FlightWalk {
   }
 
   ShipsResult Ships(int s) {
-    for (int r = 2; r <= g_.config().LastPlayerRec && static_cast<size_t>(r) < g_.PlayerSector.size(); ++r) {
+    for (int r = 2; r <= g_.config().LastPlayerRecord() && static_cast<size_t>(r) < g_.PlayerSector.size(); ++r) {
       if (g_.PlayerSector[static_cast<size_t>(r)] != s || r == st_.Launcher) continue;
       if (!robot_ && !(count_ > 0)) break;
       PlayerRecord p = ReadPlayer(g_, r);
@@ -472,7 +472,7 @@ bool XannorMissiles(Game& g, FlightState& state) {
   Session& io = g.io;
   LoadPlayer(g);
   const bool revenge = state.XannorRevenge != 0;
-  const int hq = g.config().XannorHQ;
+  const int hq = g.config().XannorSector();
   if ((!(g.Ship.Score >= kXannorTargetScore) && !revenge) || hq < 1 || hq > SectorCount(g)) {
     state.XannorRevenge = 0;
     return false;

@@ -25,7 +25,7 @@ namespace {
 int ChooseTarget(Game& g) {
   Session& io = g.io;
   bool met = false;
-  for (int r = 2; r <= g.config().LastPlayerRec; ++r) {
+  for (int r = 2; r <= g.config().LastPlayerRecord(); ++r) {
     if (r == g.PlayerRec || static_cast<size_t>(r) >= g.PlayerSector.size()) continue;
     if (g.PlayerSector[static_cast<size_t>(r)] != g.Sector) continue;
     PlayerRecord p = DecodePlayer(g.data().ReadRecord(r));

@@ -6,7 +6,7 @@
 namespace kt {
 
 bool IsPlayerRecord(const ConfigRecord& config, int record) {
-  return record >= 2 && record <= config.LastPlayerRec;
+  return record >= 2 && record <= config.LastPlayerRecord();
 }
 
 ShipDeath RecordShipDeath(DataFile& data, const ConfigRecord& config, int victim, int killer, bool clear_purse) {

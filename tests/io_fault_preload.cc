@@ -1,0 +1,88 @@
+// Preloaded into a real program by the whole-call tests: while the file
+// "io-faults" exists in the current directory, its text "write N" (or
+// "read N") makes the next N record writes (or reads) fail with EIO, as a
+// failing disk or network drive would. The file is removed when used up.
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kFaultFile = "io-faults";
+
+// True when the next call of `operation` ("read" or "write") is to fail.
+bool NextFails(const char* operation) {
+  const int fd = ::open(kFaultFile, O_RDONLY);
+  if (fd < 0) return false;
+  char text[64] = {};
+  const ssize_t got = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  char kind[16] = {};
+  int count = 0;
+  if (got <= 0 || std::sscanf(text, "%15s %d", kind, &count) != 2) return false;
+  if (std::strcmp(kind, operation) != 0 || count <= 0) return false;
+  if (count == 1) {
+    ::unlink(kFaultFile);
+  } else {
+    char rest[64];
+    const int n = std::snprintf(rest, sizeof rest, "%s %d\n", kind, count - 1);
+    const int out = ::open(kFaultFile, O_WRONLY | O_TRUNC);
+    if (out >= 0) {
+      if (::write(out, rest, static_cast<size_t>(n)) != n) errno = 0;
+      ::close(out);
+    }
+  }
+  return true;
+}
+
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" {
+
+ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
+  if (NextFails("read")) {
+    errno = EIO;
+    return -1;
+  }
+  static auto real = Next<ssize_t (*)(int, void*, size_t, off_t)>("pread");
+  return real(fd, buf, count, offset);
+}
+
+ssize_t pread64(int fd, void* buf, size_t count, off64_t offset) {
+  if (NextFails("read")) {
+    errno = EIO;
+    return -1;
+  }
+  static auto real = Next<ssize_t (*)(int, void*, size_t, off64_t)>("pread64");
+  return real(fd, buf, count, offset);
+}
+
+ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
+  if (NextFails("write")) {
+    errno = EIO;
+    return -1;
+  }
+  static auto real = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  return real(fd, buf, count, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buf, size_t count, off64_t offset) {
+  if (NextFails("write")) {
+    errno = EIO;
+    return -1;
+  }
+  static auto real = Next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+  return real(fd, buf, count, offset);
+}
+
+}  // extern "C"
