@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "door/end_call.h"
 #include "door/error_trap.h"
 #include "door/input.h"
@@ -68,7 +70,7 @@ void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices) {
       throw GameError(error_number::kBadFileName, "the caller's line is not open");
     rate = Line(devices.in_fd, devices.out_fd).Rate();
   }
-  s.AnsiUser = static_cast<int>(LeadingNumber(drop.Graphics));
+  s.AnsiUser = static_cast<int>(std::clamp(LeadingNumber(drop.Graphics), -1e9, 1e9));
   s.EndTime = ComputeEndTime(s.Now(), drop.MinutesLeft);
   s.TimeLeftText = drop.MinutesLeft;
   s.PortSettings = PortSettingsText(drop.Port, rate, drop.LineSettings);

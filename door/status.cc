@@ -1,5 +1,6 @@
 #include "door/status.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -17,7 +18,8 @@ constexpr int kClockColumn = 71;
 }  // namespace
 
 void WarnTimeLeft(Session& s) {
-  int minutes = static_cast<int>(LeadingNumber(s.TimeLeftText));
+  // The minutes of the drop file may be any number: kept within int's range.
+  int minutes = static_cast<int>(std::clamp(LeadingNumber(s.TimeLeftText), -1e9, 1e9));
   if (minutes == s.LastMinuteShown) return;
   PrintBlank(s);
   s.LastMinuteShown = minutes;
@@ -40,7 +42,9 @@ void ShowTimeLeft(Session& s) {
   s.NextClockUpdate = now + 1;
   double left = s.EndTime - now;
   double minutes = std::floor(left / 60);
-  int seconds = static_cast<int>(std::floor(left - minutes * 60));
+  // 0-59, except for an end time too far away to count its seconds.
+  double seconds_part = left - minutes * 60;
+  int seconds = seconds_part >= 0 && seconds_part < 60 ? static_cast<int>(seconds_part) : 0;
   char two_digits[8];
   std::snprintf(two_digits, sizeof two_digits, "%02d", seconds);
   s.TimeLeftText = NumberText(minutes) + ":" + two_digits + "  ";

@@ -1,12 +1,18 @@
 #include "gamedata/config.h"
 
+#include <algorithm>
+
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 
 namespace kt {
 
 namespace {
-int Whole(const Record& r, int offset) { return static_cast<int>(RoundHalfEven(GetNumber(r, offset))); }
+// A damaged field may hold up to 1.7E38: kept within +-1E9, so that the
+// differences of the record bounds stay within int's range too.
+int Whole(const Record& r, int offset) {
+  return static_cast<int>(std::clamp<int64_t>(RoundHalfEven(GetNumber(r, offset)), -1000000000, 1000000000));
+}
 }  // namespace
 
 int ConfigRecord::PortNumber(double stored) const {

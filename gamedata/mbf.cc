@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace kt {
@@ -50,7 +51,14 @@ double DecodeMbf(const uint8_t* in) {
 }
 
 int64_t RoundHalfEven(double v) {
-  return static_cast<int64_t>(std::nearbyint(v));  // default mode: to nearest even
+  // A stored field holds up to 1.7E38 and a typed number anything: beyond
+  // the range of int64_t the result is the nearer end, and NaN is 0.
+  constexpr double kTwoTo63 = 9223372036854775808.0;
+  if (std::isnan(v)) return 0;
+  double whole = std::nearbyint(v);  // default mode: to nearest even
+  if (whole >= kTwoTo63) return std::numeric_limits<int64_t>::max();
+  if (whole < -kTwoTo63) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(whole);
 }
 
 }  // namespace kt

@@ -23,7 +23,8 @@ void EncodeMbf(double v, uint8_t* out);
 // Decodes 4 MBF bytes; an exponent byte of 0 means 0 whatever the others hold.
 double DecodeMbf(const uint8_t* in);
 
-// Rounds to the nearest whole number, halves to the even neighbour (2.5 -> 2).
+// Rounds to the nearest whole number, halves to the even neighbour (2.5 -> 2);
+// magnitudes beyond int64_t give its nearer end, NaN gives 0.
 int64_t RoundHalfEven(double v);
 
 }  // namespace kt

@@ -9,13 +9,13 @@ namespace kt {
 std::string NumberText(double value) {
   const char* sign = value < 0 ? "-" : " ";
   double magnitude = std::fabs(value);
-  char buf[64];
+  char buf[400];  // room for every digit of the largest double
   if (magnitude == std::floor(magnitude) && magnitude < 1e15) {
     std::snprintf(buf, sizeof buf, "%s%.0f", sign, magnitude);
     return buf;
   }
   // Seven significant digits in plain notation.
-  int exponent = magnitude > 0 ? static_cast<int>(std::floor(std::log10(magnitude))) : 0;
+  int exponent = magnitude > 0 && std::isfinite(magnitude) ? static_cast<int>(std::floor(std::log10(magnitude))) : 0;
   int decimals = std::max(0, 6 - exponent);
   std::snprintf(buf, sizeof buf, "%.*f", decimals, magnitude);
   std::string digits = buf;

@@ -1,5 +1,6 @@
 #include "game/play/navigation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -17,7 +18,10 @@ namespace kt {
 
 namespace {
 
-int WholePart(const std::string& answer) { return static_cast<int>(std::floor(LeadingNumber(answer))); }
+// The whole part of a typed number; any number of digits stays within int's range.
+int WholePart(const std::string& answer) {
+  return static_cast<int>(std::clamp(std::floor(LeadingNumber(answer)), -1e9, 1e9));
+}
 
 // Asks for the course's ends and shows the shortest path; nullopt when the
 // question was left or no course exists.
