@@ -2,7 +2,7 @@
 #include <string>
 
 #include "config/config_editor.h"
-#include "config/typed_number.h"
+#include "gamedata/typed_number.h"
 #include "gamedata/config.h"
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
@@ -63,7 +63,7 @@ void AskNumber(ConfigEditorState& state, const NumberCommand& c, const std::stri
                std::ostream& out) {
   const std::string answer = Ask(prompt, in, out);
   if (answer.empty() && c.out_of_range) return;
-  const double value = TypedNumber(answer);
+  const double value = NumericValue(answer);
   if (value >= c.low && value <= c.high && Storable(value)) {
     Save(state, c.offset, value);
   } else if (c.out_of_range) {
@@ -80,7 +80,7 @@ void LastMaintenanceDay(ConfigEditorState& state, std::istream& in, std::ostream
         << "0 = Today, 1 = Yesterday, -4 = won't be run for another 4 days.\n";
   }
   if (answer.empty()) return;
-  const double days_ago = TypedNumber(answer);
+  const double days_ago = NumericValue(answer);
   if (!Storable(days_ago)) return;
   const Date today = state.clock.Today();
   int year = today.year % 100;
@@ -103,7 +103,7 @@ void MoveHeadquarters(ConfigEditorState& state, std::istream& in, std::ostream& 
   if (answer.empty()) return;
   // The range holds for the number as typed; an accepted fraction names the
   // sector it rounds to, never a fractional headquarters.
-  const double typed = TypedNumber(answer);
+  const double typed = NumericValue(answer);
   if (typed < kFirstHeadquartersSector || typed > sectors) {
     out << "Invalid Range!\n";
     return;
@@ -167,7 +167,7 @@ void GenesisPorts(ConfigEditorState& state, std::istream& in, std::ostream& out)
       << "How many ports will a player need to initiate Genesis? [20 - 300] ";
   const std::string answer = AskLine(in, out);
   if (answer.empty()) return;
-  const double ports = TypedNumber(answer);
+  const double ports = NumericValue(answer);
   if (ports < 20) {
     out << '\a' << std::flush;
     return;
@@ -184,7 +184,7 @@ bool RunCommand(ConfigEditorState& state, char key, std::istream& in, std::ostre
   switch (key) {
     case 'A': {
       const std::string answer = Ask("What is the Maximum amount of Cargo Holds allowed? (5 - 1000) -=> ", in, out);
-      const double holds = TypedNumber(answer);
+      const double holds = NumericValue(answer);
       if (holds >= 5 && holds <= 1000) {
         Save(state, kMaxHolds, holds);
         state.MaxHolds = holds;

@@ -46,8 +46,8 @@ int RunConfigEditor(ConfigEditorState& state, std::istream& in, std::ostream& ou
   const ConfigRecord config = LoadConfig(state.file, Program::kConfigEditor);
   state.MaxHolds = config.MaxHolds;
   state.GenesisPorts = config.GenesisPorts;
-  state.StartYear = config.StartYear;
-  state.XannorHQ = config.XannorHQ;
+  state.StartYear = config.BaseYear();
+  state.XannorHQ = config.XannorSector();
 
   bool running = true;
   while (running) {

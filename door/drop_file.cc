@@ -9,6 +9,7 @@
 #include "door/error_trap.h"
 #include "door/text_display.h"
 #include "gamedata/text.h"
+#include "gamedata/typed_number.h"
 
 namespace kt {
 
@@ -49,20 +50,6 @@ DropFile ReadDropFile(const std::string& path) {
   return d;
 }
 
-double LeadingNumber(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  double value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
-  if (i < text.size() && text[i] == '.') {
-    double scale = 0.1;
-    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10) value += (text[i] - '0') * scale;
-  }
-  return negative ? -value : value;
-}
-
 int PortNumber(std::string_view port_line) {
   if (port_line.empty()) return 0;
   char last = port_line.back();
@@ -70,7 +57,7 @@ int PortNumber(std::string_view port_line) {
 }
 
 double ComputeEndTime(double whole_seconds_now, std::string_view minutes_text) {
-  double end = whole_seconds_now + LeadingNumber(minutes_text) * 60 - 3;
+  double end = whole_seconds_now + NumericValue(minutes_text) * 60 - 3;
   if (end - whole_seconds_now > kMaxCallSeconds) end = whole_seconds_now + kMaxCallSeconds;
   return end;
 }

@@ -26,10 +26,6 @@ std::string DropFilePath(std::string_view command_line);
 // not exist, 62 when it has fewer than 12 lines, 75 when it cannot be read.
 DropFile ReadDropFile(const std::string& path);
 
-// The numeric value of a text's start, as the classic VAL: blanks skipped,
-// an optional sign, digits with an optional fraction; 0 when none.
-double LeadingNumber(std::string_view text);
-
 // The port number: the numeric value of the last character of line 4.
 int PortNumber(std::string_view port_line);
 

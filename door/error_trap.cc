@@ -8,6 +8,7 @@
 #include "door/end_call.h"
 #include "door/output.h"
 #include "door/session.h"
+#include "gamedata/device_retry.h"
 #include "gamedata/clock.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
@@ -34,6 +35,11 @@ int SystemErrorNumber(const std::system_error& e) {
     case EINVAL: return error_number::kBadFileName;
     default: return error_number::kPathFileAccessError;
   }
+}
+
+// The error number of a failing read or write's errno.
+int DeviceErrorNumber(int error) {
+  return error == ETIMEDOUT ? error_number::kDeviceTimeout : error_number::kDeviceIoError;
 }
 
 // A line in the newspaper from inside a trap: a failure here changes nothing.
@@ -72,10 +78,19 @@ void ShowMainTrapEntry(Session& s, const GameError& error) {
   LocalLine(s, "KT DEBUG Error Trap Entry ERL= " + NumberText(error.location()) + "  ERR= " + NumberText(error.number()));
 }
 
+bool MainTrapRetries(int number, int attempt) {
+  using namespace error_number;
+  return (number == kDeviceIoError || number == kDeviceTimeout) && attempt < kMaxRetries;
+}
+
+bool ProcedureTrapRetries(int number, int attempt) {
+  return number == error_number::kDeviceTimeout && attempt < kMaxRetries;
+}
+
 TrapAction TrapMainError(Session& s, const GameError& error, int attempt) {
   using namespace error_number;
   const int number = error.number();
-  if ((number == kDeviceIoError || number == kDeviceTimeout) && attempt < kMaxRetries) return TrapAction::kRetry;
+  if (MainTrapRetries(number, attempt)) return TrapAction::kRetry;
   ShowMainTrapEntry(s, error);
   switch (number) {
     case kIllegalFunctionCall:
@@ -99,16 +114,20 @@ TrapAction TrapMainError(Session& s, const GameError& error, int attempt) {
 }
 
 StepResult RunUnderMainTrap(Session& s, const std::function<void()>& step) {
-  for (int attempt = 0;; ++attempt) {
-    try {
-      step();
-      return StepResult::kDone;
-    } catch (const EndCall&) {
-      throw;
-    } catch (...) {
-      GameError error = ToGameError(std::current_exception(), __LINE__);
-      if (TrapMainError(s, error, attempt) == TrapAction::kArrive) return StepResult::kArrive;
-    }
+  // A device error is retried by the read or write that failed, never by
+  // running the whole step again: what the step did before it stays done once.
+  ScopedDeviceRetryRule rule(
+      [](int error, int attempt) { return MainTrapRetries(DeviceErrorNumber(error), attempt); });
+  try {
+    step();
+    return StepResult::kDone;
+  } catch (const EndCall&) {
+    throw;
+  } catch (...) {
+    GameError error = ToGameError(std::current_exception(), __LINE__);
+    // A device error that reaches the trap has used up its retries.
+    if (TrapMainError(s, error, kMaxRetries) == TrapAction::kArrive) return StepResult::kArrive;
+    throw EndCall(EndReason::kError);  // not reached: the trap retries nothing here
   }
 }
 
@@ -143,17 +162,18 @@ TrapAction TrapProcedureError(Session& s, const GameError& error, TrappedOperati
 }
 
 void RunUnderProcedureTrap(Session& s, TrappedOperation operation, const std::function<void()>& step) {
-  for (int attempt = 0;; ++attempt) {
-    try {
-      step();
-      return;
-    } catch (const EndCall&) {
-      throw;
-    } catch (...) {
-      GameError error = ToGameError(std::current_exception(), __LINE__);
-      if (attempt >= kMaxRetries) error = GameError(error_number::kInternalError, error.location(), error.what());
-      TrapProcedureError(s, error, operation);
-    }
+  ScopedDeviceRetryRule rule(
+      [](int error, int attempt) { return ProcedureTrapRetries(DeviceErrorNumber(error), attempt); });
+  try {
+    step();
+  } catch (const EndCall&) {
+    throw;
+  } catch (...) {
+    GameError error = ToGameError(std::current_exception(), __LINE__);
+    // A timeout that reaches the trap has used up its retries at the failing operation.
+    if (error.number() == error_number::kDeviceTimeout)
+      error = GameError(error_number::kInternalError, error.location(), error.what());
+    TrapProcedureError(s, error, operation);
   }
 }
 

@@ -59,6 +59,13 @@ enum class TrapAction {
 // Device errors are retried at most this many times, then treated as any other error.
 constexpr int kMaxRetries = 3;
 
+// The first rule of each trap: whether a read or write that failed with
+// error `number` is tried again, `attempt` counting its earlier retries.
+// The runners below make their trap's rule the active one while their step
+// runs, so the failing operation itself is retried (gamedata/device_retry.h).
+bool MainTrapRetries(int number, int attempt);
+bool ProcedureTrapRetries(int number, int attempt);
+
 // The main trap's entry line on the local screen, shown for every error it
 // does not retry (a display file that cannot be opened included).
 void ShowMainTrapEntry(Session& s, const GameError& error);
@@ -68,8 +75,9 @@ void ShowMainTrapEntry(Session& s, const GameError& error);
 // (throws EndCall) after its messages.
 TrapAction TrapMainError(Session& s, const GameError& error, int attempt);
 
-// Runs `step` under the main trap: retries it as the trap says and returns
-// kArrive when the step was abandoned; EndCall passes through untouched.
+// Runs `step` under the main trap: a failing read or write inside it is
+// retried where it failed; returns kArrive when the step was abandoned;
+// EndCall passes through untouched.
 enum class StepResult { kDone, kArrive };
 StepResult RunUnderMainTrap(Session& s, const std::function<void()>& step);
 
@@ -89,7 +97,8 @@ enum class TrappedOperation {
 // have no line or console yet (start-up).
 TrapAction TrapProcedureError(Session& s, const GameError& error, TrappedOperation operation);
 
-// Runs `step`, sending any error but EndCall to the procedures' trap.
+// Runs `step` under the procedures' trap: a read or write that times out
+// is retried where it failed; any other error but EndCall goes to the trap.
 void RunUnderProcedureTrap(Session& s, TrappedOperation operation, const std::function<void()>& step);
 
 constexpr const char* kErrorLogName = "ERRORS.DOR";

@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-
 #include "door/end_call.h"
 #include "door/error_trap.h"
 #include "door/input.h"
@@ -12,6 +10,7 @@
 #include "door/status.h"
 #include "door/text_display.h"
 #include "gamedata/text.h"
+#include "gamedata/typed_number.h"
 
 namespace kt {
 
@@ -24,8 +23,8 @@ bool IsOpenDescriptor(int fd) { return fd >= 0 && ::fcntl(fd, F_GETFD) != -1; }
 // The descriptor is this session's controlling terminal.
 bool IsControllingTerminal(int fd) { return fd >= 0 && ::isatty(fd) && ::tcgetsid(fd) == ::getsid(0); }
 
-// The controlling terminal as the local console, when there is one, it is
-// not the caller's line, and this process is in its foreground.
+}  // namespace
+
 Console ControllingTerminal(const Line& line) {
   if (IsControllingTerminal(line.in_fd()) || IsControllingTerminal(line.out_fd())) return Console();
   int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -37,7 +36,7 @@ Console ControllingTerminal(const Line& line) {
   return Console(fd, fd, true);
 }
 
-LineSettings SettingsOf(const std::string& port_settings) {
+LineSettings LineSettingsOf(const std::string& port_settings) {
   // "COMn:rate,P,D,1,..."
   LineSettings settings;
   size_t colon = port_settings.find(':');
@@ -50,6 +49,8 @@ LineSettings SettingsOf(const std::string& port_settings) {
   }
   return settings;
 }
+
+namespace {
 
 void RunHook(Session& s, const std::function<void(Session&)>& hook) {
   if (hook) hook(s);
@@ -70,14 +71,14 @@ void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices) {
       throw GameError(error_number::kBadFileName, "the caller's line is not open");
     rate = Line(devices.in_fd, devices.out_fd).Rate();
   }
-  s.AnsiUser = static_cast<int>(std::clamp(LeadingNumber(drop.Graphics), -1e9, 1e9));
+  s.AnsiUser = NumericValue(drop.Graphics) != 0 ? 1 : 0;  // any value but 0 means ANSI
   s.EndTime = ComputeEndTime(s.Now(), drop.MinutesLeft);
   s.TimeLeftText = drop.MinutesLeft;
   s.PortSettings = PortSettingsText(drop.Port, rate, drop.LineSettings);
   if (rate == 0 || port == 0) s.LocalMode = 1;
   if (s.LocalMode != 1) {
     s.line = Line(devices.in_fd, devices.out_fd);
-    LineSettings settings = SettingsOf(s.PortSettings);
+    LineSettings settings = LineSettingsOf(s.PortSettings);
     if (!s.raw_mode.Add(devices.in_fd, settings) || !s.raw_mode.Add(devices.out_fd, settings))
       throw GameError(error_number::kBadFileName, "the line refused its settings");
     s.console = devices.use_controlling_terminal ? ControllingTerminal(s.line) : Console();
@@ -127,8 +128,9 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
 
   RunUnderProcedureTrap(s, TrappedOperation::kOpenDataFile, [&] { call.Data.Open(kDataFileName); });
   call.Config = LoadConfig(call.Data, Program::kGame, s.LocalMode == 1);
-  const int echo = call.Config.LocalEcho;
-  s.LocalEcho = (s.LocalMode == 1 || echo > 0 || echo < -1) ? -1 : echo;
+  // The switch counts as on for any value other than 0 (a stored -0.5 included).
+  const double echo = call.Config.LocalEcho;
+  s.LocalEcho = (s.LocalMode == 1 || echo != 0) ? -1 : 0;
   if (hooks.LoadPlayerSectors) hooks.LoadPlayerSectors(s, call.Data, call.Config);
 
   s.Fore = 6;
@@ -140,7 +142,7 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   ShowTextFile(s, kOpeningScreenText);
   s.Fore = 5;
   PrintLineAfterBlank(s, "Initializing...");
-  call.Today = DayNumber(call.Config.StartYear, s.clock.Today());
+  call.Today = DayNumber(call.Config.BaseYear(), s.clock.Today());
   CheckLockout(s);
 }
 

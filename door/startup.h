@@ -57,6 +57,13 @@ constexpr const char* kOpeningScreenText = "KTOPEN.Asc";
 void StartUp(Session& s, std::string_view command_line, const StartUpDevices& devices, const GameHooks& hooks,
              CallData& call);
 
+// The controlling terminal as the local console, when there is one, it is
+// not the caller's line, and this process is in its foreground.
+Console ControllingTerminal(const Line& line);
+
+// The parity and data bits of a port settings text "COMn:rate,P,D,...".
+LineSettings LineSettingsOf(const std::string& port_settings);
+
 // Reading the drop file and opening the line (or choosing a local call).
 void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices);
 

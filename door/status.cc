@@ -9,6 +9,7 @@
 #include "door/output.h"
 #include "door/session.h"
 #include "gamedata/text.h"
+#include "gamedata/typed_number.h"
 
 namespace kt {
 
@@ -18,8 +19,8 @@ constexpr int kClockColumn = 71;
 }  // namespace
 
 void WarnTimeLeft(Session& s) {
-  // The minutes of the drop file may be any number: kept within int's range.
-  int minutes = static_cast<int>(std::clamp(LeadingNumber(s.TimeLeftText), -1e9, 1e9));
+  // Held inside int's range: the drop file may say anything.
+  int minutes = static_cast<int>(std::clamp(NumericValue(s.TimeLeftText), -1e9, 1e9));
   if (minutes == s.LastMinuteShown) return;
   PrintBlank(s);
   s.LastMinuteShown = minutes;

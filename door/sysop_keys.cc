@@ -11,6 +11,7 @@
 #include "door/session.h"
 #include "door/status.h"
 #include "gamedata/text.h"
+#include "gamedata/typed_number.h"
 
 namespace kt {
 
@@ -71,7 +72,7 @@ void ChangeTime(Session& s) {
   WriteLocal(s, "SysOp, how many minutes till user is forced off [" + NumberText(minutes_left) + " ] ");
   std::string answer = ReadLocalLine(s);
   if (!answer.empty()) {
-    double minutes = LeadingNumber(answer);
+    double minutes = NumericValue(answer);
     if (minutes > kMaxSysopMinutes) minutes = kMaxSysopMinutes;
     s.EndTime = s.Now() + minutes * 60;
   }

@@ -19,8 +19,8 @@ namespace {
 // Every player's sector as the call starts, negative while cloaked; free
 // records have no ship to show.
 void FillPlayerSectors(Game& g, DataFile& data, const ConfigRecord& config) {
-  g.PlayerSector.assign(static_cast<size_t>(std::max(config.LastPlayerRec, 1)) + 1, 0);
-  for (int r = 2; r <= config.LastPlayerRec; ++r) {
+  g.PlayerSector.assign(static_cast<size_t>(std::max(config.LastPlayerRecord(), 1)) + 1, 0);
+  for (int r = 2; r <= config.LastPlayerRecord(); ++r) {
     PlayerRecord p = DecodePlayer(data.ReadRecord(r));
     if (p.IsFree()) continue;
     int sector = static_cast<int>(RoundHalfEven(p.Sector));
@@ -49,6 +49,7 @@ void LeaveGame(Game& g) { ExitToBbs(g.io, MakeGameHooks(g), g.config().Scoreboar
 
 void RunCall(Session& io, CallData& call, std::string_view command_line, const StartUpDevices& devices) {
   Game g(io, call);
+  g.CommandLine = std::string(command_line);
   Next start = Next::kArrive;
   StepResult result = RunUnderMainTrap(io, [&] {
     StartUp(io, command_line, devices, MakeGameHooks(g), call);

@@ -8,7 +8,7 @@ namespace kt {
 void LoadPlayer(Game& g) {
   g.Ship = DecodePlayer(g.data().ReadRecord(g.PlayerRec));
   g.Sector = static_cast<int>(RoundHalfEven(g.Ship.Sector));
-  g.SectorRec = g.Sector + g.config().LastPlayerRec;
+  g.SectorRec = g.Sector + g.config().LastPlayerRecord();
   g.Credits = g.Ship.Credits;
   g.CloakBonus = g.Ship.Cloak < 0 ? 0.15 : 0.0;
 }

@@ -30,6 +30,7 @@ struct Game {
 
   Session& io;
   CallData& call;  // the data file, the settings, today's day number
+  std::string CommandLine;  // as the BBS gave it; handed on to KTREINIT at Genesis
   DataFile& data() { return call.Data; }
   const ConfigRecord& config() const { return call.Config; }
 

@@ -7,8 +7,12 @@
 #include "door/output.h"
 #include "door/sound.h"
 #include "game/call.h"
+#include "game/combat/fighters_mines.h"
+#include "game/combat/missiles.h"
+#include "game/combat/ship_attack.h"
 #include "game/computer/computer.h"
 #include "game/game.h"
+#include "game/planets/genesis.h"
 #include "game/play/login.h"
 #include "game/play/movement.h"
 #include "game/commerce/port_ownership.h"
@@ -36,6 +40,17 @@ Next Dispatch(Game& g, const std::string& answer) {
     return Next::kRedisplaySector;
   }
   switch (answer[0]) {
+    case '!':
+      return LaunchMissiles(g);
+    case 'R':
+      return LaunchRobot(g);
+    case 'A':
+      return AttackShip(g);
+    case 'F':
+      return DropTakeFighters(g);
+    case 'D':
+      LayMines(g);
+      return Next::kRedisplaySector;
     case 'C':
       return Computer(g);
     case 'M':
@@ -44,6 +59,8 @@ Next Dispatch(Game& g, const std::string& answer) {
       return Dock(g);
     case 'B':
       return BuyPort(g);
+    case 'G':
+      return Genesis(g);
     case '$':
       PortTreasuries(g, true);
       return Next::kRedisplaySector;

@@ -1,51 +1,50 @@
 #include "gamedata/config.h"
 
-#include <algorithm>
-
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 
 namespace kt {
 
-namespace {
-// A damaged field may hold up to 1.7E38: kept within +-1E9, so that the
-// differences of the record bounds stay within int's range too.
-int Whole(const Record& r, int offset) {
-  return static_cast<int>(std::clamp<int64_t>(RoundHalfEven(GetNumber(r, offset)), -1000000000, 1000000000));
+int ConfigRecord::WholeSetting(double stored) {
+  // Within +-1E9, so that the difference of two bounds (the universe's
+  // counts) cannot overflow either.
+  constexpr int kLimit = 1000000000;
+  if (!(stored > -kLimit)) return -kLimit;
+  if (!(stored < kLimit)) return kLimit;
+  return static_cast<int>(RoundHalfEven(stored));
 }
-}  // namespace
 
 int ConfigRecord::PortNumber(double stored) const {
-  int64_t port = RoundHalfEven(stored);
-  return port >= 1 && port <= Ports() ? static_cast<int>(port) : 0;
+  const int port = WholeSetting(stored);
+  return port >= 1 && port <= Ports() ? port : 0;
 }
 
 int ConfigRecord::PlanetNumber(double stored) const {
-  int64_t planet = RoundHalfEven(stored);
-  return planet >= 1 && planet <= Planets() ? static_cast<int>(planet) : 0;
+  const int planet = WholeSetting(stored);
+  return planet >= 1 && planet <= Planets() ? planet : 0;
 }
 
 ConfigRecord DecodeConfig(const Record& r) {
   using namespace config_field;
   ConfigRecord c;
-  c.ScoreboardPathLength = Whole(r, kScoreboardPathLength);
+  c.ScoreboardPathLength = GetNumber(r, kScoreboardPathLength);
   c.ScoreboardPath = GetText(r, c.ScoreboardPathLength);
-  c.StartYear = Whole(r, kStartYear);
-  c.TurnsPerDay = Whole(r, kTurnsPerDay);
-  c.LastPlayerRec = Whole(r, kLastPlayerRec);
-  c.LastSectorRec = Whole(r, kLastSectorRec);
-  c.LastPortRec = Whole(r, kLastPortRec);
-  c.StartFighters = Whole(r, kStartFighters);
-  c.StartCredits = Whole(r, kStartCredits);
-  c.StartHolds = Whole(r, kStartHolds);
-  c.DeleteAfterDays = Whole(r, kDeleteAfterDays);
-  c.LastMaintenanceDay = Whole(r, kLastMaintenanceDay);
-  c.LocalEcho = Whole(r, kLocalEcho);
-  c.LastPlanetRec = Whole(r, kLastPlanetRec);
-  c.LotteryPlays = Whole(r, kLotteryPlays);
-  c.GenesisPorts = Whole(r, kGenesisPorts);
-  c.XannorHQ = Whole(r, kXannorHQ);
-  c.MaxHolds = Whole(r, kMaxHolds);
+  c.StartYear = GetNumber(r, kStartYear);
+  c.TurnsPerDay = GetNumber(r, kTurnsPerDay);
+  c.LastPlayerRec = GetNumber(r, kLastPlayerRec);
+  c.LastSectorRec = GetNumber(r, kLastSectorRec);
+  c.LastPortRec = GetNumber(r, kLastPortRec);
+  c.StartFighters = GetNumber(r, kStartFighters);
+  c.StartCredits = GetNumber(r, kStartCredits);
+  c.StartHolds = GetNumber(r, kStartHolds);
+  c.DeleteAfterDays = GetNumber(r, kDeleteAfterDays);
+  c.LastMaintenanceDay = GetNumber(r, kLastMaintenanceDay);
+  c.LocalEcho = GetNumber(r, kLocalEcho);
+  c.LastPlanetRec = GetNumber(r, kLastPlanetRec);
+  c.LotteryPlays = GetNumber(r, kLotteryPlays);
+  c.GenesisPorts = GetNumber(r, kGenesisPorts);
+  c.XannorHQ = GetNumber(r, kXannorHQ);
+  c.MaxHolds = GetNumber(r, kMaxHolds);
   c.FileStamp = GetNumber(r, kFileStamp);
   return c;
 }

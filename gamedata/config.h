@@ -9,39 +9,56 @@
 
 namespace kt {
 
+// Every setting is held as the number stored, fractions included; a value is
+// rounded (half to even) only where it is used as a record number, an index
+// or a count, through the whole-number accessors below.
 struct ConfigRecord {
   std::string ScoreboardPath;
-  int ScoreboardPathLength = 0;
-  int StartYear = 0;
-  int TurnsPerDay = 0;
-  int LastPlayerRec = 0;
-  int LastSectorRec = 0;
-  int LastPortRec = 0;
-  int StartFighters = 0;
-  int StartCredits = 0;
-  int StartHolds = 0;
-  int DeleteAfterDays = 0;
-  int LastMaintenanceDay = 0;
-  int LocalEcho = 0;
-  int LastPlanetRec = 0;
-  int LotteryPlays = 0;
-  int GenesisPorts = 0;
-  int XannorHQ = 0;
-  int MaxHolds = 0;
+  double ScoreboardPathLength = 0;
+  double StartYear = 0;
+  double TurnsPerDay = 0;
+  double LastPlayerRec = 0;
+  double LastSectorRec = 0;
+  double LastPortRec = 0;
+  double StartFighters = 0;
+  double StartCredits = 0;
+  double StartHolds = 0;
+  double DeleteAfterDays = 0;
+  double LastMaintenanceDay = 0;
+  double LocalEcho = 0;
+  double LastPlanetRec = 0;
+  double LotteryPlays = 0;
+  double GenesisPorts = 0;
+  double XannorHQ = 0;
+  double MaxHolds = 0;
   double FileStamp = 0;
 
-  int Players() const { return LastPlayerRec - 1; }
-  int Sectors() const { return LastSectorRec - LastPlayerRec; }
-  int Ports() const { return LastPortRec - LastSectorRec; }
-  int Planets() const { return LastPlanetRec - LastPortRec; }
+  // The record bounds as whole record numbers.
+  int LastPlayerRecord() const { return WholeSetting(LastPlayerRec); }
+  int LastSectorRecord() const { return WholeSetting(LastSectorRec); }
+  int LastPortRecord() const { return WholeSetting(LastPortRec); }
+  int LastPlanetRecord() const { return WholeSetting(LastPlanetRec); }
+
+  int Players() const { return LastPlayerRecord() - 1; }
+  int Sectors() const { return LastSectorRecord() - LastPlayerRecord(); }
+  int Ports() const { return LastPortRecord() - LastSectorRecord(); }
+  int Planets() const { return LastPlanetRecord() - LastPortRecord(); }
   // A stored port or planet number as a whole number; 0 when it names none
   // of this universe (a damaged record must not reach another kind's records).
   int PortNumber(double stored) const;
   int PlanetNumber(double stored) const;
 
-  int SectorRecord(int sector) const { return LastPlayerRec + sector; }
-  int PortRecord(int port) const { return LastSectorRec + port; }
-  int PlanetRecord(int planet) const { return LastPortRec + planet; }
+  int SectorRecord(int sector) const { return LastPlayerRecord() + sector; }
+  int PortRecord(int port) const { return LastSectorRecord() + port; }
+  int PlanetRecord(int planet) const { return LastPortRecord() + planet; }
+
+  // The headquarters sector and the base year, used as whole numbers.
+  int XannorSector() const { return WholeSetting(XannorHQ); }
+  int BaseYear() const { return WholeSetting(StartYear); }
+
+  // A stored value as a whole number: rounded half to even, and held within
+  // +-1E9 so that a damaged field cannot overflow a conversion or a count.
+  static int WholeSetting(double stored);
 };
 
 // Field-by-field decode and encode; Encode keeps every byte it does not own.

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include "gamedata/device_retry.h"
+
 namespace kt {
 
 namespace {
@@ -48,35 +50,39 @@ int DataFile::RecordCount() const {
 }
 
 Record DataFile::ReadRecord(int n) const {
-  Record r;
-  if (fd_ < 0 || n < 1) return r;
-  size_t done = 0;
-  while (done < r.bytes.size()) {
-    ssize_t got = ::pread(fd_, r.bytes.data() + done, r.bytes.size() - done,
-                          RecordPosition(n) + static_cast<off_t>(done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno("cannot read record " + std::to_string(n));
+  if (fd_ < 0 || n < 1) return Record{};
+  return RetryDeviceOperation([&] {
+    Record r;
+    size_t done = 0;
+    while (done < r.bytes.size()) {
+      ssize_t got = ::pread(fd_, r.bytes.data() + done, r.bytes.size() - done,
+                            RecordPosition(n) + static_cast<off_t>(done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        ThrowErrno("cannot read record " + std::to_string(n));
+      }
+      if (got == 0) break;  // end of file: the rest stays zero
+      done += static_cast<size_t>(got);
     }
-    if (got == 0) break;  // end of file: the rest stays zero
-    done += static_cast<size_t>(got);
-  }
-  return r;
+    return r;
+  });
 }
 
 void DataFile::WriteRecord(int n, const Record& r) {
   if (fd_ < 0) throw std::system_error(EBADF, std::generic_category(), "data file not open");
   if (n < 1) throw std::system_error(EINVAL, std::generic_category(), "bad record number");
-  size_t done = 0;
-  while (done < r.bytes.size()) {
-    ssize_t put = ::pwrite(fd_, r.bytes.data() + done, r.bytes.size() - done,
-                           RecordPosition(n) + static_cast<off_t>(done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno("cannot write record " + std::to_string(n));
+  RetryDeviceOperation([&] {
+    size_t done = 0;
+    while (done < r.bytes.size()) {
+      ssize_t put = ::pwrite(fd_, r.bytes.data() + done, r.bytes.size() - done,
+                             RecordPosition(n) + static_cast<off_t>(done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        ThrowErrno("cannot write record " + std::to_string(n));
+      }
+      done += static_cast<size_t>(put);
     }
-    done += static_cast<size_t>(put);
-  }
+  });
 }
 
 void DataFile::Truncate() {

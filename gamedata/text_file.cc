@@ -5,6 +5,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "gamedata/device_retry.h"
+
 namespace kt {
 
 namespace {
@@ -26,12 +28,14 @@ std::optional<std::vector<std::string>> ReadTextLines(const std::string& path) {
 }
 
 void AppendLine(const std::string& path, const std::string& line) {
-  std::FILE* f = std::fopen(path.c_str(), "ab");
-  if (!f) ThrowErrno("cannot append to " + path);
-  std::string out = line + kLineEnd;
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) ThrowErrno("cannot write " + path);
+  RetryDeviceOperation([&] {
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    if (!f) ThrowErrno("cannot append to " + path);
+    std::string out = line + kLineEnd;
+    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) ThrowErrno("cannot write " + path);
+  });
 }
 
 void WriteLines(const std::string& path, const std::vector<std::string>& lines) {

@@ -13,22 +13,22 @@ const char* const kEraseToLineEnd = "\x1b[K";
 
 std::string NumberAlone(double value) { return NumberText(value) + " "; }
 
-void Console::Print(std::string_view text) {
+void PlainConsole::Print(std::string_view text) {
   out_ << text;
   column_ += static_cast<int>(text.size());
 }
 
-void Console::Line(std::string_view text) {
+void PlainConsole::Line(std::string_view text) {
   out_ << text << '\n';
   column_ = 0;
   out_.flush();
 }
 
-void Console::EndLine() {
+void PlainConsole::EndLine() {
   if (column_ > 0) Line();
 }
 
-void Console::NextZone() {
+void PlainConsole::NextZone() {
   const int next = (column_ / kPrintZoneWidth + 1) * kPrintZoneWidth;
   if (next + kPrintZoneWidth > kScreenWidth) {
     Line();
@@ -38,7 +38,7 @@ void Console::NextZone() {
   column_ = next;
 }
 
-void Console::Overwrite(std::string_view text) {
+void PlainConsole::Overwrite(std::string_view text) {
   if (terminal_) {
     out_ << '\r';
     column_ = 0;
@@ -51,7 +51,7 @@ void Console::Overwrite(std::string_view text) {
   }
 }
 
-void Console::ToBottomLine() {
+void PlainConsole::ToBottomLine() {
   if (terminal_) {
     out_ << kToBottomLine;
     column_ = 0;
@@ -60,7 +60,7 @@ void Console::ToBottomLine() {
   }
 }
 
-void Console::ClearBottomLine() {
+void PlainConsole::ClearBottomLine() {
   if (!terminal_) return;
   out_ << kToBottomLine;
   column_ = 0;
@@ -68,7 +68,7 @@ void Console::ClearBottomLine() {
   out_.flush();
 }
 
-void Console::Bell() {
+void PlainConsole::Bell() {
   out_ << '\a';
   out_.flush();
 }

@@ -10,9 +10,9 @@
 
 namespace kt {
 
-class Console {
+class PlainConsole {
  public:
-  Console(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
+  PlainConsole(std::ostream& out, bool terminal) : out_(out), terminal_(terminal) {}
 
   bool IsTerminal() const { return terminal_; }
   int Column() const { return column_; }

@@ -6,7 +6,7 @@
 namespace kt {
 
 void InitProgress::Begin(Stage stage) {
-  Console& c = console_;
+  PlainConsole& c = console_;
   switch (stage) {
     case Stage::kSectors:
       c.Line();

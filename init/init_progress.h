@@ -8,7 +8,7 @@ namespace kt {
 
 class InitProgress : public UniverseProgress {
  public:
-  explicit InitProgress(Console& console) : console_(console) {}
+  explicit InitProgress(PlainConsole& console) : console_(console) {}
   void Begin(Stage stage) override;
   void Wormhole(int from, int to) override;
   void Verifying(int target) override;
@@ -18,7 +18,7 @@ class InitProgress : public UniverseProgress {
   void PortsWritten() override;
 
  private:
-  Console& console_;
+  PlainConsole& console_;
 };
 
 }  // namespace kt

@@ -23,10 +23,6 @@ constexpr int kDefaultTurnsPerDay = 500;
 constexpr int kDefaultLotteryPlays = 3;
 constexpr int kDefaultGenesisPorts = 200;
 constexpr int kDefaultMaxHolds = 1000;
-// The headquarters is drawn from the sector count less the seven sectors
-// of Earth and its neighbours.
-constexpr int kHeadquartersDraw = kUniverseSectors - 7;
-constexpr int kFirstHeadquartersSector = 8;
 constexpr const char* kDefaultScoreboard = "KTSCORE.ASC";
 
 std::string Trimmed(const std::string& text) {
@@ -36,18 +32,7 @@ std::string Trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-// INT(RND * 993 + 1), drawn again while it falls on Earth or one of its six
-// neighbours: the headquarters' 100000 fighters would bar the sector where
-// every new ship starts.
-int DrawHeadquarters(SingleRandom& rnd) {
-  int hq;
-  do {
-    hq = static_cast<int>(rnd.Draw() * kHeadquartersDraw + 1);
-  } while (hq < kFirstHeadquartersSector);
-  return hq;
-}
-
-void Banner(Console& c) {
+void Banner(PlainConsole& c) {
   c.Line();
   c.Line("            Korvex Trader Initialization Program");
   c.Line("                     By Brelmont");
@@ -59,7 +44,7 @@ void Banner(Console& c) {
 }
 
 // Record 1 with the default settings, shown as they are set.
-void DefaultSettings(InitState& state, SingleRandom& rnd, Console& c, Record& config) {
+void DefaultSettings(InitState& state, SingleRandom& rnd, PlainConsole& c, Record& config) {
   using namespace config_field;
   const Date today = state.clock.Today();
   const int year = today.year % 100;
@@ -105,21 +90,26 @@ void DefaultSettings(InitState& state, SingleRandom& rnd, Console& c, Record& co
 }
 
 // The one setting that cannot be guessed: where the scoreboard bulletin goes.
-void AskScoreboard(std::istream& in, std::ostream& out, Console& c, Record& config) {
+void AskScoreboard(std::istream& in, std::ostream& out, PlainConsole& c, Record& config) {
   c.Line("If at any time you wish to change these settings, run KTCONFIG.");
   c.Line();
   c.Line("Please input filename for the Scoreboard Bulletin.");
   c.Line("Include FULL PATH and NAME of file! ([ENTER] for KTSCORE.ASC) : ");
-  c.Print("-=> ");
-  std::string path = AskLine(in, out);
-  if (path.empty()) path = kDefaultScoreboard;
-  // The text field keeps 41 characters; the length field the whole answer's.
+  std::string path;
+  while (true) {
+    c.Print("-=> ");
+    path = AskLine(in, out);
+    if (path.empty()) path = kDefaultScoreboard;
+    // A longer path would be stored cut, and the bulletin written elsewhere.
+    if (path.size() <= static_cast<size_t>(kTextFieldSize)) break;
+    c.Line("Too long! 41 chars max!!");
+  }
   SetText(config, path);
   SetNumber(config, config_field::kScoreboardPathLength, static_cast<double>(path.size()));
   c.Line();
 }
 
-void WriteFreePlayers(DataFile& file, Console& c) {
+void WriteFreePlayers(DataFile& file, PlainConsole& c) {
   c.Line();
   c.Line("Generating Player Records for" + NumberAlone(kInitPlayers) + "Players.");
   Record free_player;
@@ -127,7 +117,7 @@ void WriteFreePlayers(DataFile& file, Console& c) {
   for (int r = 2; r <= kInitPlayers + 1; ++r) file.WriteRecord(r, free_player);
 }
 
-void Closing(Console& c) {
+void Closing(PlainConsole& c) {
   c.Line();
   c.Line("Initialization completed sucessfully!");
   c.Line();
@@ -153,7 +143,7 @@ std::string AskLine(std::istream& in, std::ostream& out) {
 int RunKtInit(InitState& state, std::istream& in, std::ostream& out) {
   state.random.Reseed(state.clock.SecondsSinceMidnight());
   SingleRandom rnd(state.random);
-  Console console(out, state.terminal);
+  PlainConsole console(out, state.terminal);
 
   Banner(console);
   console.Print("Continue (Y/N)? ");

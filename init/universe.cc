@@ -103,16 +103,29 @@ void PlaceXannor(DataFile& file, int last_player, int hq) {
   file.SetNumber(last_player + 1, sector_field::kXannorGroup, hq);
 }
 
-void WriteRadioFile(const std::vector<RadioMessage>& messages) {
-  if (std::remove(kRadioFileName) != 0 && errno != ENOENT)
+void WriteRadioFile(const std::string& path, const std::vector<RadioMessage>& messages) {
+  if (std::remove(path.c_str()) != 0 && errno != ENOENT)
     throw std::system_error(errno, std::generic_category(), "cannot delete radio file");
   if (messages.empty()) return;
   RadioFile radio;
-  radio.Open();
+  radio.Open(path);
   for (const RadioMessage& m : messages) radio.Append(m);
 }
 
+// The headquarters is drawn from the sector count less the seven sectors
+// of Earth and its neighbours.
+constexpr int kHeadquartersDraw = kUniverseSectors - 7;
+constexpr int kFirstHeadquartersSector = 8;
+
 }  // namespace
+
+int DrawHeadquarters(SingleRandom& rnd) {
+  int hq;
+  do {
+    hq = static_cast<int>(rnd.Draw() * kHeadquartersDraw + 1);
+  } while (hq < kFirstHeadquartersSector);
+  return hq;
+}
 
 std::vector<std::string> NewspaperBanner(Clock& clock) {
   static const char* const kBanner[] = {
@@ -160,13 +173,13 @@ void GenerateUniverse(DataFile& file, Random& random, Clock& clock, UniverseProg
   file.Close();
   std::vector<std::string> news = options.NewsPreface;
   for (std::string& line : NewspaperBanner(clock)) news.push_back(std::move(line));
-  WriteLines(kNewsFileName, news);
+  WriteLines(options.NewsPath, news);
 
   progress.Begin(Stage::kAliasFile);
-  WriteLines(kAliasFileName, {FormatAliasLine({"Dummy", "Dummy", "Dummy", "Dummy"})});
+  WriteLines(options.AliasPath, {FormatAliasLine({"Dummy", "Dummy", "Dummy", "Dummy"})});
 
   progress.Begin(Stage::kRadioFile);
-  WriteRadioFile(options.RadioMessages);
+  WriteRadioFile(options.RadioPath, options.RadioMessages);
 }
 
 }  // namespace kt

@@ -9,7 +9,10 @@
 
 #include "gamedata/clock.h"
 #include "gamedata/data_file.h"
+#include "gamedata/alias_file.h"
 #include "gamedata/radio_file.h"
+#include "gamedata/text_file.h"
+#include "init/single_random.h"
 #include "init/universe_progress.h"
 
 namespace kt {
@@ -35,13 +38,22 @@ struct UniverseOptions {
   std::vector<std::string> NewsPreface;
   // The new radio file's messages; none: the game starts without the file.
   std::vector<RadioMessage> RadioMessages;
+  // Where the new side files are written.
+  std::string NewsPath = kNewsFileName;
+  std::string AliasPath = kAliasFileName;
+  std::string RadioPath = kRadioFileName;
 };
+
+// The Xannor headquarters of a new game: INT(RND * 993 + 1), drawn again
+// while it falls on Earth or one of its six neighbours, whose 100000
+// fighters would bar the sectors where every new ship starts.
+int DrawHeadquarters(SingleRandom& rnd);
 
 // Builds a universe into the emptied data file, whose record 1 already holds
 // LastPlayerRec, StartYear and XannorHQ and whose player records are
 // written. Writes every sector, port and planet record and the three upper
-// bounds into record 1, closes the data file and writes the side files in
-// the current directory. Throws std::system_error on file errors.
+// bounds into record 1, closes the data file and writes the side files
+// where the options say. Throws std::system_error on file errors.
 void GenerateUniverse(DataFile& file, Random& random, Clock& clock, UniverseProgress& progress,
                       const UniverseOptions& options = {});
 

@@ -3,7 +3,6 @@
 #include <sstream>
 
 #include "config/config_editor.h"
-#include "config/typed_number.h"
 #include "gamedata/config.h"
 #include "gamedata/fields.h"
 #include "gamedata/records.h"
@@ -325,15 +324,6 @@ TEST(EditorWithoutGame, RefusesAndLeavesNoFileBehind) {
   std::ostringstream out;
   EXPECT_EQ(1, RunConfigEditor(state, in, out));
   EXPECT_EQ("abc", dir.Slurp("ktdata.dat"));
-}
-
-TEST(TypedNumber, ReadsLeadingNumberLikeTheSysopTypedIt) {
-  const struct {
-    const char* text;
-    double value;
-  } kCases[] = {{"", 0},      {"42", 42},     {"  42  ", 42}, {"-4", -4},  {"+7", 7},  {"12abc", 12},
-                {"abc", 0},   {"2.5", 2.5},   {".5", 0.5},    {"1.2.3", 1.2}, {"-", 0}, {"1e3", 1}};
-  for (const auto& c : kCases) EXPECT_EQ(c.value, TypedNumber(c.text)) << c.text;
 }
 
 }  // namespace

@@ -16,13 +16,14 @@
 #include "gamedata/data_file.h"
 #include "gamedata/fields.h"
 #include "tests/config_editor_game.h"
+#include "tests/patience.h"
 #include "tests/temp_dir.h"
 
 namespace kt {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kPatience = std::chrono::seconds(10);
+constexpr auto kPatience = std::chrono::milliseconds(testing::kPatienceMs);
 
 // KTCONFIG on a pseudo terminal, as a sysop runs it.
 class EditorOnTerminal : public ::testing::Test {

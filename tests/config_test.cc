@@ -81,6 +81,42 @@ TEST_F(LoadConfigTest, ValuesInsideEachProgramsRangeAreKept) {
   EXPECT_EQ(9, LoadConfig(file_, Program::kGame).LotteryPlays);
 }
 
+// Settings keep their fractions as stored: a correction compares the stored
+// number, and only record numbers are rounded (half to even).
+TEST_F(LoadConfigTest, SettingsKeepTheNumberStored) {
+  ConfigRecord c = OutOfRange();
+  c.LotteryPlays = 3.5;
+  c.TurnsPerDay = 99.5;
+  c.MaxHolds = 50.5;
+  c.StartHolds = 10.25;
+  c.DeleteAfterDays = 1.5;
+  c.LastMaintenanceDay = 100.5;
+  c.LastPlayerRec = 50.5;
+  c.LastSectorRec = 1051.5;
+  c.XannorHQ = 85.5;
+  Store(c);
+  const ConfigRecord game = LoadConfig(file_, Program::kGame);
+  EXPECT_EQ(3.5, game.LotteryPlays);
+  EXPECT_EQ(500, game.TurnsPerDay);  // 99.5 is below 100
+  EXPECT_EQ(50.5, game.MaxHolds);
+  EXPECT_EQ(10.25, game.StartHolds);
+  EXPECT_EQ(1.5, game.DeleteAfterDays);
+  EXPECT_EQ(100.5, game.LastMaintenanceDay);
+  EXPECT_EQ(85.5, game.XannorHQ);
+  EXPECT_EQ(86, game.XannorSector());
+  EXPECT_EQ(50, game.LastPlayerRecord());
+  EXPECT_EQ(1052, game.LastSectorRecord());
+  EXPECT_EQ(49, game.Players());
+  EXPECT_EQ(1002, game.Sectors());
+  EXPECT_EQ(50 + 7, game.SectorRecord(7));
+  c.TurnsPerDay = 100.5;
+  c.MaxHolds = 1000.5;
+  Store(c);
+  EXPECT_EQ(100.5, LoadConfig(file_, Program::kGame).TurnsPerDay);
+  EXPECT_EQ(1000, LoadConfig(file_, Program::kGame).MaxHolds);  // above 1000
+  EXPECT_EQ(50, LoadConfig(file_, Program::kReinit).MaxHolds);
+}
+
 TEST_F(LoadConfigTest, MissingHeadquartersIsWrittenBackAsSector85) {
   for (Program p : {Program::kGame, Program::kMaintenance, Program::kReinit}) {
     ConfigRecord c = OutOfRange();
@@ -146,7 +182,7 @@ namespace {
 
 TEST(ConfigRecord, PortAndPlanetNumbersOutsideTheUniverseNameNone) {
   ConfigRecord c = testing::DefaultConfig({.players = 5, .sectors = 20, .ports = 4, .planets = 3});
-  const std::pair<double, int> ports[] = {{1, 1}, {4, 4}, {5, 0}, {0, 0}, {-1, 0}, {3.5, 4}, {1e9, 0}};
+  const std::pair<double, int> ports[] = {{1, 1}, {4, 4}, {5, 0}, {0, 0}, {-1, 0}, {3.5, 4}, {1e9, 0}, {-1e30, 0}, {1e38, 0}};
   for (auto [stored, port] : ports) EXPECT_EQ(port, c.PortNumber(stored)) << stored;
   EXPECT_EQ(3, c.PlanetNumber(3));
   EXPECT_EQ(0, c.PlanetNumber(4));
@@ -162,12 +198,11 @@ TEST(ConfigRecord, DamagedBoundsDecodeWithinRange) {
   SetNumber(r, config_field::kLastPortRec, 1.7e38);
   SetNumber(r, config_field::kLastPlanetRec, -1e10);
   ConfigRecord c = DecodeConfig(r);
-  EXPECT_EQ(1000000000, c.LastPlayerRec);
-  EXPECT_EQ(-1000000000, c.LastSectorRec);
+  EXPECT_EQ(1000000000, c.LastPlayerRecord());
+  EXPECT_EQ(-1000000000, c.LastSectorRecord());
   EXPECT_EQ(-2000000000, c.Sectors());
   EXPECT_EQ(2000000000, c.Ports());
   EXPECT_EQ(-2000000000, c.Planets());
-  EXPECT_EQ(0, c.PortNumber(1.7e38));
   EXPECT_EQ(0, c.PlanetNumber(5));
 }
 

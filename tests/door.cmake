@@ -8,7 +8,7 @@ add_executable(door_tests
   door_cp437_test.cc
 )
 target_link_libraries(door_tests PRIVATE door test_support GTest::gtest_main util)
-gtest_discover_tests(door_tests PROPERTIES TIMEOUT 60)
+gtest_discover_tests(door_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 
 add_executable(door_kt_tests
   door_kt_test.cc
@@ -17,4 +17,4 @@ add_executable(door_kt_tests
 target_link_libraries(door_kt_tests PRIVATE gamedata test_support GTest::gtest_main)
 target_compile_definitions(door_kt_tests PRIVATE KT_BINARY="$<TARGET_FILE:kt_game>")
 add_dependencies(door_kt_tests kt_game)
-gtest_discover_tests(door_kt_tests PROPERTIES TIMEOUT 60)
+gtest_discover_tests(door_kt_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)

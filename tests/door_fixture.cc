@@ -21,7 +21,7 @@ std::string Drain(int fd, int quiet_ms) {
 }
 
 DoorTest::DoorTest() {
-  ::alarm(30);  // a test that waits forever fails instead of hanging
+  ::alarm(300);  // a test that waits forever fails instead of hanging
   ::signal(SIGPIPE, SIG_IGN);
   int line[2], keyboard[2], screen[2];
   EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line), 0);

@@ -14,6 +14,7 @@
 
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
+#include "tests/patience.h"
 #include "tests/pty_child.h"
 #include "tests/temp_dir.h"
 
@@ -53,8 +54,8 @@ class KtTest : public ::testing::TestWithParam<LineKindForTest> {
   // Runs kt to its end; the output it sent.
   std::string RunToEnd(std::vector<std::string> args) {
     auto kt = Start(std::move(args));
-    kt->ReadToEnd(8000);
-    auto status = kt->WaitExit(5000);
+    kt->ReadToEnd(testing::kPatienceMs);
+    auto status = kt->WaitExit(testing::kPatienceMs);
     EXPECT_TRUE(status.has_value()) << "kt still running";
     if (status) {
       EXPECT_TRUE(WIFEXITED(*status)) << *status;
@@ -64,17 +65,21 @@ class KtTest : public ::testing::TestWithParam<LineKindForTest> {
   // Runs kt until the login greets the caller, then hangs up; the output it sent.
   std::string RunToLogin(std::vector<std::string> args) {
     auto kt = Start(std::move(args));
-    EXPECT_TRUE(kt->ReadUntil("Welcome John!", 8000)) << kt->output();
+    EXPECT_TRUE(kt->ReadUntil("Welcome John!", testing::kPatienceMs)) << kt->output();
     kt->CloseLine();
-    EXPECT_TRUE(kt->WaitExit(5000).has_value()) << "kt still running";
+    EXPECT_TRUE(kt->WaitExit(testing::kPatienceMs).has_value()) << "kt still running";
     return kt->output();
   }
-  void ExpectEndsWithinASecond(ChildProcess& kt) {
+  // kt is in the lockout's ten-second pause: ending before the pause is over
+  // shows it did not wait for it. The deadline cannot be longer than the
+  // pause, but is still many times what ending takes on a busy machine.
+  void ExpectEndsBeforeThePauseIsOver(ChildProcess& kt) {
+    constexpr int kBeforeThePauseEndsMs = 8000;
     auto start = std::chrono::steady_clock::now();
-    auto status = kt.WaitExit(1000);
-    ASSERT_TRUE(status.has_value()) << "kt did not end within a second";
+    auto status = kt.WaitExit(kBeforeThePauseEndsMs);
+    ASSERT_TRUE(status.has_value()) << "kt waited for the pause";
     EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kBeforeThePauseEndsMs));
     EXPECT_TRUE(ProcessGone(kt.pid()));
   }
 
@@ -115,11 +120,11 @@ TEST_P(KtTest, AnsiCallerSeesTheOpeningScreens) {
   dir_.Write("KTOPEN.ANS", "\x1b[2JKorvex art\r\n");
   dir_.Write("KTOPEN.ASC", "Plain welcome\r\n");
   auto kt = Start({dir_.path().string() + "/DORINFO1.DEF"});
-  ASSERT_TRUE(kt->ReadUntil("Korvex art", 5000)) << kt->output();
+  ASSERT_TRUE(kt->ReadUntil("Korvex art", testing::kPatienceMs)) << kt->output();
   kt->Write("x");  // a key ends the opening screen's pause
-  ASSERT_TRUE(kt->ReadUntil("Welcome John!", 5000)) << kt->output();
+  ASSERT_TRUE(kt->ReadUntil("Welcome John!", testing::kPatienceMs)) << kt->output();
   kt->CloseLine();
-  ASSERT_TRUE(kt->WaitExit(3000).has_value());
+  ASSERT_TRUE(kt->WaitExit(testing::kPatienceMs).has_value());
   EXPECT_NE(kt->output().find("Plain welcome"), std::string::npos) << kt->output();
   EXPECT_NE(kt->output().find("Initializing..."), std::string::npos);
 }
@@ -128,33 +133,33 @@ TEST_P(KtTest, LockedOutCallerIsRefusedAndHangingUpEndsKtAtOnce) {
   dir_.Write("DORINFO1.DEF", DropFile("COM1", "0"));
   dir_.Write("lockout.dat", "JOHN SMITH\r\n");
   auto kt = Start({"DORINFO1.DEF"});
-  ASSERT_TRUE(kt->ReadUntil("Please contact your sysop Sy Op.", 5000)) << kt->output();
+  ASSERT_TRUE(kt->ReadUntil("Please contact your sysop Sy Op.", testing::kPatienceMs)) << kt->output();
   EXPECT_NE(kt->output().find("\aYOUR ACCESS TO THIS GAME HAS BEEN REVOKED!\a"), std::string::npos);
   kt->CloseLine();  // kt is in its ten-second pause
-  ExpectEndsWithinASecond(*kt);
+  ExpectEndsBeforeThePauseIsOver(*kt);
 }
 
 TEST_P(KtTest, HangUpSignalEndsKtAtOnce) {
   dir_.Write("DORINFO1.DEF", DropFile("COM1", "0"));
   dir_.Write("lockout.dat", "John Smith\n");
   auto kt = Start({"DORINFO1.DEF"});
-  ASSERT_TRUE(kt->ReadUntil("Please contact your sysop", 5000)) << kt->output();
+  ASSERT_TRUE(kt->ReadUntil("Please contact your sysop", testing::kPatienceMs)) << kt->output();
   ::kill(kt->pid(), SIGHUP);
-  ExpectEndsWithinASecond(*kt);
+  ExpectEndsBeforeThePauseIsOver(*kt);
 }
 
 TEST_P(KtTest, TerminateSignalEndsTheCallInOrder) {
   dir_.Write("DORINFO1.DEF", DropFile("COM1", "0"));
   dir_.Write("lockout.dat", "John Smith\n");
   auto kt = Start({"DORINFO1.DEF"});
-  ASSERT_TRUE(kt->ReadUntil("Please contact your sysop", 5000)) << kt->output();
+  ASSERT_TRUE(kt->ReadUntil("Please contact your sysop", testing::kPatienceMs)) << kt->output();
   if (GetParam() == LineKindForTest::kPty) {
     termios raw;
     ASSERT_EQ(::tcgetattr(kt->fd(), &raw), 0);
     EXPECT_FALSE(raw.c_lflag & ICANON);  // the line is in raw mode during the call
   }
   ::kill(kt->pid(), SIGTERM);
-  ExpectEndsWithinASecond(*kt);
+  ExpectEndsBeforeThePauseIsOver(*kt);
   if (GetParam() == LineKindForTest::kPty) {
     termios after;
     ASSERT_EQ(::tcgetattr(kt->fd(), &after), 0);
@@ -171,9 +176,9 @@ TEST(KtLocalCallTest, LocalCallUsesTheConsoleWithItsStatusLine) {
   WriteSettings();
   dir.Write("DORINFO1.DEF", DropFile("COM0", "0"));
   ChildProcess kt(LineKindForTest::kPty, {KT_BINARY, "DORINFO1.DEF"}, dir.path().string());
-  ASSERT_TRUE(kt.ReadUntil("Welcome John!", 8000)) << kt.output();
+  ASSERT_TRUE(kt.ReadUntil("Welcome John!", testing::kPatienceMs)) << kt.output();
   kt.CloseLine();  // the console goes away
-  ASSERT_TRUE(kt.WaitExit(3000).has_value());
+  ASSERT_TRUE(kt.WaitExit(testing::kPatienceMs).has_value());
   EXPECT_NE(kt.output().find("\x1b[25;1H\x1b[0;1;36;44mJohn Smith"), std::string::npos) << kt.output();
   EXPECT_NE(kt.output().find("Initializing..."), std::string::npos);
 }

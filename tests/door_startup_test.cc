@@ -3,6 +3,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -15,6 +17,7 @@
 #include "door/startup.h"
 #include "door/status.h"
 #include "gamedata/config.h"
+#include "gamedata/device_retry.h"
 #include "gamedata/mbf.h"
 #include "tests/door_fixture.h"
 
@@ -124,7 +127,7 @@ class StartUpTest : public DoorTest {
     hooks.DrawBasePrices = [this](Session&) { calls_.push_back("prices"); };
     hooks.LoadPlayerSectors = [this](Session&, DataFile& f, const ConfigRecord& c) {
       EXPECT_TRUE(f.IsOpen());
-      calls_.push_back("sectors " + std::to_string(c.LastPlayerRec));
+      calls_.push_back("sectors " + std::to_string(c.LastPlayerRecord()));
     };
     hooks.ShowCredits = [this](Session& s) {
       calls_.push_back("credits");
@@ -300,15 +303,66 @@ TEST_F(ErrorTrapSessionTest, StringTooLongInACommandGoesBackToTheSector) {
             }),
             StepResult::kArrive);
   EXPECT_EQ(runs, 1);
-  // A device error is retried, and the step goes through.
-  runs = 0;
-  EXPECT_EQ(RunUnderMainTrap(s_, [&] {
-              if (++runs < 3) throw std::system_error(EIO, std::generic_category());
-            }),
-            StepResult::kDone);
-  EXPECT_EQ(runs, 3);
-  // A device that keeps failing is not retried for ever.
-  EXPECT_THROW(RunUnderMainTrap(s_, [&] { throw std::system_error(EIO, std::generic_category()); }), EndCall);
+}
+
+// A device error is retried at the read or write that failed: the rest of
+// the step (a turn charged, a record written) happens once.
+TEST_F(ErrorTrapSessionTest, MainTrapRetriesTheFailingOperationNotTheStep) {
+  const struct {
+    int error;
+    int failures;
+    bool goes_through;
+  } kCases[] = {{EIO, 1, true}, {ETIMEDOUT, 2, true}, {EIO, kMaxRetries, true}, {EIO, kMaxRetries + 1, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << "errno " << c.error << ", failures " << c.failures);
+    int steps = 0, tries = 0, after = 0;
+    auto step = [&] {
+      ++steps;
+      RetryDeviceOperation([&] {
+        if (++tries <= c.failures) throw std::system_error(c.error, std::generic_category());
+      });
+      ++after;
+    };
+    if (c.goes_through) {
+      EXPECT_EQ(RunUnderMainTrap(s_, step), StepResult::kDone);
+      EXPECT_EQ(after, 1);
+    } else {
+      EXPECT_THROW(RunUnderMainTrap(s_, step), EndCall);  // a device that keeps failing ends the call
+      EXPECT_EQ(after, 0);
+    }
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(tries, std::min(c.failures, kMaxRetries) + 1);
+  }
+  // Outside a trap (the batch programs) nothing is retried.
+  int tries = 0;
+  EXPECT_THROW(RetryDeviceOperation([&] {
+                 ++tries;
+                 throw std::system_error(EIO, std::generic_category());
+               }),
+               std::system_error);
+  EXPECT_EQ(tries, 1);
+}
+
+TEST_F(ErrorTrapSessionTest, ProcedureTrapRetriesOnlyATimeoutAtTheFailingOperation) {
+  int steps = 0, tries = 0;
+  RunUnderProcedureTrap(s_, TrappedOperation::kOther, [&] {
+    ++steps;
+    RetryDeviceOperation([&] {
+      if (++tries < 3) throw std::system_error(ETIMEDOUT, std::generic_category());
+    });
+  });
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(tries, 3);
+  tries = 0;
+  EXPECT_THROW(RunUnderProcedureTrap(s_, TrappedOperation::kAliasFile,
+                                     [&] {
+                                       RetryDeviceOperation([&] {
+                                         ++tries;
+                                         throw std::system_error(EIO, std::generic_category());
+                                       });
+                                     }),
+               EndCall);
+  EXPECT_EQ(tries, 1);
 }
 
 TEST_F(ErrorTrapSessionTest, ProcedureTrapMessagesByOperation) {

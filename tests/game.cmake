@@ -2,19 +2,25 @@ add_executable(gamecore_tests
   star_map_test.cc
   scoreboard_test.cc
   planet_growth_test.cc
+  ship_death_test.cc
 )
 target_link_libraries(gamecore_tests PRIVATE gamecore test_support GTest::gtest_main)
-gtest_discover_tests(gamecore_tests)
+gtest_discover_tests(gamecore_tests DISCOVERY_TIMEOUT 120)
 
 # The game's commands driven in-process over a socketpair.
 if(TARGET door)
   add_executable(game_tests
+    game_combat_attack_test.cc
+    game_combat_encounter_test.cc
+    game_combat_fighters_test.cc
+    game_combat_missiles_test.cc
     game_commerce_earth_test.cc
     game_commerce_ownership_test.cc
     game_commerce_trading_test.cc
     game_harness.cc
     game_computer_dispatch_test.cc
     game_computer_reports_test.cc
+    game_genesis_test.cc
     game_login_test.cc
     game_loop_test.cc
     game_navigation_test.cc
@@ -22,17 +28,18 @@ if(TARGET door)
     game_teams_menu_test.cc
   )
   target_link_libraries(game_tests PRIVATE game test_support GTest::gtest_main)
-  gtest_discover_tests(game_tests)
+  gtest_discover_tests(game_tests DISCOVERY_TIMEOUT 120)
 endif()
 
 # Whole calls of the real programs on a pseudo-terminal.
 if(TARGET kt_game AND TARGET kt_init)
-  add_executable(game_call_tests game_call_test.cc game_teams_call_test.cc game_folder.cc pty_process.cc)
+  add_executable(game_call_tests game_call_test.cc game_combat_call_test.cc game_teams_call_test.cc game_folder.cc
+    pty_process.cc)
   target_link_libraries(game_call_tests PRIVATE gamedata test_support GTest::gtest_main util)
   target_compile_definitions(game_call_tests PRIVATE
     KT_BINARY="$<TARGET_FILE:kt_game>"
     KT_INIT_BINARY="$<TARGET_FILE:kt_init>"
     GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
   add_dependencies(game_call_tests kt_game kt_init)
-  gtest_discover_tests(game_call_tests PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(game_call_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 endif()

@@ -92,7 +92,7 @@ TEST_F(GameCallTest, NewcomerRegistersMovesAndQuitsWithTheScoreboard) {
   EXPECT_LE(p.TurnsLeft, 498);
   DataFile f = OpenDataFile();
   ConfigRecord c = LoadConfig(f, Program::kGame);
-  EXPECT_EQ(DayNumber(c.StartYear, SystemClock().Today()), p.LastCallDay);
+  EXPECT_EQ(DayNumber(c.BaseYear(), SystemClock().Today()), p.LastCallDay);
   if (kt.Output().find("BLACK HOLE") == std::string::npos) {
     EXPECT_EQ(1, p.Sector);  // moved to 3, then flown back by the autopilot
     EXPECT_EQ(3, p.PreviousSector);

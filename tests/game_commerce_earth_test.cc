@@ -94,6 +94,15 @@ TEST_F(EarthTest, DockingInSectorOneOpensTheShop) {
   EXPECT_EQ(499, Shopper().TurnsLeft);
 }
 
+TEST_F(EarthTest, RLaunchesARobot) {
+  h_.PlayAs(kShopper);
+  h_.TypeAnswers("R\r\r");
+  Next next = Next::kMainPrompt;
+  h_.Run([&] { next = EarthShop(h_.game()); });
+  EXPECT_EQ(Next::kRedisplaySector, next);
+  EXPECT_NE(h_.Output().find("Send your robot sensor probe to what sector?"), std::string::npos);
+}
+
 TEST_F(EarthTest, OnlyTheFirstCharacterChoosesAnItemButAMustStandAlone) {
   struct Case {
     const char* answers;
@@ -105,8 +114,7 @@ TEST_F(EarthTest, OnlyTheFirstCharacterChoosesAnItemButAMustStandAlone) {
       {"A\r\r", "Buy how much shield power? [0]? ", "INAVLID CHOICE!"},
       {"AB\r", "INAVLID CHOICE!", "shield power"},
       {"X\r", "INAVLID CHOICE!", nullptr},
-      {"R\r", "INAVLID CHOICE!", nullptr},  // robots and planets are not offered here yet
-      {"L\r", "INAVLID CHOICE!", nullptr},
+      {"L\r", "INAVLID CHOICE!", nullptr},  // planets are not offered here yet
       {"I\r", "[ Info ]", "INAVLID CHOICE!"},
       {"4E\r\r", "Buy how many fighters? [0]? ", "INAVLID CHOICE!"},
       {"MC\r", "INAVLID CHOICE!", nullptr},                    // not inside "RLM0C"

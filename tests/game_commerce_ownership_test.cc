@@ -29,7 +29,7 @@ class OwnershipTest : public ::testing::Test {
     h_.universe().AddPlayer(kSeller, "Dark Star", 5);
     // Port 2 was refreshed just now: productions 100, 200 and 300.
     PortRecord p = h_.universe().Port(kPort);
-    p.RefreshDay = DayNumber(h_.universe().config().StartYear, h_.clock().Today());
+    p.RefreshDay = DayNumber(h_.universe().config().BaseYear(), h_.clock().Today());
     p.RefreshMinute = 720;
     p.Production = {100, 200, 300};
     h_.universe().PutPort(kPort, p);

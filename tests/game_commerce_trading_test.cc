@@ -30,7 +30,7 @@ class TradingTest : public ::testing::Test {
     h_.universe().AddPlayer(kOwner, "Dark Star", 5);
     h_.game().BasePrices = {21, 30, 40};
   }
-  double Today() { return DayNumber(h_.universe().config().StartYear, h_.clock().Today()); }
+  double Today() { return DayNumber(h_.universe().config().BaseYear(), h_.clock().Today()); }
 
   // Ore bought by the port (400 wanted after two days), organics bought (100
   // wanted), equipment sold (1600 on hand).
@@ -150,7 +150,7 @@ TEST_F(TradingTest, QuantityAnswers) {
     h.universe().AddPlayer(kTrader, "Star Lord", kPortSector);
     h.game().BasePrices = {21, 30, 40};
     PortRecord p = h.universe().Port(kPort);
-    p.RefreshDay = DayNumber(h.universe().config().StartYear, h.clock().Today()) - 2;
+    p.RefreshDay = DayNumber(h.universe().config().BaseYear(), h.clock().Today()) - 2;
     p.RefreshMinute = 720;
     p.Units = {0, 0, 1000};
     p.Production = {100, 100, 300};

@@ -69,13 +69,28 @@ TEST_F(ComputerTest, DispatchOnTheFirstTwoCharacters) {
 }
 
 TEST_F(ComputerTest, UnknownItemsDoNotCompute) {
-  // 9, !, R and L wait for the planets, missiles and robots.
-  for (const char* answer : {"X", "16", "1X", "IX", "MO", "9", "!", "R", "L", "60", "0"}) {
+  // 9 and L wait for the planets.
+  for (const char* answer : {"X", "16", "1X", "IX", "MO", "9", "L", "60", "0"}) {
     Next next = Next::kMainPrompt;
     bool left = false;
     std::string out = Run(std::string(answer) + "\r1\r", next, left);
     EXPECT_TRUE(Has(out, "Does not compute")) << answer;
     EXPECT_TRUE(left) << answer;
+  }
+}
+
+TEST_F(ComputerTest, MissilesAndRobotsLeaveTheComputer) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"!\r\r", "Send your cruise missile to what sector?"},
+      {"R\r\r", "Send your robot sensor probe to what sector?"},
+  };
+  for (auto [answers, text] : cases) {
+    Next next = Next::kMainPrompt;
+    bool left = false;
+    std::string out = Run(answers, next, left);
+    EXPECT_TRUE(Has(out, text)) << answers;
+    EXPECT_TRUE(left) << answers;
+    EXPECT_EQ(Next::kRedisplaySector, next) << answers;
   }
 }
 

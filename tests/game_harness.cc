@@ -40,9 +40,9 @@ GameHarness::GameHarness(const UniverseSize& size) {
   s.SysopLast = "Sysop";
   call_.Data.Open();
   call_.Config = LoadConfig(call_.Data, Program::kGame);
-  call_.Today = DayNumber(call_.Config.StartYear, clock_.Today());
+  call_.Today = DayNumber(call_.Config.BaseYear(), clock_.Today());
   game_ = std::make_unique<Game>(s, call_);
-  game_->PlayerSector.assign(static_cast<size_t>(call_.Config.LastPlayerRec) + 1, 0);
+  game_->PlayerSector.assign(static_cast<size_t>(call_.Config.LastPlayerRecord()) + 1, 0);
   game_->Map.Load(call_.Data, call_.Config);
   clock_.on_read = [this] { OfferAnswer(); };
 }
@@ -62,7 +62,7 @@ void GameHarness::PlayAs(int record) {
   LoadPlayer(*game_);
   game_->PlayerName = game_->Ship.Alias;
   game_->Map.Load(call_.Data, call_.Config);
-  for (int r = 2; r <= call_.Config.LastPlayerRec; ++r) {
+  for (int r = 2; r <= call_.Config.LastPlayerRecord(); ++r) {
     PlayerRecord p = universe_->Player(r);
     if (!p.IsFree()) game_->PlayerSector[static_cast<size_t>(r)] = p.Cloak < 0 ? -static_cast<int>(p.Sector)
                                                                                  : static_cast<int>(p.Sector);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "game/play/login.h"
 #include "gamedata/alias_file.h"
 #include "gamedata/fields.h"
@@ -139,15 +141,20 @@ TEST_F(LogonTest, DestroyedShipIsReportedAndRenewed) {
     p.KilledBy = c.killer;
     p.LastCallDay = h.game().call.Today;  // the same day: only suicide keeps him out
     p.Credits = 5;
+    p.TurnsLeft = 20;
     h.universe().PutPlayer(4, p);
     EXPECT_FALSE(h.Run([&] { Login(h.game()); }).value_or(EndReason::kQuit) == EndReason::kLoginRefused);
     std::string out = h.Output();
     EXPECT_NE(out.find(c.text), std::string::npos) << c.killer;
     EXPECT_NE(out.find("Your ship is being initialized."), std::string::npos);
+    // The turns line tells the count of the new ship, not the old one's.
+    EXPECT_NE(out.find("You have 500 turns left."), std::string::npos);
+    EXPECT_EQ(std::string::npos, out.find("You have 20 turns left."));
     PlayerRecord after = h.universe().Player(4);
     EXPECT_EQ(0, after.KilledBy);
     EXPECT_EQ(1005, after.Credits);
     EXPECT_EQ(1, after.Sector);
+    EXPECT_EQ(500, after.TurnsLeft);
   }
 }
 
@@ -182,18 +189,34 @@ TEST_F(LoginTest, FullGameRefusesTheNewcomer) {
             std::string::npos);
 }
 
+// Holds above the maximum come down to it; only cargo beyond the new holds is
+// thrown away, equipment first, then organics, then ore; nothing is created.
 TEST_F(LoginTest, OversizedShipIsCutToTheMaximumHolds) {
-  AppendAlias({"John", "Smith", "Star", "Lord"});
-  PlayerRecord p = h_.universe().AddPlayer(2, "Star Lord", 0);
-  p.Holds = 1500;
-  p.Cargo = {10, 20, 30};
-  h_.universe().PutPlayer(2, p);
-  LogIn();
-  PlayerRecord after = h_.universe().Player(2);
-  EXPECT_EQ(1000, after.Holds);
-  EXPECT_EQ((std::array<double, 3>{0, 0, 1000}), after.Cargo);
-  EXPECT_EQ(1, after.Sector);  // a ship nowhere starts at sector 1
-  EXPECT_EQ(1, after.PreviousSector);
+  const struct {
+    double holds;
+    std::array<double, 3> cargo, after;
+  } kCases[] = {
+      {1500, {10, 20, 30}, {10, 20, 30}},
+      {1500, {600, 300, 400}, {600, 300, 100}},
+      {1500, {800, 300, 200}, {800, 200, 0}},
+      {1500, {1200, 200, 100}, {1000, 0, 0}},
+      {1000, {0, 0, 0}, {0, 0, 0}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.cargo[0] << " " << c.cargo[1] << " " << c.cargo[2]);
+    GameHarness h;
+    AppendAlias({"John", "Smith", "Star", "Lord"});
+    PlayerRecord p = h.universe().AddPlayer(2, "Star Lord", 0);
+    p.Holds = c.holds;
+    p.Cargo = c.cargo;
+    h.universe().PutPlayer(2, p);
+    h.Run([&] { Login(h.game()); });
+    PlayerRecord after = h.universe().Player(2);
+    EXPECT_EQ(1000, after.Holds);
+    EXPECT_EQ(c.after, after.Cargo);
+    EXPECT_EQ(1, after.Sector);  // a ship nowhere starts at sector 1
+    EXPECT_EQ(1, after.PreviousSector);
+  }
 }
 
 }  // namespace

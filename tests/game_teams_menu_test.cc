@@ -196,7 +196,7 @@ TEST_F(TeamTest, MembersWithoutAValidCaptainArePromoted) {
 
 TEST_F(TeamTest, ATeamNumberOutsideTheFiftyPromotesNobodyAndWritesNothing) {
   // "Teams" -1 and -4 would be the records of players 5 and 2.
-  const int last = h_.universe().config().LastPlayerRec;
+  const int last = h_.universe().config().LastPlayerRecord();
   for (int team : {-1, -4}) {
     PlayerRecord nova = h_.universe().Player(3);
     nova.Team = team;

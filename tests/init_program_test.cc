@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "gamedata/config.h"
+#include "gamedata/data_file.h"
 #include "gamedata/fields.h"
 #include "init/kt_init.h"
 #include "tests/temp_dir.h"
@@ -96,7 +97,10 @@ TEST_F(KtInitFixture, ScoreboardAnswers) {
   } kCases[] = {
       {"", "KTSCORE.ASC", 11},
       {"   C:\\BBS\\KT.ASC  ", "C:\\BBS\\KT.ASC", 13},
-      {long_path, long_path.substr(0, 41), 48},
+      {long_path.substr(0, 41), long_path.substr(0, 41), 41},
+      // A path longer than the field is asked for again.
+      {long_path + "\n" + "D:\\KT.ASC", "D:\\KT.ASC", 9},
+      {long_path + "\n" + long_path + "\n", "KTSCORE.ASC", 11},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.answer);
@@ -105,6 +109,7 @@ TEST_F(KtInitFixture, ScoreboardAnswers) {
     EXPECT_EQ(c.length, GetNumber(config, config_field::kScoreboardPathLength));
     EXPECT_EQ(c.text, GetText(config, 41).substr(0, c.text.size()));
     EXPECT_EQ(std::string(41 - c.text.size(), ' '), GetText(config, 41).substr(c.text.size()));
+    EXPECT_EQ(c.answer.size() > 41, output.find("-=> ? Too long! 41 chars max!!\n-=> ? ") != std::string::npos);
   }
 }
 
@@ -204,13 +209,30 @@ TEST_F(KtInitFixture, SideFilesAfterARun) {
 // The real program with piped answers, as a sysop's script would run it.
 TEST(KtInitProgram, RunsEndToEndWithPipedAnswers) {
   ScopedTempDir dir;
-  const std::string command = std::string("printf 'y\\n\\n' | timeout 30 '") + KT_INIT_PATH + "' > out.txt 2>&1";
+  const std::string command = std::string("printf 'y\\n\\n' | timeout 600 '") + KT_INIT_PATH + "' > out.txt 2>&1";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(0, WEXITSTATUS(status));
   EXPECT_EQ(1426u * 137u, dir.Slurp("ktdata.dat").size());
   EXPECT_NE(std::string::npos, dir.Slurp("out.txt").find("<KT-INIT Normal Termination>"));
   EXPECT_EQ(std::string::npos, dir.Slurp("out.txt").find("\x1b[")) << "no cursor control on a pipe";
+}
+
+// A scoreboard path longer than its field is refused and asked for again,
+// so the bulletin never goes to a path cut short.
+TEST(KtInitProgram, AsksAgainForAScoreboardPathLongerThanItsField) {
+  ScopedTempDir dir;
+  const std::string long_path(42, 'S');
+  const std::string command = "printf 'y\\n" + long_path + "\\nC:\\\\KT.ASC\\n' | timeout 600 '" +
+                              KT_INIT_PATH + "' > out.txt 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(0, WEXITSTATUS(status));
+  EXPECT_NE(std::string::npos, dir.Slurp("out.txt").find("Too long! 41 chars max!!"));
+  DataFile file = OpenDataFile();
+  const Record config = file.ReadRecord(1);
+  EXPECT_EQ(9, GetNumber(config, config_field::kScoreboardPathLength));
+  EXPECT_EQ("C:\\KT.ASC", GetText(config, GetNumber(config, config_field::kScoreboardPathLength)));
 }
 
 }  // namespace

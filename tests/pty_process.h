@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/patience.h"
+
 namespace kt::testing {
 
 class PtyProcess {
@@ -16,9 +18,9 @@ class PtyProcess {
   void Send(const std::string& keys);
   // Waits until `text` has been output since the last Expect (or start);
   // false after `timeout_ms`.
-  bool Expect(const std::string& text, int timeout_ms = 5000);
+  bool Expect(const std::string& text, int timeout_ms = kPatienceMs);
   // Waits for the process to end; its exit status, or -1 after the timeout.
-  int Wait(int timeout_ms = 5000);
+  int Wait(int timeout_ms = kPatienceMs);
   // Everything output so far.
   const std::string& Output() const { return output_; }
 

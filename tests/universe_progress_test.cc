@@ -12,7 +12,7 @@ using Stage = UniverseProgress::Stage;
 
 struct ProgressFixture : ::testing::Test {
   std::ostringstream out;
-  Console pipe{out, false};
+  PlainConsole pipe{out, false};
   InitProgress progress{pipe};
 };
 
@@ -46,7 +46,7 @@ TEST_F(ProgressFixture, OnAPipeEveryVerifyingTextGetsItsOwnLine) {
 
 TEST(InitProgressTerminal, OverwritesTheVerifyingLineAndUsesTheBottomLine) {
   std::ostringstream out;
-  Console terminal(out, true);
+  PlainConsole terminal(out, true);
   InitProgress progress(terminal);
   progress.Verifying(2);
   progress.Verifying(3);

@@ -20,7 +20,7 @@ void AntiCloak(Game& g, double price) {
   PlayTune(io, 2);
   io.Fore = 6;
   bool uncloaked = false;
-  const int last = std::min(g.config().LastPlayerRec, static_cast<int>(g.PlayerSector.size()) - 1);
+  const int last = std::min(g.config().LastPlayerRecord(), static_cast<int>(g.PlayerSector.size()) - 1);
   for (int r = 2; r <= last; ++r) {
     int& where = g.PlayerSector[static_cast<size_t>(r)];
     if (r == g.PlayerRec || where >= 0) continue;

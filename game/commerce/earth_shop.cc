@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "door/drop_file.h"
 #include "door/input.h"
 #include "door/output.h"
 #include "door/sound.h"
+#include "game/combat/missiles.h"
 #include "game/commerce/anti_cloak.h"
 #include "game/computer/computer.h"
 #include "game/commerce/lottery.h"
@@ -16,6 +16,7 @@
 #include "game/play/sector_display.h"
 #include "gamedata/fields.h"
 #include "gamedata/text.h"
+#include "gamedata/typed_number.h"
 
 namespace kt {
 
@@ -115,7 +116,7 @@ void BuyCounted(Game& g, int item, double price) {
   }
   Prompt(io, what.question);
   const std::string answer = item == kItemMines ? ReadLineUpper(io) : ReadNumberText(io);
-  const double quantity = std::floor(LeadingNumber(answer));
+  const double quantity = std::floor(NumericValue(answer));
   if (quantity < 1) return;
   if (quantity > affordable) {
     Alert(io, "You do not have enough credits!");
@@ -136,7 +137,7 @@ void BuyCloakEnergy(Game& g, double price) {
   Session& io = g.io;
   PrintBlank(io);
   Prompt(io, "Buy how many day's of Cloak Energy? [0] ?");
-  const double days = std::floor(LeadingNumber(ReadNumberText(io)));
+  const double days = std::floor(NumericValue(ReadNumberText(io)));
   if (days < 1) return;
   LoadPlayer(g);
   if (days * price > g.Credits) {
@@ -263,6 +264,7 @@ Next EarthShop(Game& g) {
     if (command == '0') return Next::kArrive;
     if (command == 'M') return Move(g);
     if (command == 'C') return Computer(g);
+    if (command == 'R') return LaunchRobot(g);
     Alert(io, "INAVLID CHOICE!");
   }
 }

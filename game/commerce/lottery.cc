@@ -48,7 +48,7 @@ void PlayLottery(Game& g) {
 bool LotteryAllowed(Game& g) {
   Session& io = g.io;
   PrintBlank(io);
-  const int plays = g.config().LotteryPlays;
+  const double plays = g.config().LotteryPlays;
   if (plays == 0) {
     io.Bright = 1;
     PrintLine(io, "Sorry, The supreme ruler has banned all gambling!");

@@ -50,7 +50,7 @@ Next BuyPort(Game& g) {
     Alert(io, "Come back when you can afford it!");
     return Next::kRedisplaySector;
   }
-  const bool from_player = owner >= 2 && owner <= g.config().LastPlayerRec;
+  const bool from_player = owner >= 2 && owner <= g.config().LastPlayerRecord();
   const std::string owner_name = from_player ? PlayerAlias(g, owner) : "";
   if (from_player) {
     PrintBlank(io);

@@ -12,6 +12,7 @@
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
+#include "gamedata/typed_number.h"
 
 namespace kt {
 
@@ -62,7 +63,7 @@ void TradeCommodity(Game& g, int port, int c, bool& asked) {
                    NumberText(offer) + " ]? ");
     std::string answer = ReadLineUpper(io);
     if (answer.size() > 4) continue;
-    quantity = answer.empty() ? offer : std::floor(LeadingNumber(answer));
+    quantity = answer.empty() ? offer : std::floor(NumericValue(answer));
     if (quantity < 1) return;
     if (quantity > offer) {
       Alert(io, sells ? "You can't afford that much!" : "You don't have that much!");
@@ -130,7 +131,7 @@ void RefreshPort(Game& g, int port) {
   const int rec = g.config().PortRecord(port);
   Record r = g.data().ReadRecord(rec);
   PortRecord p = DecodePort(r);
-  const double today = DayNumber(g.config().StartYear, g.io.clock.Today());
+  const double today = DayNumber(g.config().BaseYear(), g.io.clock.Today());
   const double minute = g.io.clock.SecondsSinceMidnight() / 60;
   double elapsed = (today - p.RefreshDay) + (minute - p.RefreshMinute) / 1440;
   if (elapsed > kMaxRefreshDays || elapsed < 0) elapsed = kMaxRefreshDays;
@@ -159,7 +160,7 @@ void ShowPortOwner(Game& g, const PortRecord& port) {
   std::string who;
   if (owner == g.PlayerRec) {
     who = "YOU, Credits:" + NumberText(port.Treasury);
-  } else if (owner >= 2 && owner <= g.config().LastPlayerRec) {
+  } else if (owner >= 2 && owner <= g.config().LastPlayerRecord()) {
     who = PlayerAlias(g, owner);
   }
   PrintLine(io, "This port is owned by: " + who);

@@ -8,6 +8,7 @@
 #include "door/output.h"
 #include "door/sound.h"
 #include "door/text_display.h"
+#include "game/combat/missiles.h"
 #include "game/computer/computer_reports.h"
 #include "game/game.h"
 #include "game/main_loop.h"
@@ -64,9 +65,9 @@ Next Computer(Game& g) {
     LoadPlayer(g);
     PrintBlank(io);
     Prompt(io, "Computer command (?=help)? ");
-    std::string answer = ReadLineUpper(io);
-    if (answer.empty()) answer = "?";
-    answer = answer.substr(0, 2);
+    const std::string typed = ReadLineUpper(io);
+    // An empty answer asks for the help; the command is its first two characters.
+    const std::string answer = typed.empty() ? std::string("?") : typed.substr(0, 2);
 
     if (answer == "I") {
       ShowShipInfo(g);
@@ -90,6 +91,10 @@ Next Computer(Game& g) {
       EditAvoidList(g);
     } else if (size_t at = kPositionItems.find(answer); at != std::string_view::npos) {
       switch (kPositionItems[at]) {
+        case '!':
+          return LaunchMissiles(g);
+        case 'R':
+          return LaunchRobot(g);
         case 'M':
           return Move(g);
         case 'P':
@@ -112,7 +117,7 @@ Next Computer(Game& g) {
         case '5':
           SendRadioMessage(g);
           break;
-        default:  // missiles, robots and planets are not fitted yet
+        default:  // planets are not fitted yet
           DoesNotCompute(g);
           break;
       }

@@ -14,6 +14,7 @@
 #include "gamedata/mbf.h"
 #include "gamedata/print_using.h"
 #include "gamedata/text.h"
+#include "gamedata/typed_number.h"
 
 namespace kt {
 
@@ -28,7 +29,7 @@ SectorRecord ReadSector(Game& g, int s) { return DecodeSector(g.data().ReadRecor
 
 // The value of a number answer as a whole sector number (fractions cut off).
 int WholeAnswer(const std::string& answer) {
-  double v = std::floor(LeadingNumber(answer));
+  double v = std::floor(NumericValue(answer));
   if (v > 1e9) return 1000000000;
   if (v < -1e9) return -1000000000;
   return static_cast<int>(v);
@@ -75,7 +76,7 @@ void CompletePortReport(Game& g) {
   Prompt(io, "Find ports buying [1]-Ore, [2]-Organics or [3]-Equipment? (ENTER = ANY) ");
   std::string answer = ReadNumberText(io);
   PrintBlank(io);
-  double wanted = LeadingNumber(answer);
+  double wanted = NumericValue(answer);
   if (wanted < 0 || wanted > 3 || (wanted == 0 && !answer.empty())) return;
   const int commodity = Whole(wanted);  // 0: any port
   Prompt(io, "Start at what Sector? (Enter)=FIRST:");

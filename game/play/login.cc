@@ -1,5 +1,7 @@
 #include "game/play/login.h"
 
+#include <algorithm>
+
 #include "door/end_call.h"
 #include "door/error_trap.h"
 #include "door/input.h"
@@ -70,7 +72,7 @@ std::optional<AliasEntry> AskForAlias(Game& g) {
 
 // The first free player record, 0 when the game is full.
 int FreePlayerRecord(Game& g) {
-  for (int r = 2; r <= g.config().LastPlayerRec; ++r)
+  for (int r = 2; r <= g.config().LastPlayerRecord(); ++r)
     if (GetNumber(g.data().ReadRecord(r), player_field::kNameLength) < 1) return r;
   return 0;
 }
@@ -115,6 +117,23 @@ void ReportKiller(Game& g, int killer) {
   SendLine(io, "You have been killed by " + who);
 }
 
+// Holds above the maximum come down to it; only the cargo that no longer
+// fits is thrown away, equipment first, then organics, then ore.
+void CutHoldsToMaximum(Record& r, double max_holds) {
+  using namespace player_field;
+  SetNumber(r, kHolds, max_holds);
+  double excess = -max_holds;
+  for (int item : {kOre, kOrganics, kEquipment}) excess += GetNumber(r, Cargo(item));
+  for (int item : {kEquipment, kOrganics, kOre}) {
+    if (excess <= 0) break;
+    const double load = GetNumber(r, Cargo(item));
+    const double thrown = std::min(load, excess);
+    if (thrown <= 0) continue;
+    SetNumber(r, Cargo(item), load - thrown);
+    excess -= thrown;
+  }
+}
+
 // Sector and holds set right before play.
 void EnterGame(Game& g) {
   LoadPlayer(g);
@@ -125,15 +144,17 @@ void EnterGame(Game& g) {
     g.data().WriteRecord(g.PlayerRec, r);
   }
   LoadPlayer(g);
-  const int max_holds = g.config().MaxHolds;
+  const double max_holds = g.config().MaxHolds;
   if (g.Ship.Holds > max_holds) {
     Record r = g.data().ReadRecord(g.PlayerRec);
-    SetNumber(r, player_field::Cargo(kOre), 0);
-    SetNumber(r, player_field::Cargo(kOrganics), 0);
-    SetNumber(r, player_field::Cargo(kEquipment), max_holds);
-    SetNumber(r, player_field::kHolds, max_holds);
+    CutHoldsToMaximum(r, max_holds);
     g.data().WriteRecord(g.PlayerRec, r);
   }
+  // A new or restarted ship stands in the table of player sectors at once,
+  // at its real sector as a move would put it.
+  LoadPlayer(g);
+  if (g.PlayerRec < static_cast<int>(g.PlayerSector.size()))
+    g.PlayerSector[static_cast<size_t>(g.PlayerRec)] = g.Sector;
   DrawStatusLine(g.io);
   CheckRadio(g, g.PlayerRec, false);
 }
@@ -176,7 +197,7 @@ Next Login(Game& g) {
   ChooseAlias(g);
   g.PlayerName = io.FirstName + " " + io.LastName;
   g.PlayerRec = 0;
-  for (int r = 2; r <= g.config().LastPlayerRec; ++r) {
+  for (int r = 2; r <= g.config().LastPlayerRecord(); ++r) {
     Record rec = g.data().ReadRecord(r);
     if (GetText(rec, GetNumber(rec, player_field::kNameLength)) == g.PlayerName) {
       g.PlayerRec = r;
@@ -212,14 +233,18 @@ void Logon(Game& g) {
   }
   g.data().WriteRecord(g.PlayerRec, rec);
   AppendNews("-=*=- " + Today(g) + " " + g.PlayerName + " Logged on -=*=-");
+  // A destroyed ship is fitted out again below with the day's turns: the
+  // caller is told the count he will play with.
+  const bool refused = killer == g.PlayerRec && today == last;
+  const double playing_turns = killer != 0 && !refused ? g.config().TurnsPerDay : turns;
   PrintBlank(io);
-  SendLine(io, "You have" + NumberText(turns) + " turns left.");
+  SendLine(io, "You have" + NumberText(playing_turns) + " turns left.");
   if (killer == 0) return;
   PrintBlank(io);
   ReportKiller(g, killer);
   if (killer == g.PlayerRec) {
     SendLine(io, "You managed to kill yourself on your last time on.");
-    if (today == last) {
+    if (refused) {
       PrintBlank(io);
       io.Bright = 1;
       io.Blink = 1;
@@ -227,7 +252,7 @@ void Logon(Game& g) {
       SendLine(io, "You will be allowed to play again tomorrow!");
       throw EndCall(EndReason::kLoginRefused);
     }
-  } else if (killer > 1 && killer <= g.config().LastPlayerRec) {
+  } else if (killer > 1 && killer <= g.config().LastPlayerRecord()) {
     Record killer_rec = g.data().ReadRecord(killer);
     if (GetNumber(killer_rec, player_field::kNameLength) != 0) {
       io.Bright = 1;

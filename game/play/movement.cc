@@ -2,15 +2,17 @@
 
 #include <algorithm>
 
-#include "door/drop_file.h"
 #include "door/input.h"
 #include "door/output.h"
 #include "door/sound.h"
+#include "game/combat/encounter.h"
+#include "game/combat/fighters_mines.h"
 #include "game/game.h"
 #include "game/play/turns.h"
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
+#include "gamedata/typed_number.h"
 
 namespace kt {
 
@@ -37,7 +39,7 @@ int BlackHole(Game& g) {
   SetPlayerField(g, player_field::kTurnsLeft, g.Ship.TurnsLeft - loss);
   PlayTune(io, 5);
   int destination = RandomInt(io.random, io.clock, SectorCount(g));
-  if (io.random.Next() > 0.85) destination = g.config().XannorHQ;
+  if (io.random.Next() > 0.85) destination = g.config().XannorSector();
   return destination;
 }
 
@@ -57,7 +59,7 @@ Next Move(Game& g) {
     Prompt(io, "Move to which sector? ");
     answer = ReadNumberText(io);
   } while (answer == "M");
-  double value = LeadingNumber(answer);
+  double value = NumericValue(answer);
   if (value > SectorCount(g) || value < 1) return Next::kMainPrompt;
   if (value == g.Sector) {
     Alert(io, "That was quick! Felt like we didn't even move!");
@@ -87,13 +89,9 @@ Next Arrive(Game& g) {
   LoadPlayer(g);
   g.io.Fore = 3;
   SectorRecord sector = LoadSector(g);
-  int owner = Whole(sector.FighterOwner);
-  if (sector.Fighters == 0 || owner == g.PlayerRec) return Next::kRedisplaySector;
-  int team = Whole(g.Ship.Team);
-  if (team != 0 && owner > 0 && Whole(DecodePlayer(g.data().ReadRecord(owner)).Team) == team)
-    return Next::kRedisplaySector;
-  // A sector defended by someone else's fighters: shown as it is until the
-  // encounter with its defenders exists.
+  MineCheck(g, sector.Mines);
+  sector = LoadSector(g);
+  if (HostileFighters(g, sector)) return Encounter(g);
   return Next::kRedisplaySector;
 }
 

@@ -13,14 +13,15 @@
 #include "game/keys.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
+#include "gamedata/typed_number.h"
 
 namespace kt {
 
 namespace {
 
-// The whole part of a typed number; any number of digits stays within int's range.
+// Held inside int's range: every caller refuses what is not a sector anyway.
 int WholePart(const std::string& answer) {
-  return static_cast<int>(std::clamp(std::floor(LeadingNumber(answer)), -1e9, 1e9));
+  return static_cast<int>(std::clamp(std::floor(NumericValue(answer)), -1e9, 1e9));
 }
 
 // Asks for the course's ends and shows the shortest path; nullopt when the
@@ -126,10 +127,10 @@ void EditAvoidList(Game& g) {
       PrintLine(io, NumberText(slot) + "]" + NumberText(g.Avoid[static_cast<size_t>(slot - 1)]));
     PrintBlank(io);
     Prompt(io, "Enter the number of the slot to change [1 - 9]: ");
-    double slot = LeadingNumber(ReadNumberText(io));
+    double slot = NumericValue(ReadNumberText(io));
     if (slot > 9 || slot < 1) return;
     Prompt(io, "Enter the sector you wish to avoid [1 -" + NumberText(n) + "] (0 to clear): ");
-    double sector = LeadingNumber(ReadNumberText(io));
+    double sector = NumericValue(ReadNumberText(io));
     if (sector > n || sector < 0) return;
     g.Avoid[static_cast<size_t>(slot) - 1] = static_cast<int>(sector);
   }

@@ -28,9 +28,15 @@ std::string GoodsText(double port_class) {
 
 // "The Xannor)", "YOU)", or the owner's alias with his team.
 std::string FighterOwnerText(Game& g, int owner) {
-  if (owner == -1) return "The Xannor)";
-  if (owner == -2) return "Mercenaries)";
   if (owner == g.PlayerRec) return "YOU)";
+  return FighterOwnerName(g, owner) + ")";
+}
+
+}  // namespace
+
+std::string FighterOwnerName(Game& g, int owner) {
+  if (owner == -1) return "The Xannor";
+  if (owner == -2) return "Mercenaries";
   PlayerRecord p = DecodePlayer(g.data().ReadRecord(owner));
   std::string text = p.Alias;
   int team = Whole(p.Team);
@@ -39,8 +45,10 @@ std::string FighterOwnerText(Game& g, int owner) {
     std::string name = TeamName(g, team);
     if (!name.empty()) text += " [" + name + "]";
   }
-  return text + ")";
+  return text;
 }
+
+namespace {
 
 void ShowOneSector(Game& g, int s, bool sensors, int& counter) {
   Session& io = g.io;
@@ -74,7 +82,7 @@ void ShowOneSector(Game& g, int s, bool sensors, int& counter) {
     io.Fore = fore;
   }
   bool first_ship = true;
-  for (int r = 2; r <= g.config().LastPlayerRec && r < static_cast<int>(g.PlayerSector.size()); ++r) {
+  for (int r = 2; r <= g.config().LastPlayerRecord() && r < static_cast<int>(g.PlayerSector.size()); ++r) {
     int& p = g.PlayerSector[static_cast<size_t>(r)];
     if (sensors && p < 0 && std::abs(p) == s && io.random.Next() > 0.75) {
       io.Bright = 1;

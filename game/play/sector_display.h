@@ -16,6 +16,9 @@ void ShowShipInfo(Game& g);
 // The V command: the game's credits, the BBS and its sysop, the version.
 void ShowCredits(Game& g);
 
+// The owner of sector fighters as the sector display names him: "The Xannor",
+// "Mercenaries", or a player's alias with his team.
+std::string FighterOwnerName(Game& g, int owner);
 // The name of player `record` as stored (first name-length characters).
 std::string PlayerAlias(Game& g, int record);
 

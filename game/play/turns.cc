@@ -1,6 +1,8 @@
 #include "game/play/turns.h"
 
 #include "door/output.h"
+#include "game/combat/destruction.h"
+#include "game/combat/missiles.h"
 #include "game/game.h"
 #include "gamedata/fields.h"
 #include "gamedata/text.h"
@@ -25,7 +27,8 @@ void DeductTurn(Game& g) {
     PrintLine(g.io, "One Turn Deducted," + NumberText(turns) + " left.");
   }
   if (g.io.random.Next() > 0.99) {
-    // The Xannor strike at the player here once the missile fire exists.
+    FlightState state = PlayerFlight(g);
+    if (XannorMissiles(g, state)) OwnShipDestroyed(g);
   }
   LoadPlayer(g);
 }

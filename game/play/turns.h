@@ -10,8 +10,9 @@ struct Game;
 
 // True (after "Sorry but you have no turns left.") when the player has none.
 bool OutOfTurns(Game& g);
-// Takes one turn; below 41 turns says how many are left. Draws the 1 %
-// chance of a Xannor strike (the strike itself comes with the missiles).
+// Takes one turn; below 41 turns says how many are left. With a chance of
+// 1 % the Xannor strike at a player whose score is very high; a ship that
+// strike destroys ends the call.
 void DeductTurn(Game& g);
 
 // k nested draws: each a whole number from 1 to the previous result, the

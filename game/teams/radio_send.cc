@@ -28,7 +28,7 @@ constexpr size_t kKeptOfLongLine = kLineSize - 1;
 // none is chosen. Free records keep an old name and are searched too.
 int FindPlayer(Game& g, const std::string& search) {
   Session& io = g.io;
-  for (int r = 2; r <= g.config().LastPlayerRec; ++r) {
+  for (int r = 2; r <= g.config().LastPlayerRecord(); ++r) {
     Record rec = g.data().ReadRecord(r);
     if (GetText(rec, kTextFieldSize).find(search) == std::string::npos) continue;
     std::string answer = AskYesNo(io, DecodePlayer(rec).Alias + " [Y]? ");

@@ -44,7 +44,7 @@ void WriteScoreboard(DataFile& file, const ConfigRecord& config, const std::stri
   auto mark = [&] {
     if (progress) progress();
   };
-  const int last = config.LastPlayerRec;
+  const int last = config.LastPlayerRecord();
   // Indexed by record number 2..last; entry last + 1 is the end mark.
   std::vector<double> score(static_cast<size_t>(std::max(last, 1)) + 2, 0.0);
   std::vector<int> list(score.size(), -1);

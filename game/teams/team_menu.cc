@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "door/drop_file.h"
 #include "door/input.h"
 #include "door/output.h"
 #include "game/game.h"
@@ -14,6 +13,7 @@
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
+#include "gamedata/typed_number.h"
 
 namespace kt {
 
@@ -105,7 +105,7 @@ void JoinTeam(Game& g) {
   }
   PrintBlank(io);
   Prompt(io, "What Team number do you wish to join (0=quit)? ");
-  double value = std::floor(LeadingNumber(ReadNumberText(io)));
+  double value = std::floor(NumericValue(ReadNumberText(io)));
   if (value < 1) return;
   const int t = value > team_field::kTeamCount ? 0 : static_cast<int>(value);
   LoadedTeam team = LoadTeam(g, t);
@@ -164,7 +164,7 @@ void SearchTeam(Game& g) {
   const int team = OwnTeam(g);
   const int sectors = SectorCount(g);
   bool found = false;
-  for (int m = 2; m <= g.config().LastPlayerRec; ++m) {
+  for (int m = 2; m <= g.config().LastPlayerRecord(); ++m) {
     if (m == g.PlayerRec) continue;
     Record member = g.data().ReadRecord(m);
     PlayerRecord p = DecodePlayer(member);
@@ -211,7 +211,7 @@ void TransferFighters(Game& g) {
     PrintLineAfterBlank(io, "You have" + NumberText(g.Ship.Fighters) + " fighters.");
     PrintLineAfterBlank(io, "There are" + NumberText(here) + " fighters here.");
     Prompt(io, "How many fighters do you wish to transfer? ");
-    n = LeadingNumber(ReadNumberText(io));
+    n = NumericValue(ReadNumberText(io));
     if (n < 1) return;
     if (n <= g.Ship.Fighters) break;
     Alert(io, "You only have" + NumberText(g.Ship.Fighters) + "!");
@@ -277,7 +277,7 @@ void TeamMenu(Game& g) {
     PrintBlank(io);
     Prompt(io, "Team Command? ");
     const std::string answer = ReadLine(io);
-    if (!ChoiceAllowed(LeadingNumber(answer), in_team, captain)) {
+    if (!ChoiceAllowed(NumericValue(answer), in_team, captain)) {
       Alert(io, "Invalid Choice!");
       continue;
     }

@@ -59,7 +59,7 @@ LoadedTeam LoadTeam(Game& g, int team) {
 
 bool IsTeamMate(Game& g, int record) {
   if (record == g.PlayerRec) return true;
-  if (record < 2 || record > g.config().LastPlayerRec) return false;
+  if (record < 2 || record > g.config().LastPlayerRecord()) return false;
   int team = Whole(DecodePlayer(g.data().ReadRecord(g.PlayerRec)).Team);
   if (team == 0) return false;
   return Whole(DecodePlayer(g.data().ReadRecord(record)).Team) == team;
@@ -84,11 +84,11 @@ bool ShowTeamInfo(Game& g) {
     return true;
   }
   int c = team.Captain;
-  if (c >= 2 && c <= g.config().LastPlayerRec) {
+  if (c >= 2 && c <= g.config().LastPlayerRecord()) {
     PlayerRecord captain = DecodePlayer(g.data().ReadRecord(c));
     if (!(captain.NameLength > 0) || Whole(captain.Team) != t) c = 0;
   }
-  if (c < 2 || c > g.config().LastPlayerRec) {
+  if (c < 2 || c > g.config().LastPlayerRecord()) {
     g.data().SetNumber(g.config().SectorRecord(t), team_field::kCaptain, g.PlayerRec);
     SendLine(io, "Your team has no captain! You've been promoted to Captain!");
     SendLine(io, "Congratulations Captain! See Team Menu for your new options!");

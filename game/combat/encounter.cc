@@ -1,0 +1,414 @@
+#include "game/combat/encounter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "door/input.h"
+#include "door/output.h"
+#include "door/sound.h"
+#include "door/text_display.h"
+#include "game/combat/answers.h"
+#include "game/combat/destruction.h"
+#include "game/combat/fighters_mines.h"
+#include "game/combat/ship_attack.h"
+#include "game/commerce/earth_shop.h"
+#include "game/commerce/port_trading.h"
+#include "game/game.h"
+#include "game/main_loop.h"
+#include "game/play/sector_display.h"
+#include "game/teams/radio.h"
+#include "game/teams/team_menu.h"
+#include "gamedata/fields.h"
+#include "gamedata/text.h"
+#include "gamedata/text_file.h"
+
+namespace kt {
+
+namespace {
+
+constexpr int kXannor = -1;
+constexpr int kMercenaries = -2;
+// The record of sector 21 keeps the last victor over the Xannor headquarters.
+constexpr int kXannorVictorSector = 21;
+// A retreat draws a warp slot at most this often before it takes the first
+// usable warp: a pinned clock re-seeds the draw with the same value.
+constexpr int kRetreatDraws = 12;
+
+SectorRecord ReadSector(Game& g) { return DecodeSector(g.data().ReadRecord(g.SectorRec)); }
+
+// Writes the sector's fighters; none left clears the owner.
+void WriteSectorFighters(Game& g, double fighters) {
+  Record r = g.data().ReadRecord(g.SectorRec);
+  fighters = std::max(0.0, fighters);
+  SetNumber(r, sector_field::kFighters, fighters);
+  if (fighters < 1) SetNumber(r, sector_field::kFighterOwner, 0);
+  g.data().WriteRecord(g.SectorRec, r);
+}
+
+std::string& FirstName(Game& g) { return g.io.FirstName; }
+
+int RetreatTarget(Game& g) {
+  const int here = g.Sector;
+  const double previous = g.Ship.PreviousSector;
+  int target = previous >= 1 && previous <= SectorCount(g) ? static_cast<int>(previous) : 0;
+  for (int draw = 0; draw < kRetreatDraws && (target == 0 || target == here); ++draw)
+    target = g.Warps[static_cast<size_t>(RandomInt(g.io.random, g.io.clock, 6) - 1)];
+  if (target == 0 || target == here) {
+    for (int w : g.Warps)
+      if (w != 0 && w != here) return w;
+    return here;  // no warp leads elsewhere: the ship stays
+  }
+  return target;
+}
+
+enum class Escape { kEscaped, kCaught, kCounterAttack };
+
+Escape EscapeDecision(Game& g) {
+  Session& io = g.io;
+  const double enemy = ReadSector(g).Fighters;
+  const bool cloaked = g.CloakBonus > 0;
+  if (g.Ship.Fighters < 1 && g.Ship.Shields < 1 && enemy > 0) {
+    if (cloaked && io.random.Next() > 0.33) return Escape::kEscaped;
+    io.Fore = 1;
+    PrintLine(io, "You didn't escape!");
+    return Escape::kCaught;
+  }
+  if (!(io.random.Next() > 0.66 && enemy > 0)) return Escape::kEscaped;
+  if (cloaked && io.random.Next() > 0.75) return Escape::kEscaped;
+  return Escape::kCounterAttack;
+}
+
+// The enemy's attack on a retreating ship; true when the defenders are gone.
+bool CounterAttack(Game& g) {
+  Session& io = g.io;
+  PrintLine(io, "ENEMY COUNTER-ATTACK!");
+  PlayTune(io, 5);
+  double enemy = std::max(0.0, ReadSector(g).Fighters);
+  double mine = std::max(0.0, g.Ship.Fighters);
+  double lost = 0, destroyed = 0;
+  while (enemy - destroyed > 0 && mine - lost > 0) {
+    const double step = enemy - destroyed > 100 && mine - lost > 100 ? 100 : 1;
+    if (io.random.Next() >= 0.45) lost += step;
+    else destroyed += step;
+  }
+  lost = std::min(lost, mine);
+  destroyed = std::min(destroyed, enemy);
+  mine -= lost;
+  enemy -= destroyed;
+  WriteSectorFighters(g, enemy);
+  SetPlayerField(g, player_field::kFighters, mine);
+  PrintLine(io, "You lost" + NumberText(lost) + " fighters," + NumberText(mine) + " remain");
+  PrintLine(io, "Enemy lost" + NumberText(destroyed) + " fighters," + NumberText(enemy) + " remain");
+  double shields = g.Ship.Shields;
+  if (mine < 1 && enemy > 0 && shields > 0) {
+    PrintLineAfterBlank(io, "Enemy attacking your ship!");
+    PlayTune(io, 5);
+    FightersVsShields(io, enemy, shields);
+    WriteSectorFighters(g, enemy);
+    SetPlayerField(g, player_field::kShields, shields);
+  }
+  PrintBlank(io);
+  LoadPlayer(g);
+  return enemy < 1;
+}
+
+// The radio offer in a battle; true when a player's fighters surrendered.
+bool SurrenderRadio(Game& g, double owner) {
+  Session& io = g.io;
+  LoadPlayer(g);
+  PrintLineAfterBlank(io, "RADIO MESSAGE COMING IN!");
+  PlayTune(io, 4);
+  PrintLineAfterBlank(io, "This is the captain of the fighter group in sector" + NumberText(g.Sector));
+  if (owner > 1) {
+    Alert(io, "WE WISH TO SURRENDER!!!");
+    return AskYesNo(io, "Will you accept our surrender? [Y]/N -=>") != "N";
+  }
+  if (owner == kXannor) {
+    PrintLine(io, "Whee fyte to the deeth hoo-man slyme!");
+    PlayTune(io, 5);
+  } else if (owner == kMercenaries) {
+    PrintLine(io, "We'll DIE before joining with a slime like you " + FirstName(g) + "!");
+    PlayTune(io, 5);
+  }
+  return false;
+}
+
+void XannorHeadquartersVictory(Game& g) {
+  Session& io = g.io;
+  io.Fore = 7;
+  ShowTextFile(io, "XannorHQ.TXT");
+  PrintLine(io, "[PAUSE]");
+  Pause(io, 99);
+  LoadPlayer(g);
+  PrintBlank(io);
+  Alert(io, "Collect 1,000,000 credits bonus!");
+  AddCredits(g, 1000000);
+  for (int i = 0; i < 3; ++i) PlayTune(io, 2);
+  const std::string text = "Congratulations go to " + g.PlayerName + " who defeated the Xannor HQ!!!";
+  const std::string stars(79, '*');
+  AppendNews(stars);
+  AppendNews(text);
+  AppendNews(stars);
+  for (int i = 0; i < 3; ++i) SendRadio(kEveryone, kEveryone, text);
+  if (kXannorVictorSector <= SectorCount(g))
+    g.data().SetNumber(g.config().SectorRecord(kXannorVictorSector), sector_field::kXannorGroup, g.PlayerRec);
+}
+
+std::optional<Next> AttackFighters(Game& g) {
+  Session& io = g.io;
+  PrintLine(io, "<Attack>");
+  LoadPlayer(g);
+  if (!(g.Ship.Fighters > 0)) {
+    Alert(io, "You don't have any fighters!");
+    return std::nullopt;
+  }
+  Prompt(io, "How many fighters do you wish to use? ");
+  std::optional<double> committed = ReadAmount(io);
+  if (!committed) return std::nullopt;
+  LoadPlayer(g);
+  if (*committed > g.Ship.Fighters) {
+    Alert(io, "You only have" + NumberText(g.Ship.Fighters) + "!");
+    return std::nullopt;
+  }
+  if (*committed < 1) return std::nullopt;
+  return Battle(g, *committed);
+}
+
+// The Mercenaries' refusal: the ship dies when it has nothing to fight
+// with, else they fight all the fighters on board.
+std::optional<Next> MercenariesAttack(Game& g) {
+  LoadPlayer(g);
+  if (g.Ship.Fighters < 1 && g.Ship.Shields < 1) OwnShipDestroyed(g);
+  return Battle(g, g.Ship.Fighters);
+}
+
+std::optional<Next> BribeFighters(Game& g) {
+  Session& io = g.io;
+  LoadPlayer(g);
+  const SectorRecord sector = ReadSector(g);
+  const double enemy = sector.Fighters;
+  if (sector.FighterOwner != kMercenaries) {
+    Alert(io, "We don't accept no Bribes " + FirstName(g) + "!");
+    if (sector.FighterOwner == kXannor || (enemy > g.Ship.Fighters && io.random.Next() < 0.33)) {
+      if (g.Ship.Fighters < 1) return std::nullopt;
+      return Battle(g, g.Ship.Fighters);
+    }
+    return Next::kArrive;
+  }
+  if (sector.Planet != 0) {
+    Alert(io, "Scram " + FirstName(g) + ", This planet is OURS!");
+    return Next::kArrive;
+  }
+  if (io.random.Next() < 0.05 || (enemy > g.Ship.Fighters && io.random.Next() > 0.9)) {
+    Alert(io, "We just want your miserable life " + FirstName(g) + "!");
+    return MercenariesAttack(g);
+  }
+  PrintLineAfterBlank(io, "We MAY join up if you pay us enough " + FirstName(g) + "!");
+  Prompt(io, "You have" + NumberText(g.Credits) + " credits. How much do you offer? -+>");
+  std::optional<double> offer = ReadAmount(io);
+  if (!offer) return Next::kArrive;
+  LoadPlayer(g);
+  if (*offer > g.Credits || *offer < enemy * (1 + 2 * io.random.Next())) {
+    Alert(io, "You insult us " + FirstName(g) + "! Prepare to DIE!");
+    return MercenariesAttack(g);
+  }
+  Alert(io, "Good Deal! We join up with you!");
+  PlayTune(io, 1);
+  Record s = g.data().ReadRecord(g.SectorRec);
+  SetNumber(s, sector_field::kFighters, 0);
+  SetNumber(s, sector_field::kFighterOwner, 0);
+  g.data().WriteRecord(g.SectorRec, s);
+  Record p = g.data().ReadRecord(g.PlayerRec);
+  SetNumber(p, player_field::kFighters, g.Ship.Fighters + enemy);
+  SetNumber(p, player_field::kCredits, g.Credits - *offer);
+  g.data().WriteRecord(g.PlayerRec, p);
+  LoadPlayer(g);
+  return Next::kArrive;
+}
+
+void EncounterHelp(Game& g) {
+  Session& io = g.io;
+  PrintLineAfterBlank(io, "<Help>");
+  PrintBlank(io);
+  for (const char* line : {"A - <A>ttack", "B - <B>ribe Fighters", "D - <D>rop a Mine",
+                           "I - <I>nformation about your ship", "Q - <Q>uit the game", "R - <R>etreat",
+                           "S - Display <S>ector", "T - <T>eam Menu"})
+    PrintLine(io, line);
+}
+
+}  // namespace
+
+bool HostileFighters(Game& g, const SectorRecord& sector) {
+  if (!(sector.Fighters > 0)) return false;
+  const double owner = sector.FighterOwner;
+  if (owner == g.PlayerRec) return false;
+  if (owner >= 2 && owner <= g.config().LastPlayerRec && g.Ship.Team != 0 &&
+      DecodePlayer(g.data().ReadRecord(ActorCode(owner))).Team == g.Ship.Team)
+    return false;
+  return true;
+}
+
+Next Encounter(Game& g) {
+  Session& io = g.io;
+  ShowSector(g, g.Warps, false);
+  Alert(io, "You have to defeat the fighters before you can enter this sector.");
+  for (;;) {
+    LoadPlayer(g);
+    io.Fore = 3;
+    PrintLineAfterBlank(io, "Fighters:" + NumberText(g.Ship.Fighters) + " /" + NumberText(ReadSector(g).Fighters));
+    bool redisplay = false;
+    while (!redisplay) {
+      Prompt(io, "Option? (A,B,D,I,Q,R,S,T,?=Help):? ");
+      std::string answer = ReadLineUpper(io);
+      if (answer.empty()) answer = "?";
+      redisplay = true;
+      if (answer == "S") {
+        ShowSector(g, g.Warps, false);
+        continue;
+      }
+      if (answer == "I") {
+        ShowShipInfo(g);
+        continue;
+      }
+      // The whole answer is found wherever it occurs: BD is the bribe.
+      constexpr std::string_view kOptions = "RAQBDT";
+      const size_t at = kOptions.find(answer);
+      std::optional<Next> next;
+      switch (at == std::string_view::npos ? ' ' : kOptions[at]) {
+        case 'R':
+          return Retreat(g);
+        case 'A':
+          next = AttackFighters(g);
+          break;
+        case 'Q':
+          QuitGame(g);
+          break;
+        case 'B':
+          next = BribeFighters(g);
+          break;
+        case 'D':
+          LayMines(g);
+          return Next::kArrive;
+        case 'T':
+          TeamMenu(g);
+          break;
+        default:
+          if (answer == "?") {
+            EncounterHelp(g);
+            break;
+          }
+          Alert(io, "Invalid command.");
+          PrintBlank(io);
+          redisplay = false;
+      }
+      if (next) return *next;
+    }
+  }
+}
+
+Next Retreat(Game& g) {
+  Session& io = g.io;
+  PrintLine(io, "<Retreat>");
+  LoadPlayer(g);
+  const int target = RetreatTarget(g);
+  for (;;) {
+    Escape escape = EscapeDecision(g);
+    if (escape == Escape::kCaught) OwnShipDestroyed(g);
+    if (escape == Escape::kEscaped) break;
+    if (CounterAttack(g)) {
+      PrintBlank(io);
+      io.Blink = 1;
+      PrintLine(io, "Defense force wiped out!");
+      return Next::kArrive;
+    }
+    if (g.Ship.Fighters >= 1 || g.Ship.Shields >= 1) break;
+  }
+  PrintLine(io, "You escaped!");
+  PlayTune(io, 1);
+  const int left = g.Sector;
+  Record r = g.data().ReadRecord(g.PlayerRec);
+  SetNumber(r, player_field::kSector, target);
+  SetNumber(r, player_field::kPreviousSector, left);
+  g.data().WriteRecord(g.PlayerRec, r);
+  if (static_cast<size_t>(g.PlayerRec) < g.PlayerSector.size()) g.PlayerSector[static_cast<size_t>(g.PlayerRec)] = target;
+  g.SkipMines = false;
+  return Next::kArrive;
+}
+
+std::optional<Next> Battle(Game& g, double committed) {
+  Session& io = g.io;
+  const SectorRecord sector = ReadSector(g);
+  const double owner = sector.FighterOwner;
+  const std::string owner_name = FighterOwnerName(g, ActorCode(owner));
+  double enemy = std::max(0.0, sector.Fighters);
+  double lost = 0, destroyed = 0;
+  bool asked = false, surrendered = false;
+  LoadPlayer(g);
+  PlayTune(io, 2);
+  io.random.Reseed(io.clock.SecondsSinceMidnight());
+  while (lost < committed && destroyed < enemy) {
+    const double step = committed - lost > 1000 && enemy - destroyed > 1000 ? 750 : 1;
+    if (!asked && committed - lost > 10 * (enemy - destroyed)) {
+      asked = true;
+      if (SurrenderRadio(g, owner)) {
+        surrendered = true;
+        break;
+      }
+    }
+    if (io.random.Next() - g.CloakBonus > 0.45) lost += step;
+    else destroyed += step;
+  }
+  lost = std::min(lost, committed);
+  destroyed = std::min(destroyed, enemy);
+  double fighters = std::max(0.0, g.Ship.Fighters - lost);
+  enemy -= destroyed;
+  if (surrendered) {
+    PrintLineAfterBlank(io, " We join your forces!");
+    PlayTune(io, 1);
+    AppendNews(NumberText(enemy) + " fighters in sector" + NumberText(g.Sector) + " surrendered to " + g.PlayerName);
+    fighters += enemy;
+    PrintLine(io, NumberText(enemy) + " fighters surrendered!");
+    enemy = 0;
+  }
+  PrintBlank(io);
+  PrintLine(io, " You lost" + NumberText(lost) + " fighter(s)");
+  PrintLine(io, " You destroyed" + NumberText(destroyed) + " enemy fighters.");
+  double shields = g.Ship.Shields;
+  if (fighters < 1 && enemy > 0) {
+    Alert(io, "Fighters gone! Enemy attacking your ship!");
+    PrintBlank(io);
+    FightersVsShields(io, enemy, shields);
+  }
+  // The sector gives up its fighters before the ship gains any.
+  WriteSectorFighters(g, enemy);
+  Record r = g.data().ReadRecord(g.PlayerRec);
+  SetNumber(r, player_field::kFighters, fighters);
+  SetNumber(r, player_field::kShields, shields);
+  g.data().WriteRecord(g.PlayerRec, r);
+  LoadPlayer(g);
+  if (fighters < 1 && shields < 1) OwnShipDestroyed(g);
+  PrintBlank(io);
+  if (destroyed > 0)
+    AppendNews(g.PlayerName + " destroyed" + NumberText(destroyed) + " fighters belonging to " + owner_name);
+  if (owner == kXannor) {
+    LoadPlayer(g);
+    const double bonus = std::floor(destroyed / 250);
+    if (bonus >= 1) {
+      SetPlayerField(g, player_field::kTurnsLeft, g.Ship.TurnsLeft + bonus);
+      const std::string text =
+          NumberText(bonus) + " turns bonus for destroying" + NumberText(destroyed) + " Xannor!!";
+      io.Bright = 1;
+      PrintLine(io, "Collect" + text);
+      AppendNews(g.PlayerName + " collected" + text);
+      if (enemy < 1) ClearanceSale(g, true);
+    }
+  }
+  if (enemy >= 1) return std::nullopt;
+  PrintLine(io, "You defeated all the fighters and have" + NumberText(fighters) + " left.");
+  if (g.Sector == g.config().XannorHQ && owner == kXannor) XannorHeadquartersVictory(g);
+  return Next::kRedisplaySector;
+}
+
+}  // namespace kt

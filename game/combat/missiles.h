@@ -1,0 +1,43 @@
+#pragma once
+// Cruise missiles and sensor robots: the launches, the one Flight that
+// carries every missile and robot (the player's, a ship's shot back, the
+// Xannor's), and the two counter-strikes.
+
+#include <string>
+
+namespace kt {
+
+struct Game;
+enum class Next;
+
+// Who a flight flies for and what it leaves to strike back. A flight's
+// state lives only as long as the launch that started it.
+struct FlightState {
+  int Launcher = 0;          // a player record, or -1 for the Xannor
+  std::string LauncherName;  // as the reports and the newspaper name him
+  int ShotBackTarget = 0;    // the last ship hit and not destroyed
+  int XannorRevenge = 0;     // the launcher whose missiles left a Xannor group alive
+  bool CounterStrike() const { return ShotBackTarget != 0 || XannorRevenge != 0; }
+};
+
+// A flight state for the current player.
+FlightState PlayerFlight(Game& g);
+
+// The R command (also from the computer, the Earth shop and the planet menu).
+Next LaunchRobot(Game& g);
+// The ! command (also from the computer).
+Next LaunchMissiles(Game& g);
+
+// Flies a robot, or `count` missiles, from `start` along the shortest
+// course to `target`; the missiles are used up by what they hit.
+void Flight(Game& g, FlightState& state, int start, int target, bool robot, double count);
+
+// The ship in state.ShotBackTarget fires back at the current player; true
+// when that destroyed him.
+bool ShotBack(Game& g, FlightState& state);
+// The Xannor fire from their headquarters at a random sector, or at the
+// player's after state.XannorRevenge was set; only at a player whose score
+// is very high unless for revenge. True when that destroyed him.
+bool XannorMissiles(Game& g, FlightState& state);
+
+}  // namespace kt

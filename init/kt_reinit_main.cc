@@ -1,0 +1,42 @@
+// KTREINIT: re-creates the game in the current directory with the old
+// game's settings. Started by kt in its own place at Genesis, with the
+// caller's line as standard input and output, or by the sysop.
+#include <signal.h>
+
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include "door/console.h"
+#include "door/startup.h"
+#include "gamedata/clock.h"
+#include "init/kt_reinit.h"
+#include "init/reinit_screen.h"
+
+int main() {
+  // A caller who hangs up while he watches must not leave the new game
+  // unfinished; a failed write to his line only ends what he is shown.
+  ::signal(SIGHUP, SIG_IGN);
+  ::signal(SIGPIPE, SIG_IGN);
+  kt::SystemClock clock;
+  kt::SeededRandom random;
+  kt::ReinitState state{clock, random};
+  kt::Console beside;
+  std::unique_ptr<kt::DescriptorBuffer> beside_buffer;
+  std::unique_ptr<std::ostream> beside_screen;
+  kt::ReinitDevices devices{std::cin, std::cout, 0, 1, {}};
+  devices.screen_beside_line = [&](const kt::Line& line) -> std::ostream* {
+    beside = kt::ControllingTerminal(line);
+    if (!beside.HasScreen()) return nullptr;
+    beside_buffer = std::make_unique<kt::DescriptorBuffer>(beside.screen_fd());
+    beside_screen = std::make_unique<std::ostream>(beside_buffer.get());
+    return beside_screen.get();
+  };
+  try {
+    return kt::RunKtReinit(state, devices);
+  } catch (const std::exception& e) {
+    std::cout << std::flush;
+    std::cerr << "KTREINIT: " << e.what() << '\n';
+    return 1;
+  }
+}
