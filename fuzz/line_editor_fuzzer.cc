@@ -3,10 +3,10 @@
 // keyboard (function keys, chat) until the line ends. The first byte says
 // how many of the bytes after it are typed on the local keyboard.
 #include "door/end_call.h"
-#include "door/drop_file.h"
 #include "door/input.h"
 #include "fuzz/fuzz_support.h"
 #include "gamedata/text.h"
+#include "gamedata/typed_number.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                            kt::fuzz::Text(data + 1, keyboard));
   try {
     for (;;) {
-      kt::NumberText(kt::LeadingNumber(kt::ReadNumberText(call.s)));
+      kt::NumberText(kt::NumericValue(kt::ReadNumberText(call.s)));
       kt::AskYesNo(call.s, "Sure? ");
       kt::ReadLine(call.s);
     }
