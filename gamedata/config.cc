@@ -1,16 +1,16 @@
 #include "gamedata/config.h"
 
-#include <limits>
-
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 
 namespace kt {
 
 int ConfigRecord::WholeSetting(double stored) {
-  constexpr double kLimit = std::numeric_limits<int>::max();
-  if (!(stored > -kLimit)) return -std::numeric_limits<int>::max();
-  if (!(stored < kLimit)) return std::numeric_limits<int>::max();
+  // Within +-1E9, so that the difference of two bounds (the universe's
+  // counts) cannot overflow either.
+  constexpr int kLimit = 1000000000;
+  if (!(stored > -kLimit)) return -kLimit;
+  if (!(stored < kLimit)) return kLimit;
   return static_cast<int>(RoundHalfEven(stored));
 }
 

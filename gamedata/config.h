@@ -56,8 +56,8 @@ struct ConfigRecord {
   int XannorSector() const { return WholeSetting(XannorHQ); }
   int BaseYear() const { return WholeSetting(StartYear); }
 
-  // A stored value as a whole number: rounded half to even, and held inside
-  // the range of int so that a damaged field cannot overflow a conversion.
+  // A stored value as a whole number: rounded half to even, and held within
+  // +-1E9 so that a damaged field cannot overflow a conversion or a count.
   static int WholeSetting(double stored);
 };
 

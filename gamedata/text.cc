@@ -11,7 +11,7 @@ namespace kt {
 std::string NumberText(double value) {
   const char* sign = value < 0 ? "-" : " ";
   double magnitude = std::fabs(value);
-  char buf[64];
+  char buf[400];  // room for every digit of the largest double
   if (magnitude == std::floor(magnitude) && magnitude < 1e15) {
     std::snprintf(buf, sizeof buf, "%s%.0f", sign, magnitude);
     return buf;

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
+#   scripts/deps.sh fuzz   also clang 16 (the first whose C++20 library
+#                          support covers std::source_location) with its
+#                          libFuzzer and sanitizer runtimes
 set -euo pipefail
 needed=(cmake ninja-build g++ libgtest-dev libgmock-dev tmux faketime)
+[ "${1:-}" = fuzz ] && needed+=(clang-16 libclang-rt-16-dev)
 missing=()
 for p in "${needed[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

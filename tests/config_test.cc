@@ -188,5 +188,23 @@ TEST(ConfigRecord, PortAndPlanetNumbersOutsideTheUniverseNameNone) {
   EXPECT_EQ(0, c.PlanetNumber(4));
 }
 
+// Record bounds of a damaged record 1 (as large as a field holds, of either
+// sign) decode to values whose differences are still whole numbers: the
+// universe's counts are absurd, never undefined.
+TEST(ConfigRecord, DamagedBoundsDecodeWithinRange) {
+  Record r;
+  SetNumber(r, config_field::kLastPlayerRec, 1e10);
+  SetNumber(r, config_field::kLastSectorRec, -1.7e38);
+  SetNumber(r, config_field::kLastPortRec, 1.7e38);
+  SetNumber(r, config_field::kLastPlanetRec, -1e10);
+  ConfigRecord c = DecodeConfig(r);
+  EXPECT_EQ(1000000000, c.LastPlayerRecord());
+  EXPECT_EQ(-1000000000, c.LastSectorRecord());
+  EXPECT_EQ(-2000000000, c.Sectors());
+  EXPECT_EQ(2000000000, c.Ports());
+  EXPECT_EQ(-2000000000, c.Planets());
+  EXPECT_EQ(0, c.PlanetNumber(5));
+}
+
 }  // namespace
 }  // namespace kt

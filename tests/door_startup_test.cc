@@ -15,6 +15,7 @@
 #include "door/error_trap.h"
 #include "door/output.h"
 #include "door/startup.h"
+#include "door/status.h"
 #include "gamedata/config.h"
 #include "gamedata/device_retry.h"
 #include "gamedata/mbf.h"
@@ -267,6 +268,27 @@ TEST_F(StartUpTest, Com0IsALocalCallEvenWithACallersName) {
   EXPECT_EQ(s_.LocalEcho, -1);
   EXPECT_EQ(s_.LocalSound, -1);
   EXPECT_FALSE(s_.line.IsOpen());
+}
+
+// Numbers of the drop file beyond an int, or infinite: any non-zero graphics
+// value means colour, the time is capped at three hours, and a call whose
+// end passed long ago shows its time left without undefined conversions.
+TEST_F(StartUpTest, AbsurdNumbersOfTheDropFile) {
+  DropFile drop;
+  drop.Port = "COM0";
+  drop.Graphics = "99999999999";
+  drop.MinutesLeft = "99999999999";
+  OpenCall(s_, drop, {-1, -1, false});
+  EXPECT_NE(s_.AnsiUser, 0);
+  EXPECT_EQ(s_.EndTime, s_.Now() + 10800);
+  WarnTimeLeft(s_);
+  EXPECT_EQ(s_.LastMinuteShown, std::numeric_limits<int>::max());  // held inside int's range
+
+  drop.MinutesLeft = "-" + std::string(400, '9');
+  OpenCall(s_, drop, {-1, -1, false});
+  ShowTimeLeft(s_);
+  EXPECT_EQ(s_.TimeLeftText.rfind('-', 0), 0u) << s_.TimeLeftText;  // time is up, shown as a number
+  EXPECT_EQ(s_.TimeLeftText.find("inf"), std::string::npos) << s_.TimeLeftText;
 }
 
 TEST_F(StartUpTest, RefusalsPrintTheirTexts) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/play/navigation.h"
 #include "game/teams/radio_check.h"
 #include "gamedata/radio_file.h"
@@ -40,13 +42,17 @@ TEST_F(NavigationTest, PathFinderShowsTheCourse) {
 }
 
 TEST_F(NavigationTest, PathFinderRefusals) {
-  const std::pair<const char*, const char*> cases[] = {
+  const std::pair<std::string, const char*> cases[] = {
       {"3\r3\r", "Hey, look out the window dummy!"},
       {"0\r5\r", "Valid sector numbers are from 1 to 20!"},
       {"3\r21\r", "Valid sector numbers are from 1 to 20!"},
       {"3\r20\r", "*** You can't get there without going someplace you dont want to!"},
+      // Numbers beyond any whole-number type: refused like any sector too high.
+      {"3\r2147483649\r", "Valid sector numbers are from 1 to 20!"},
+      {"1" + std::string(40, '0') + "\r5\r", "Valid sector numbers are from 1 to 20!"},
+      {"3\r-" + std::string(41, '9') + "\r", "Valid sector numbers are from 1 to 20!"},
   };
-  for (auto [keys, text] : cases) {
+  for (const auto& [keys, text] : cases) {
     GameHarness h;
     h.universe().AddPlayer(2, "Star Lord", 1);
     h.PlayAs(2);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace kt {
@@ -93,6 +94,19 @@ TEST(Mbf, RefusesMagnitudesOfTwoToThe127AndAbove) {
 
 TEST(Mbf, WholeNumberUseRoundsHalvesToEven) {
   const std::pair<double, int64_t> cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {0.5, 0}};
+  for (auto [v, expected] : cases) EXPECT_EQ(expected, RoundHalfEven(v)) << v;
+}
+
+// A damaged field (up to 1.7E38 stored) or an absurd typed number gives the
+// nearer end of the range instead of an undefined conversion.
+TEST(Mbf, WholeNumberUseOfHugeValuesStaysInRange) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  const uint8_t largest_stored[kMbfSize] = {0xFF, 0xFF, 0x7F, 0xFF};
+  const std::pair<double, int64_t> cases[] = {
+      {DecodeMbf(largest_stored), kMax}, {-1.7e38, kMin}, {9.3e18, kMax}, {-9.3e18, kMin},
+      {std::ldexp(1.0, 62), int64_t{1} << 62}, {-std::ldexp(1.0, 63), kMin},
+      {HUGE_VAL, kMax}, {-HUGE_VAL, kMin}, {std::nan(""), 0}};
   for (auto [v, expected] : cases) EXPECT_EQ(expected, RoundHalfEven(v)) << v;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace kt {
 namespace {
 
@@ -24,6 +26,16 @@ TEST(NumberText, MatchesTheGamesNumberForm) {
   for (auto [value, text] : cases) EXPECT_EQ(text, NumberText(value)) << value;
   EXPECT_EQ("42", JoinedNumber(42));
   EXPECT_EQ("-42", JoinedNumber(-42));
+}
+
+// Numbers from outside (a damaged record, a typed number hundreds of digits
+// long) are written with every digit, an infinity as text.
+TEST(NumberText, HugeAndInfiniteValues) {
+  const std::string huge = NumberText(1e300);
+  EXPECT_EQ(302u, huge.size());
+  EXPECT_EQ(" 1000000", huge.substr(0, 8));
+  EXPECT_EQ(" inf", NumberText(HUGE_VAL));
+  EXPECT_EQ("-inf", NumberText(-HUGE_VAL));
 }
 
 TEST(UpperCase, ClearsBitFiveAboveCode64) {
