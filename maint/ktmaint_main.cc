@@ -1,14 +1,21 @@
 // KTMAINT: the daily maintenance run of the game in the current directory.
-//   KTMAINT --when-due   runs only when the last run was before today.
-#include <cstring>
+//   KTMAINT [--when-due] [--wait MINUTES]
+//   --when-due       runs only when the last run was before today
+//   --wait MINUTES   how long to wait for a game in use (15 by default)
 #include <iostream>
+#include <string>
 
 #include "gamedata/clock.h"
 #include "maint/maint_run.h"
 
 int main(int argc, char** argv) {
+  kt::MaintOptions options;
+  std::string error;
+  if (!kt::ParseMaintOptions(argc, argv, options, error)) {
+    std::cerr << "KTMAINT: " << error << "\n";
+    return 1;
+  }
   kt::SystemClock clock;
   kt::SeededRandom random;
-  if (argc > 1 && std::strcmp(argv[1], "--when-due") == 0 && !kt::MaintenanceDue(clock)) return 0;
-  return kt::RunKtMaint(clock, random, std::cout, std::cerr);
+  return kt::RunKtMaintInFolder(options, clock, random, std::cout, std::cerr);
 }

@@ -3,9 +3,15 @@
 #include <sys/stat.h>
 
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "gamedata/data_file.h"
+#include "gamedata/data_file_check.h"
 #include "gamedata/fields.h"
+#include "gamedata/file_names.h"
+#include "gamedata/game_lock.h"
+#include "gamedata/typed_number.h"
 #include "maint/maint.h"
 #include "maint/maint_steps.h"
 #include "maint/mercenary_turn.h"
@@ -27,23 +33,25 @@ bool Initialised(const ConfigRecord& c, int records) {
 }  // namespace
 
 bool MaintenanceDue(Clock& clock) {
+  const std::string path = GameFilePath(kDataFileName);
   struct stat st {};
-  if (::stat(kDataFileName, &st) != 0 || st.st_size < kRecordSize) return false;
+  if (::stat(path.c_str(), &st) != 0 || st.st_size < kRecordSize) return false;
   DataFile file;
-  file.Open();
+  file.OpenExisting(path);
   const ConfigRecord c = DecodeConfig(file.ReadRecord(1));
   return c.LastMaintenanceDay < DayNumber(c.StartYear, clock.Today());
 }
 
 int RunKtMaint(Clock& clock, Random& random, std::ostream& out, std::ostream& err, UniverseImage::IoCounts* io) {
+  const std::string path = GameFilePath(kDataFileName);
   struct stat st {};
-  if (::stat(kDataFileName, &st) != 0 || st.st_size == 0) {
+  if (::stat(path.c_str(), &st) != 0 || st.st_size == 0) {
     err << "KTMAINT: " << kDataFileName << " is missing or empty in this folder. Please run KT-INIT first.\n";
     return 1;
   }
   try {
     UniverseImage data;
-    data.Load(kDataFileName);
+    data.Load(path);
     const ConfigRecord stored = DecodeConfig(data.ReadRecord(1));
     if (!Initialised(stored, data.RecordCount())) {
       err << "KTMAINT: " << kDataFileName
@@ -73,7 +81,7 @@ int RunKtMaint(Clock& clock, Random& random, std::ostream& out, std::ostream& er
     UpdateScoreboard(m);
 
     m.side.WriteBeforeData();
-    data.Commit(kDataFileName);
+    data.Commit(path);
     m.side.WriteAfterData();
     if (io) *io = data.Io();
     m.Print("");
@@ -85,6 +93,52 @@ int RunKtMaint(Clock& clock, Random& random, std::ostream& out, std::ostream& er
     err << "KTMAINT: " << e.what() << "\nThe universe was left as it was before this run.\n";
     return 1;
   }
+}
+
+bool ParseMaintOptions(int argc, char** argv, MaintOptions& options, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--when-due") {
+      options.WhenDue = true;
+    } else if (word == "--wait" && i + 1 < argc) {
+      const double minutes = NumericValue(argv[++i]);
+      if (!(minutes >= 0 && minutes <= 24 * 60)) {
+        error = "--wait takes the minutes to wait for the game, 0 to 1440";
+        return false;
+      }
+      options.WaitSeconds = minutes * 60;
+    } else {
+      error = "Unknown option " + word + " (known: --when-due, --wait MINUTES)";
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunKtMaintInFolder(const MaintOptions& options, Clock& clock, Random& random, std::ostream& out,
+                       std::ostream& err) {
+  std::optional<GameLock> lock = GameLock::Wait(".", options.WaitSeconds, [&](int seconds) {
+    if (seconds == 0) out << "The game is in use (a caller or another program); waiting for it to end..." << std::endl;
+    else if (seconds % 60 == 0) out << "  still waiting after " << seconds / 60 << " minute(s)" << std::endl;
+  });
+  if (!lock) {
+    err << "KTMAINT: the game was still in use after " << options.WaitSeconds / 60
+        << " minute(s); nothing was changed. Run KTMAINT again later.\n";
+    return 1;
+  }
+  const std::string path = GameFilePath(kDataFileName);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && st.st_size > 0) {
+    // Settles what a killed program left in the journal, then checks the layout.
+    DataFile file;
+    file.OpenExisting(path);
+    if (std::optional<std::string> damage = CheckDataFile(file)) {
+      err << "KTMAINT: " << *damage << "\n";
+      return 1;
+    }
+  }
+  if (options.WhenDue && !MaintenanceDue(clock)) return 0;
+  return RunKtMaint(clock, random, out, err);
 }
 
 }  // namespace kt

@@ -2,6 +2,7 @@
 // KTMAINT: the daily maintenance run over the game in the current directory.
 
 #include <ostream>
+#include <string>
 
 #include "gamedata/clock.h"
 #include "maint/universe_image.h"
@@ -13,6 +14,20 @@ namespace kt {
 // receives the count of reads and writes of ktdata.dat.
 int RunKtMaint(Clock& clock, Random& random, std::ostream& out, std::ostream& err,
                UniverseImage::IoCounts* io = nullptr);
+
+// What the sysop may put on KTMAINT's command line.
+struct MaintOptions {
+  bool WhenDue = false;          // --when-due: run only when the last run was before today
+  double WaitSeconds = 15 * 60;  // --wait MINUTES: how long to wait for a game in use
+};
+// Reads the options; false (with the reason in `error`) for anything else.
+bool ParseMaintOptions(int argc, char** argv, MaintOptions& options, std::string& error);
+
+// KTMAINT as the sysop starts it: waits (with a progress line) until no other
+// program is in the game, refuses a damaged data file, then runs. 0 when the
+// run completed or was not due; 1 for a refusal, a failure or a wait given up.
+int RunKtMaintInFolder(const MaintOptions& options, Clock& clock, Random& random, std::ostream& out,
+                       std::ostream& err);
 
 // True when the last maintenance day stored in ktdata.dat is before today
 // (the play script's test before it starts a local call); false for a

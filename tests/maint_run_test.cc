@@ -10,13 +10,17 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "gamedata/alias_file.h"
+#include "gamedata/game_lock.h"
 #include "gamedata/radio_file.h"
 #include "gamedata/text_file.h"
 #include "tests/maint_fixture.h"
+#include "tests/patience.h"
 
 namespace kt::testing {
 namespace {
@@ -148,6 +152,52 @@ TEST(MaintKillTest, AKilledRunLeavesTheOldUniverseOrTheNewOne) {
     EXPECT_GT(DecodeConfig(file.ReadRecord(1)).LastMaintenanceDay, 0) << "a replaced file is a finished run";
   }
   EXPECT_EQ(25, old_seen + new_seen);
+}
+
+// The real KTMAINT with its output in a file of the folder.
+pid_t StartKtMaint(const std::vector<std::string>& args) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::freopen("maint.out", "w", stdout);
+    ::freopen("maint.out", "a", stderr);
+    std::vector<char*> argv{const_cast<char*>(KTMAINT_PATH)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(KTMAINT_PATH, argv.data());
+    ::_exit(127);
+  }
+  return child;
+}
+
+int ExitStatusOf(pid_t child) {
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// KTMAINT started while a caller is in the game waits for the call to end and
+// then runs; with no time left to wait it gives up and changes nothing.
+TEST(MaintLockTest, ARunWaitsForTheGameInUseOrGivesUpChangingNothing) {
+  ScopedTempDir dir;
+  { FixtureUniverse universe({50, 1000, 300, 75}); }
+  const std::string before = dir.Slurp("ktdata.dat");
+  std::optional<GameLock> call = GameLock::TryTake(".");
+  ASSERT_TRUE(call);
+
+  EXPECT_EQ(1, ExitStatusOf(StartKtMaint({"--wait", "0"})));
+  EXPECT_NE(std::string::npos, dir.Slurp("maint.out").find("still in use")) << dir.Slurp("maint.out");
+  EXPECT_EQ(before, dir.Slurp("ktdata.dat"));
+
+  pid_t waiting = StartKtMaint({"--wait", "10"});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+  while (dir.Slurp("maint.out").find("waiting for it to end") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(before, dir.Slurp("ktdata.dat")) << "nothing changes while the call goes on";
+  call.reset();  // the caller leaves
+  EXPECT_EQ(0, ExitStatusOf(waiting)) << dir.Slurp("maint.out");
+  EXPECT_NE(std::string::npos, dir.Slurp("maint.out").find("Daily Maintenance Completed OK"));
+  EXPECT_NE(before, dir.Slurp("ktdata.dat"));
 }
 
 }  // namespace
