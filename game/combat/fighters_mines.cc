@@ -113,6 +113,7 @@ Next DropTakeFighters(Game& g) {
     g.data().WriteRecord(g.SectorRec, r);
   };
   auto write_ship = [&] { SetPlayerField(g, player_field::kFighters, on_board); };
+  RecordTransaction move(g.data());
   if (quantity > in_sector) {
     write_ship();
     write_sector();
@@ -120,6 +121,7 @@ Next DropTakeFighters(Game& g) {
     write_sector();
     write_ship();
   }
+  move.Commit();
   PrintLine(io, "Done.  You have" + NumberText(on_board) + " fighter(s) in your fleet.");
   PlayTune(io, 4);
   return Next::kMainPrompt;
@@ -145,8 +147,10 @@ bool LayMines(Game& g) {
   std::optional<double> quantity = ReadAmount(io);
   if (!quantity || *quantity < 1 || *quantity > g.Ship.Mines) return false;
   g.SkipMines = true;
+  RecordTransaction laying(g.data());
   SetPlayerField(g, player_field::kMines, g.Ship.Mines - *quantity);
   g.data().SetNumber(g.SectorRec, sector_field::kMines, g.data().GetNumber(g.SectorRec, sector_field::kMines) + *quantity);
+  laying.Commit();
   io.Fore = 6;
   PrintBlank(io);
   io.Bright = 1;
@@ -168,6 +172,8 @@ bool MineHit(Game& g) {
   bool destroyed = false;
   PlayerRecord p;
   for (;;) {
+    // Each explosion is one action: the mine spent and the damage it did.
+    RecordTransaction blast(g.data());
     const double mines = g.data().GetNumber(g.SectorRec, sector_field::kMines);
     // A fraction of a mine explodes as a whole one and leaves none behind.
     double remaining = std::max(0.0, mines - 1);
@@ -194,6 +200,7 @@ bool MineHit(Game& g) {
     }
     EncodePlayer(p, rec);
     g.data().WriteRecord(g.PlayerRec, rec);
+    blast.Commit();
     PlayTune(io, 2);
     if (!(remaining > 0) || destroyed) break;
   }
