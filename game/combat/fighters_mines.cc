@@ -171,9 +171,10 @@ bool MineHit(Game& g) {
   AppendNews(g.PlayerName + " hit sector mines in sector" + NumberText(g.Sector) + "!");
   bool destroyed = false;
   PlayerRecord p;
+  // The mines spent and the damage they did are one action, written
+  // together after the last blast (nothing waits for a key in between).
+  RecordTransaction blasts(g.data());
   for (;;) {
-    // Each explosion is one action: the mine spent and the damage it did.
-    RecordTransaction blast(g.data());
     const double mines = g.data().GetNumber(g.SectorRec, sector_field::kMines);
     // A fraction of a mine explodes as a whole one and leaves none behind.
     double remaining = std::max(0.0, mines - 1);
@@ -200,10 +201,10 @@ bool MineHit(Game& g) {
     }
     EncodePlayer(p, rec);
     g.data().WriteRecord(g.PlayerRec, rec);
-    blast.Commit();
     PlayTune(io, 2);
     if (!(remaining > 0) || destroyed) break;
   }
+  blasts.Commit();
   AppendNews("Shields reduced to" + NumberText(p.Shields) + " units!");
   LoadPlayer(g);
   return destroyed;
