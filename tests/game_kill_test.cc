@@ -14,6 +14,8 @@
 
 #include "game/commerce/earth_shop.h"
 #include "game/commerce/port_trading.h"
+#include "game/combat/fighters_mines.h"
+#include "game/planets/landing.h"
 #include "game/teams/team_menu.h"
 #include "gamedata/data_file.h"
 #include "tests/game_harness.h"
@@ -27,6 +29,8 @@ constexpr int kPlayer = 2;
 constexpr int kOwner = 3;
 constexpr int kPort = 2;
 constexpr int kPortSector = 3;
+constexpr int kOpenSector = 9;  // outside the Union's home sectors
+constexpr int kPlanet = 2;
 
 struct KillCase {
   const char* name;
@@ -52,6 +56,41 @@ std::vector<double> Team(GameHarness& h) {
   PlayerRecord p = h.universe().Player(kPlayer);
   TeamRecord t = h.universe().Team(1);
   return {p.Team, t.Captain, t.Members[0], t.NameLength, t.Password == "ABCD" ? 1.0 : 0.0};
+}
+
+std::vector<double> Fighters(GameHarness& h) {
+  PlayerRecord p = h.universe().Player(kPlayer);
+  SectorRecord s = h.universe().Sector(kOpenSector);
+  return {p.Fighters, s.Fighters, s.FighterOwner};
+}
+
+// Whole units: landing first brings the planet up to date, its own write,
+// which adds fractions of a unit as the clock ticks.
+std::vector<double> ShipAndPlanet(GameHarness& h) {
+  PlayerRecord p = h.universe().Player(kPlayer);
+  PlanetRecord planet = DecodePlanet(h.universe().file().ReadRecord(h.universe().config().PlanetRecord(kPlanet)));
+  return {p.Fighters, std::floor(planet.Fighters), p.Credits, std::floor(planet.Bank)};
+}
+
+// The player's own planet in his sector, up to date at the harness's noon.
+void OwnPlanet(GameHarness& h) {
+  PlanetRecord p;
+  p.Name = "Terra";
+  p.NameLength = 5;
+  p.UpdateDay = DayNumber(h.universe().config().BaseYear(), h.clock().Today());
+  p.UpdateMinute = 720;
+  p.Production = {1, 1, 1};
+  p.Stock = {10, 10, 10};
+  p.Owner = kPlayer;
+  p.GroundForces = 10;
+  p.Fighters = 10;
+  const int rec = h.universe().config().PlanetRecord(kPlanet);
+  Record r = h.universe().file().ReadRecord(rec);
+  EncodePlanet(p, r);
+  h.universe().file().WriteRecord(rec, r);
+  SectorRecord s = h.universe().Sector(kOpenSector);
+  s.Planet = kPlanet;
+  h.universe().PutSector(kOpenSector, s);
 }
 
 void OwnPort(GameHarness& h, int port) {
@@ -102,6 +141,26 @@ const KillCase kCases[] = {
        h.TypeAnswers("2\rRed Giants\rABCD\r0\r");
      },
      [](Game& g) { TeamMenu(g); }, Team},
+    {"leaving fighters in a sector",
+     [](GameHarness& h) {
+       h.universe().AddPlayer(kPlayer, "Star Lord", kOpenSector);
+       h.TypeAnswers("10\r");
+     },
+     [](Game& g) { DropTakeFighters(g); }, Fighters},
+    {"fighters from the ship to the planet",
+     [](GameHarness& h) {
+       h.universe().AddPlayer(kPlayer, "Star Lord", kOpenSector);
+       OwnPlanet(h);
+       h.TypeAnswers("T\rF\r10\rL\r");
+     },
+     [](Game& g) { Land(g); }, ShipAndPlanet},
+    {"credits into the planet's bank",
+     [](GameHarness& h) {
+       h.universe().AddPlayer(kPlayer, "Star Lord", kOpenSector);
+       OwnPlanet(h);
+       h.TypeAnswers("B\r500\rL\r");
+     },
+     [](Game& g) { Land(g); }, ShipAndPlanet},
 };
 
 // Runs the case in a child killed at its k-th write; true when it finished first.

@@ -97,8 +97,12 @@ bool CounterAttack(Game& g) {
   destroyed = std::min(destroyed, enemy);
   mine -= lost;
   enemy -= destroyed;
-  WriteSectorFighters(g, enemy);
-  SetPlayerField(g, player_field::kFighters, mine);
+  {
+    RecordTransaction result(g.data());
+    WriteSectorFighters(g, enemy);
+    SetPlayerField(g, player_field::kFighters, mine);
+    result.Commit();
+  }
   PrintLine(io, "You lost" + NumberText(lost) + " fighters," + NumberText(mine) + " remain");
   PrintLine(io, "Enemy lost" + NumberText(destroyed) + " fighters," + NumberText(enemy) + " remain");
   double shields = g.Ship.Shields;
@@ -106,8 +110,10 @@ bool CounterAttack(Game& g) {
     PrintLineAfterBlank(io, "Enemy attacking your ship!");
     PlayTune(io, 5);
     FightersVsShields(io, enemy, shields);
+    RecordTransaction result(g.data());
     WriteSectorFighters(g, enemy);
     SetPlayerField(g, player_field::kShields, shields);
+    result.Commit();
   }
   PrintBlank(io);
   LoadPlayer(g);
@@ -144,6 +150,9 @@ void XannorHeadquartersVictory(Game& g) {
   LoadPlayer(g);
   PrintBlank(io);
   Alert(io, "Collect 1,000,000 credits bonus!");
+  // The bonus and the victor's mark are one action; nothing waits for a key
+  // in between.
+  RecordTransaction victory(g.data());
   AddCredits(g, 1000000);
   for (int i = 0; i < 3; ++i) PlayTune(io, 2);
   const std::string text = "Congratulations go to " + g.PlayerName + " who defeated the Xannor HQ!!!";
@@ -154,6 +163,7 @@ void XannorHeadquartersVictory(Game& g) {
   for (int i = 0; i < 3; ++i) SendRadio(kEveryone, kEveryone, text);
   if (kXannorVictorSector <= SectorCount(g))
     g.data().SetNumber(g.config().SectorRecord(kXannorVictorSector), sector_field::kXannorGroup, g.PlayerRec);
+  victory.Commit();
 }
 
 std::optional<Next> AttackFighters(Game& g) {
@@ -216,6 +226,7 @@ std::optional<Next> BribeFighters(Game& g) {
   }
   Alert(io, "Good Deal! We join up with you!");
   PlayTune(io, 1);
+  RecordTransaction bribe(g.data());
   Record s = g.data().ReadRecord(g.SectorRec);
   SetNumber(s, sector_field::kFighters, 0);
   SetNumber(s, sector_field::kFighterOwner, 0);
@@ -224,6 +235,7 @@ std::optional<Next> BribeFighters(Game& g) {
   SetNumber(p, player_field::kFighters, g.Ship.Fighters + enemy);
   SetNumber(p, player_field::kCredits, g.Credits - *offer);
   g.data().WriteRecord(g.PlayerRec, p);
+  bribe.Commit();
   LoadPlayer(g);
   return Next::kArrive;
 }
@@ -381,12 +393,17 @@ std::optional<Next> Battle(Game& g, double committed) {
     PrintBlank(io);
     FightersVsShields(io, enemy, shields);
   }
-  // The sector gives up its fighters before the ship gains any.
-  WriteSectorFighters(g, enemy);
-  Record r = g.data().ReadRecord(g.PlayerRec);
-  SetNumber(r, player_field::kFighters, fighters);
-  SetNumber(r, player_field::kShields, shields);
-  g.data().WriteRecord(g.PlayerRec, r);
+  // The sector gives up its fighters before the ship gains any; both are
+  // written together.
+  {
+    RecordTransaction result(g.data());
+    WriteSectorFighters(g, enemy);
+    Record r = g.data().ReadRecord(g.PlayerRec);
+    SetNumber(r, player_field::kFighters, fighters);
+    SetNumber(r, player_field::kShields, shields);
+    g.data().WriteRecord(g.PlayerRec, r);
+    result.Commit();
+  }
   LoadPlayer(g);
   if (fighters < 1 && shields < 1) OwnShipDestroyed(g);
   PrintBlank(io);

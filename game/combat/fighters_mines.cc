@@ -113,6 +113,7 @@ Next DropTakeFighters(Game& g) {
     g.data().WriteRecord(g.SectorRec, r);
   };
   auto write_ship = [&] { SetPlayerField(g, player_field::kFighters, on_board); };
+  RecordTransaction move(g.data());
   if (quantity > in_sector) {
     write_ship();
     write_sector();
@@ -120,6 +121,7 @@ Next DropTakeFighters(Game& g) {
     write_sector();
     write_ship();
   }
+  move.Commit();
   PrintLine(io, "Done.  You have" + NumberText(on_board) + " fighter(s) in your fleet.");
   PlayTune(io, 4);
   return Next::kMainPrompt;
@@ -145,8 +147,10 @@ bool LayMines(Game& g) {
   std::optional<double> quantity = ReadAmount(io);
   if (!quantity || *quantity < 1 || *quantity > g.Ship.Mines) return false;
   g.SkipMines = true;
+  RecordTransaction laying(g.data());
   SetPlayerField(g, player_field::kMines, g.Ship.Mines - *quantity);
   g.data().SetNumber(g.SectorRec, sector_field::kMines, g.data().GetNumber(g.SectorRec, sector_field::kMines) + *quantity);
+  laying.Commit();
   io.Fore = 6;
   PrintBlank(io);
   io.Bright = 1;
@@ -167,6 +171,9 @@ bool MineHit(Game& g) {
   AppendNews(g.PlayerName + " hit sector mines in sector" + NumberText(g.Sector) + "!");
   bool destroyed = false;
   PlayerRecord p;
+  // The mines spent and the damage they did are one action, written
+  // together after the last blast (nothing waits for a key in between).
+  RecordTransaction blasts(g.data());
   for (;;) {
     const double mines = g.data().GetNumber(g.SectorRec, sector_field::kMines);
     // A fraction of a mine explodes as a whole one and leaves none behind.
@@ -197,6 +204,7 @@ bool MineHit(Game& g) {
     PlayTune(io, 2);
     if (!(remaining > 0) || destroyed) break;
   }
+  blasts.Commit();
   AppendNews("Shields reduced to" + NumberText(p.Shields) + " units!");
   LoadPlayer(g);
   return destroyed;

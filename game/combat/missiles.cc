@@ -372,9 +372,15 @@ Next Launch(Game& g, bool robot) {
   PrintBlank(io);
   DeductTurn(g);
   const int field = robot ? player_field::kSensorRobots : player_field::kMissiles;
-  SetPlayerField(g, field, g.data().GetNumber(g.PlayerRec, field) - count);
   FlightState state = PlayerFlight(g);
-  Flight(g, state, g.Sector, target, robot, count);
+  {
+    // What is launched and everything the flight does are one action: the
+    // flight waits for no key, and the launcher's own ship cannot die in it.
+    RecordTransaction flight(g.data());
+    SetPlayerField(g, field, g.data().GetNumber(g.PlayerRec, field) - count);
+    Flight(g, state, g.Sector, target, robot, count);
+    flight.Commit();
+  }
   if (state.ShotBackTarget != 0 && ShotBack(g, state)) OwnShipDestroyed(g);
   if (state.XannorRevenge != 0 && XannorMissiles(g, state)) OwnShipDestroyed(g);
   return Next::kRedisplaySector;
@@ -450,6 +456,9 @@ bool ShotBack(Game& g, FlightState& state) {
     double fired = score > 0 ? std::floor(score * 0.00001) + 1 : 0;
     if (!(score > 0) || fired > d.Missiles) fired = std::floor(io.random.Next() * d.Missiles) + 1;
     fired = std::min(fired, std::floor(d.Missiles));
+    // The missiles fired and their effects, the player's own death included,
+    // are committed before the pause that waits for a key.
+    RecordTransaction flight(g.data());
     SetNumber(rec, player_field::kMissiles, d.Missiles - fired);
     g.data().WriteRecord(defender, rec);
     const std::string text = d.Alias + " shot back with" + NumberText(fired) + " missiles at ";
@@ -459,6 +468,7 @@ bool ShotBack(Game& g, FlightState& state) {
     AppendNews(text + g.PlayerName + "!");
     const int from = static_cast<int>(std::clamp(d.Sector, 0.0, static_cast<double>(SectorCount(g))));
     Flight(g, state, from, g.Sector, false, fired);
+    flight.Commit();
     state.ShotBackTarget = 0;
     state.Launcher = launcher;
     state.LauncherName = name;
@@ -494,7 +504,9 @@ bool XannorMissiles(Game& g, FlightState& state) {
     const int target = revenge ? g.Sector : RandomInt(io.random, io.clock, SectorCount(g));
     io.Bright = 1;
     PrintLine(io, "The Xannor have launched" + NumberText(missiles) + " missiles at sector" + NumberText(target) + "!");
+    RecordTransaction flight(g.data());
     Flight(g, state, hq, target, false, missiles);
+    flight.Commit();
     state.Launcher = launcher;
     state.LauncherName = name;
     destroyed = IsDead(g, g.PlayerRec);

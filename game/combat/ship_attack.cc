@@ -47,8 +47,10 @@ int ChooseTarget(Game& g) {
 // the attacker.
 void VictimMinesExplode(Game& g, int victim, const std::string& name, double mines) {
   Session& io = g.io;
+  RecordTransaction moved(g.data());
   g.data().SetNumber(victim, player_field::kMines, 0);
   g.data().SetNumber(g.SectorRec, sector_field::kMines, g.data().GetNumber(g.SectorRec, sector_field::kMines) + mines);
+  moved.Commit();
   const std::string text = "  -  " + name + " had sector mines! They EXPLODED!";
   Alert(io, text);
   AppendNews(text);
@@ -93,6 +95,9 @@ Next AttackShip(Game& g) {
     Alert(io, "You only have" + NumberText(g.Ship.Fighters) + "!");
     return Next::kMainPrompt;
   }
+  // The fighters sent out and the fight's result are one action, written
+  // together once the fight is decided (it waits for no key).
+  RecordTransaction fight(g.data());
   SetPlayerField(g, player_field::kFighters, g.Ship.Fighters - committed);
   PlayTune(io, 2);
 
@@ -115,6 +120,7 @@ Next AttackShip(Game& g) {
   enemy -= destroyed;
   g.data().SetNumber(target, player_field::kFighters, enemy);
   SetPlayerField(g, player_field::kFighters, g.Ship.Fighters + survivors);
+  fight.Commit();
   double shields = g.data().GetNumber(target, player_field::kShields);
   PrintBlank(io);
   PrintLine(io, "You lost" + NumberText(lost) + " fighter(s)," + NumberText(g.Ship.Fighters + survivors) + " remain.");
@@ -125,10 +131,12 @@ Next AttackShip(Game& g) {
   if (shields > 0) {
     double left = survivors;
     FightersVsShields(io, left, shields);
+    RecordTransaction assault(g.data());
     g.data().SetNumber(target, player_field::kShields, shields);
     // The survivors came back on board above; those the shields destroyed are lost.
     LoadPlayer(g);
     SetPlayerField(g, player_field::kFighters, std::max(0.0, g.Ship.Fighters - (survivors - left)));
+    assault.Commit();
     if (shields > 0) return Next::kMainPrompt;
   }
 

@@ -10,8 +10,12 @@ bool IsPlayerRecord(const ConfigRecord& config, int record) {
 }
 
 ShipDeath RecordShipDeath(DataFile& data, const ConfigRecord& config, int victim, int killer, bool clear_purse) {
+  // The victim, his fighters, team and ports change together.
+  RecordTransaction death(data);
   FileRecords records(data);
-  return RecordShipDeath(records, config, victim, killer, clear_purse);
+  ShipDeath result = RecordShipDeath(records, config, victim, killer, clear_purse);
+  death.Commit();
+  return result;
 }
 
 ShipDeath RecordShipDeath(RecordSource& data, const ConfigRecord& config, int victim, int killer, bool clear_purse) {

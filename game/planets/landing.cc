@@ -61,6 +61,7 @@ Next BuyPlanet(Game& g) {
 
   // The price is paid first and the sector names the planet last: a cut
   // between the writes never gives a planet away or points at a free one.
+  RecordTransaction purchase(g.data());
   LoadPlayer(g);
   SetPlayerField(g, player_field::kCredits, g.Credits - price);
   Record r = g.data().ReadRecord(rec);
@@ -80,6 +81,7 @@ Next BuyPlanet(Game& g) {
   EncodePlanet(p, r);
   g.data().WriteRecord(rec, r);
   g.data().SetNumber(g.SectorRec, sector_field::kPlanet, rec - g.config().LastPortRecord());
+  purchase.Commit();
 
   AppendNews("  -  " + g.PlayerName + " made a planet: " + *name);
   PrintLineAfterBlank(io, "Planet \"" + *name + "\" created with Genesis Device!");
@@ -136,6 +138,9 @@ bool GroundAssault(Game& g, double attackers) {
   const int fore = io.Fore;
   PlanetRecord p = ReadPlanet(g, g.CurrentPlanet);
   double defenders = std::floor(p.GroundForces);
+  // The forces sent down and the planet's result are one action, written
+  // together once the fight is over (it waits for no key).
+  RecordTransaction assault(g.data());
   LoadPlayer(g);
   SetPlayerField(g, player_field::kGroundForces, g.Ship.GroundForces - attackers);
   io.Bright = 1;
@@ -160,6 +165,7 @@ bool GroundAssault(Game& g, double attackers) {
   if (defenders > 0) {
     p.GroundForces = defenders;
     WritePlanet(g, g.CurrentPlanet, p);
+    assault.Commit();
     io.Bright = 1;
     io.Blink = 1;
     SendLine(io, "Attack failed!");
@@ -168,6 +174,7 @@ bool GroundAssault(Game& g, double attackers) {
   p.Owner = attackers > 0 ? g.PlayerRec : 0;
   p.GroundForces = attackers;
   WritePlanet(g, g.CurrentPlanet, p);
+  assault.Commit();
   io.Bright = 1;
   SendLine(io, "Planetary defenses destroyed!");
   PlayTune(io, 1);

@@ -292,9 +292,12 @@ Then Bank(Game& g) {
 }  // namespace
 
 void WriteMove(Game& g, int planet_rec, const PlanetRecord& planet, const PlayerRecord& ship, bool ship_gives) {
+  // One transfer: the ship and the planet are written together.
+  RecordTransaction move(g.data());
   if (ship_gives) WriteShip(g, ship);
   WritePlanet(g, planet_rec, planet);
   if (!ship_gives) WriteShip(g, ship);
+  move.Commit();
 }
 
 Next PlanetMenu(Game& g) {

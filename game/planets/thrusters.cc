@@ -59,12 +59,14 @@ void Explode(Game& g, int here, int rec, const std::string& name) {
   const int loss = NestedRandom(io.random, io.clock, 2, static_cast<int>(fighters));
   // The sector lets go of the planet before its record is freed, so that no
   // sector ever names a free planet.
+  RecordTransaction explosion(g.data());
   SetSectorPlanet(g, here, 0);
   Record r = g.data().ReadRecord(rec);
   for (int i = 0; i < 4; ++i) r.bytes[static_cast<size_t>(i)] = 0;
   SetNumber(r, planet_field::kNameLength, 0);
   g.data().WriteRecord(rec, r);
   if (loss > 0) SetPlayerField(g, player_field::kFighters, g.Ship.Fighters - loss);
+  explosion.Commit();
 
   SendLine(io, "");
   SendLine(io, "The stress was too much! PLANET " + name + " EXPLODED!");
@@ -107,12 +109,14 @@ bool MovePlanet(Game& g, const std::array<int, 6>& warps, double destination, in
     return false;
   }
   const int new_sector = planet == kWanderer ? WandererSector(g, here) : to;
+  RecordTransaction move(g.data());
   LoadPlayer(g);
   // The turns are paid first; the planet leaves its sector before it is
   // placed in the new one, so that no two sectors ever hold it.
   SetPlayerField(g, player_field::kTurnsLeft, g.Ship.TurnsLeft - (kThrusterTurns - 1));
   SetSectorPlanet(g, here, 0);
   SetSectorPlanet(g, new_sector, planet);
+  move.Commit();
   if (planet == kWanderer) {
     SendLine(io, "The Wanderer vanishes from your sensors!");
   } else {
