@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
@@ -67,6 +68,21 @@ class KtTest : public ::testing::TestWithParam<LineKindForTest> {
     kt->CloseLine();
     EXPECT_TRUE(kt->WaitExit(testing::kPatienceMs).has_value()) << "kt still running";
     return kt->output();
+  }
+  // True once kt has put its line in raw mode. A Ctrl-C written to a
+  // pseudo-terminal while it still has ISIG on is a SIGINT to whatever is in
+  // the foreground at that moment (kt before its main has run), which no
+  // program can prevent; the other lines never make signals.
+  bool LineIsRaw(ChildProcess& kt) {
+    if (GetParam() != LineKindForTest::kPty) return true;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(testing::kPatienceMs);
+    termios settings{};
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (::tcgetattr(kt.fd(), &settings) != 0) return false;  // the master reports the caller's side
+      if (!(settings.c_lflag & ISIG)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
   }
   // kt is waiting (in the lockout's ten-second pause, or for an answer):
   // ending before the pause would be over shows it did not wait. The deadline
@@ -174,6 +190,7 @@ TEST_P(KtTest, TerminateSignalEndsTheCallInOrder) {
 TEST_P(KtTest, SignalCharactersFromTheCallerNeverEndTheCall) {
   dir_.Write("DORINFO1.DEF", DropFile("COM1", "0"));
   auto kt = Start({"DORINFO1.DEF"});
+  ASSERT_TRUE(LineIsRaw(*kt)) << "the line never went into raw mode";
   kt->Write("\x03\x1c\x1a\x13");  // Ctrl-C, Ctrl-\\, Ctrl-Z, Ctrl-S as the call starts
   ASSERT_TRUE(kt->ReadUntil("Welcome John!", testing::kPatienceMs)) << kt->output();
   kt->Write("\x03\x1c\x1a\x13");
