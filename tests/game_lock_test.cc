@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -128,8 +129,10 @@ TEST(GameLockTest, AdoptTakesOnlyAHandedOverLockOfThisFolder) {
 
   auto taken = GameLock::TryTake(".");
   ASSERT_TRUE(taken);
-  // As after exec: the descriptor lives on, only the new program owns it.
-  auto* before_exec = new GameLock(std::move(*taken));
+  // As after exec: the descriptor lives on, only the new program owns it
+  // (the old program's lock object is never destroyed).
+  alignas(GameLock) unsigned char old_program[sizeof(GameLock)];
+  auto* before_exec = new (old_program) GameLock(std::move(*taken));
   const int fd = before_exec->fd();
   before_exec->HandOver();
   {
