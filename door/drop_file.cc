@@ -44,6 +44,8 @@ int ClampedWhole(double value, int low, int high) {
   return static_cast<int>(value);
 }
 
+constexpr const char* kWebOption = "--web";
+
 bool IsOption(const std::string& word) { return word.size() > 2 && word.compare(0, 2, "--") == 0; }
 
 std::string FileNameOf(const std::string& path) {
@@ -91,9 +93,17 @@ DropFile Door32(const std::vector<std::string>& lines) {
 DoorOptions ParseDoorOptions(std::string_view command_line, std::string& unknown) {
   DoorOptions options;
   unknown.clear();
-  for (const std::string& word : Words(command_line)) {
+  const std::vector<std::string> words = Words(command_line);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
     if (!IsOption(word)) continue;
-    if (word == "--music") options.AnsiMusic = true;
+    if (word == kWebOption) {
+      if (i + 1 < words.size()) options.WebDir = words[++i];
+      else if (unknown.empty()) unknown = word;
+    } else if (word.rfind(std::string(kWebOption) + "=", 0) == 0 && word.size() > 6) {
+      options.WebDir = word.substr(6);
+    } else if (word == "--web-map") options.WebMap = true;
+    else if (word == "--music") options.AnsiMusic = true;
     else if (word == "--utf8") options.Utf8 = true;
     else if (word == "--no-telnet") options.Telnet = false;
     else if (word == "--stdio") options.Stdio = true;
@@ -103,8 +113,11 @@ DoorOptions ParseDoorOptions(std::string_view command_line, std::string& unknown
 }
 
 std::string DropFilePath(std::string_view command_line) {
-  for (const std::string& word : Words(command_line))
-    if (!IsOption(word)) return word;
+  const std::vector<std::string> words = Words(command_line);
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (words[i] == kWebOption) ++i;  // its folder is no drop file
+    else if (!IsOption(words[i])) return words[i];
+  }
   return "";
 }
 

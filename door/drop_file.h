@@ -41,11 +41,16 @@ struct DropFile {
 //   --no-telnet  the line is passed through untouched, never as telnet
 //   --stdio      the line is standard input and output even when DOOR32.SYS
 //                names a handle (a host that runs doors on its own pipes)
+//   --web DIR    the game's web pages are written into DIR at the end of the
+//                call (also --web=DIR; DIR without blanks)
+//   --web-map    with --web, the galaxy map too
 struct DoorOptions {
   bool AnsiMusic = false;
   bool Utf8 = false;
   bool Telnet = true;
   bool Stdio = false;
+  std::string WebDir;
+  bool WebMap = false;
 };
 
 // The options of the command line; an unknown one is put in `unknown`.

@@ -53,6 +53,8 @@ struct Session {
   std::string VersionText = kVersionText;
   std::string PortSettings;  // e.g. "COM1:2400,N,8,1,CS65535,DS,CD"
   int Node = 1;              // the BBS node the caller is on
+  std::string WebDir;        // door option --web: the folder of the game's web pages; empty for none
+  bool WebMap = false;       // door option --web-map: the web pages include the galaxy map
 
   // --- output and input state ---
   int Fore = 3;  // ANSI colour 0-7 of the next output

@@ -138,9 +138,11 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   std::string unknown_option;
   const DoorOptions options = ParseDoorOptions(command_line, unknown_option);
   if (!unknown_option.empty()) {
-    LocalLine(s, "Unknown door option " + unknown_option + " (known: --music --utf8 --no-telnet --stdio)");
+    LocalLine(s, "Unknown door option " + unknown_option + " (known: --music --utf8 --no-telnet --stdio --web DIR --web-map)");
     throw EndCall(EndReason::kRefused);
   }
+  s.WebDir = options.WebDir;
+  s.WebMap = options.WebMap;
   const std::string path = DropFilePath(command_line);
   if (path.empty()) {
     LocalLine(s, "");

@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "game/play/login.h"
 #include "game/main_loop.h"
+#include "game/teams/rankings.h"
 #include "game/teams/scoreboard.h"
 #include "game/play/sector_display.h"
 #include "gamedata/mbf.h"
@@ -43,6 +44,7 @@ GameHooks MakeGameHooks(Game& g) {
   hooks.WriteScoreboard = [&g](Session& io) {
     WriteScoreboard(g.data(), g.config(), g.config().ScoreboardPath, io.clock, [&io] { PrintText(io, "."); },
                     [&io](int record) { LocalLine(io, DamagedScoreNotice(record)); });
+    UpdateWebSite(g);
   };
   return hooks;
 }

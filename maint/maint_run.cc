@@ -107,10 +107,18 @@ bool ParseMaintOptions(int argc, char** argv, MaintOptions& options, std::string
         return false;
       }
       options.WaitSeconds = minutes * 60;
+    } else if (word == "--web" && i + 1 < argc && argv[i + 1][0] != '\0') {
+      options.Web.Dir = argv[++i];
+    } else if (word == "--web-map") {
+      options.Web.Map = true;
     } else {
-      error = "Unknown option " + word + " (known: --when-due, --wait MINUTES)";
+      error = "Unknown option " + word + " (known: --when-due, --wait MINUTES, --web DIR, --web-map)";
       return false;
     }
+  }
+  if (options.Web.Map && options.Web.Dir.empty()) {
+    error = "--web-map needs --web DIR (the folder of the web pages)";
+    return false;
   }
   return true;
 }
@@ -138,7 +146,15 @@ int RunKtMaintInFolder(const MaintOptions& options, Clock& clock, Random& random
     }
   }
   if (options.WhenDue && !MaintenanceDue(clock)) return 0;
-  return RunKtMaint(clock, random, out, err);
+  const int status = RunKtMaint(clock, random, out, err);
+  if (status != 0 || options.Web.Dir.empty()) return status;
+  try {
+    WriteWebSiteOfFolder(clock, options.Web);
+  } catch (const std::exception& e) {
+    err << "KTMAINT: the web pages were not written: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace kt

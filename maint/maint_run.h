@@ -6,6 +6,7 @@
 
 #include "gamedata/clock.h"
 #include "maint/universe_image.h"
+#include "web/web_site.h"
 
 namespace kt {
 
@@ -19,13 +20,16 @@ int RunKtMaint(Clock& clock, Random& random, std::ostream& out, std::ostream& er
 struct MaintOptions {
   bool WhenDue = false;          // --when-due: run only when the last run was before today
   double WaitSeconds = 15 * 60;  // --wait MINUTES: how long to wait for a game in use
+  WebOptions Web;                // --web DIR, --web-map: the game's web pages after the run
 };
 // Reads the options; false (with the reason in `error`) for anything else.
 bool ParseMaintOptions(int argc, char** argv, MaintOptions& options, std::string& error);
 
 // KTMAINT as the sysop starts it: waits (with a progress line) until no other
-// program is in the game, refuses a damaged data file, then runs. 0 when the
-// run completed or was not due; 1 for a refusal, a failure or a wait given up.
+// program is in the game, refuses a damaged data file, then runs and, with
+// --web, writes the web pages from the finished run. 0 when the run completed
+// (and the pages were written) or was not due; 1 for a refusal, a failure or
+// a wait given up.
 int RunKtMaintInFolder(const MaintOptions& options, Clock& clock, Random& random, std::ostream& out,
                        std::ostream& err);
 

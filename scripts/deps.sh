@@ -3,8 +3,9 @@
 #   scripts/deps.sh fuzz   also clang 16 (the first whose C++20 library
 #                          support covers std::source_location) with its
 #                          libFuzzer and sanitizer runtimes
+# chromium is for the tests only: they render the web pages in it.
 set -euo pipefail
-needed=(cmake ninja-build g++ libgtest-dev libgmock-dev tmux faketime)
+needed=(cmake ninja-build g++ libgtest-dev libgmock-dev tmux faketime chromium)
 [ "${1:-}" = fuzz ] && needed+=(clang-16 libclang-rt-16-dev)
 missing=()
 for p in "${needed[@]}"; do

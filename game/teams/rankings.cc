@@ -1,5 +1,6 @@
 #include "game/teams/rankings.h"
 
+#include <exception>
 #include <string>
 
 #include "door/input.h"
@@ -7,6 +8,7 @@
 #include "door/text_display.h"
 #include "game/game.h"
 #include "game/teams/scoreboard.h"
+#include "web/web_site.h"
 
 namespace kt {
 
@@ -23,9 +25,21 @@ void ShowRankings(Game& g) {
     Prompt(io, "P l a y e r  R a n k i n g s");
     WriteScoreboard(g.data(), g.config(), path, io.clock, [&io] { PrintText(io, "."); },
                     [&io](int record) { LocalLine(io, DamagedScoreNotice(record)); });
+    UpdateWebSite(g);
     PrintBlank(io);
   }
   ShowTextFile(io, ScoreboardFileName(path));
+}
+
+void UpdateWebSite(Game& g) {
+  Session& io = g.io;
+  if (io.WebDir.empty()) return;
+  try {
+    FileRecords records(g.data());
+    WriteWebSite(records, g.config(), io.clock, {io.WebDir, io.WebMap}, io.BbsName);
+  } catch (const std::exception& e) {
+    LocalLine(io, std::string("The web pages were not written: ") + e.what());
+  }
 }
 
 }  // namespace kt

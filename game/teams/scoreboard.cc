@@ -54,6 +54,12 @@ void WriteScoreboard(DataFile& file, const ConfigRecord& config, const std::stri
 
 void WriteScoreboard(RecordSource& file, const ConfigRecord& config, const std::string& path, Clock& clock,
                      const std::function<void()>& progress, const std::function<void(int)>& damaged) {
+  const Rankings rankings = RankPlayersAndTeams(file, config, true, progress, damaged);
+  WriteLines(ScoreboardFileName(path), ScoreboardLines(rankings, clock.Today(), clock.SecondsSinceMidnight()));
+}
+
+Rankings RankPlayersAndTeams(RecordSource& file, const ConfigRecord& config, bool store,
+                             const std::function<void()>& progress, const std::function<void(int)>& damaged) {
   auto mark = [&] {
     if (progress) progress();
   };
@@ -98,8 +104,10 @@ void WriteScoreboard(RecordSource& file, const ConfigRecord& config, const std::
       if (damaged) damaged(r);
       continue;
     }
-    SetNumber(rec, player_field::kScore, score[static_cast<size_t>(r)]);
-    file.WriteRecord(r, rec);
+    if (store) {
+      SetNumber(rec, player_field::kScore, score[static_cast<size_t>(r)]);
+      file.WriteRecord(r, rec);
+    }
     int team = ClampedInt(GetNumber(rec, player_field::kTeam), Rounding::kHalfEven);
     if (team >= 1 && team <= kTeams) team_score[static_cast<size_t>(team)] += score[static_cast<size_t>(r)];
   }
@@ -131,44 +139,56 @@ void WriteScoreboard(RecordSource& file, const ConfigRecord& config, const std::
   mark();
   if (best_player == 0) best_player = mercenary_total > xannor_total ? mercenary_total : xannor_total;
 
-  std::vector<std::string> lines = {
-      "",
-      "K o r v e x   T r a d e r   S c o r e b o a r d",
-      "",
-      "Last updated at: " + DateText(clock.Today()) + " " + TimeText(clock.SecondsSinceMidnight()),
-      "",
-      "Rank  Rank%        Score        Team   Ports   Player",
-      "==== ======= ================= ====== ======= ================================",
-  };
+  Rankings out;
   for (int i = 2; i <= last + 1 && list[static_cast<size_t>(i)] != -1; ++i) {
     Record rec = file.ReadRecord(list[static_cast<size_t>(i)]);
     PlayerRecord p = DecodePlayer(rec);
-    std::string team_text = p.Team != 0 ? " " + NumberText(p.Team) : "None";
     double s = score[static_cast<size_t>(i)];
-    lines.push_back(PrintUsing("###  ###.##%  ###,###,###,###   \\    \\ ####    &",
-                               {static_cast<double>(i - 1), Percent(s, best_player), s, team_text, p.PortsOwned,
-                                GetText(rec, 28)}));
+    out.Players.push_back({i - 1, Percent(s, best_player), s, p.Team, p.PortsOwned, GetText(rec, 28)});
   }
-  lines.insert(lines.end(), {"", "T e a m   R a n k i n g s", "",
-                             "Rank  Rank%        Score        Team   Team Name",
-                             "==== ======= ================= ====== ========================================"});
   for (int k = 1; k <= kTeams; ++k) {
     double s = team_score[static_cast<size_t>(k)];
     if (!(s > 0)) continue;
     int team = team_list[static_cast<size_t>(k)];
     Record rec = file.ReadRecord(config.SectorRecord(team));
-    lines.push_back(PrintUsing("###  ###.##%  ###,###,###,###   ###    &",
-                               {static_cast<double>(k), Percent(s, best_team), s, static_cast<double>(team),
-                                GetText(rec, 36)}));
+    out.Teams.push_back({k, Percent(s, best_team), s, team, GetText(rec, 36)});
   }
+  out.XannorTotal = xannor_total;
+  out.XannorPercent = Percent(xannor_total, best_player);
+  out.MercenaryTotal = mercenary_total;
+  out.MercenaryPercent = Percent(mercenary_total, best_player);
+  return out;
+}
+
+std::vector<std::string> ScoreboardLines(const Rankings& rankings, const Date& date, double seconds_since_midnight) {
+  std::vector<std::string> lines = {
+      "",
+      "K o r v e x   T r a d e r   S c o r e b o a r d",
+      "",
+      "Last updated at: " + DateText(date) + " " + TimeText(seconds_since_midnight),
+      "",
+      "Rank  Rank%        Score        Team   Ports   Player",
+      "==== ======= ================= ====== ======= ================================",
+  };
+  for (const PlayerRanking& p : rankings.Players) {
+    std::string team_text = p.Team != 0 ? " " + NumberText(p.Team) : "None";
+    lines.push_back(PrintUsing("###  ###.##%  ###,###,###,###   \\    \\ ####    &",
+                               {static_cast<double>(p.Rank), p.Percent, p.Score, team_text, p.PortsOwned, p.Name}));
+  }
+  lines.insert(lines.end(), {"", "T e a m   R a n k i n g s", "",
+                             "Rank  Rank%        Score        Team   Team Name",
+                             "==== ======= ================= ====== ========================================"});
+  for (const TeamRanking& t : rankings.Teams)
+    lines.push_back(PrintUsing("###  ###.##%  ###,###,###,###   ###    &",
+                               {static_cast<double>(t.Rank), t.Percent, t.Score, static_cast<double>(t.Team), t.Name}));
   lines.insert(lines.end(), {"", "N o n  -  H u m a n   P l a y e r s", "",
                              "    The Xannor       Rank%     The Mercenaries   Rank%",
                              "================== =========  ================= ======="});
   lines.push_back(PrintUsing("  ###,###,###,###  ####.##%    ###,###,###,###  ###.##%",
-                             {static_cast<double>(xannor_total), Percent(xannor_total, best_player),
-                              static_cast<double>(mercenary_total), Percent(mercenary_total, best_player)}));
+                             {rankings.XannorTotal, rankings.XannorPercent, rankings.MercenaryTotal,
+                              rankings.MercenaryPercent}));
   lines.push_back("");
-  WriteLines(ScoreboardFileName(path), lines);
+  return lines;
 }
 
 }  // namespace kt

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gamedata/clock.h"
 #include "gamedata/config.h"
@@ -12,6 +13,43 @@
 #include "gamedata/record_source.h"
 
 namespace kt {
+
+// One line of the players' table, in rank order.
+struct PlayerRanking {
+  int Rank = 0;
+  double Percent = 0;  // of the best player's score
+  double Score = 0;
+  double Team = 0;     // team number, 0 = none
+  double PortsOwned = 0;
+  std::string Name;    // the first 28 characters of the name field, as stored
+};
+
+// One line of the teams' table, in rank order.
+struct TeamRanking {
+  int Rank = 0;
+  double Percent = 0;  // of the best team's score
+  double Score = 0;
+  int Team = 0;
+  std::string Name;    // the first 36 characters of the team's name field, as stored
+};
+
+// What the bulletin shows: the players, the teams and the two factions.
+struct Rankings {
+  std::vector<PlayerRanking> Players;
+  std::vector<TeamRanking> Teams;
+  double XannorTotal = 0, XannorPercent = 0;
+  double MercenaryTotal = 0, MercenaryPercent = 0;
+};
+
+// Scores every player and ranks players and teams. With `store`, each
+// player's score is written into his record. `progress` and `damaged` as
+// for WriteScoreboard.
+Rankings RankPlayersAndTeams(RecordSource& records, const ConfigRecord& config, bool store,
+                             const std::function<void()>& progress = {},
+                             const std::function<void(int record)>& damaged = {});
+
+// The bulletin's lines for `rankings`, stamped with the date and time.
+std::vector<std::string> ScoreboardLines(const Rankings& rankings, const Date& date, double seconds_since_midnight);
 
 // Rebuilds the bulletin in `path` ("NUL" writes the file "kttemp") and stores
 // each player's score in his record. `progress` is called four times while

@@ -1,0 +1,218 @@
+#include "web/galaxy_map.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "gamedata/records.h"
+#include "gamedata/text.h"
+#include "gamedata/whole_number.h"
+#include "maint/xannor_turn.h"
+#include "web/html.h"
+
+namespace kt {
+
+namespace {
+
+constexpr const char* kClassNames[] = {"", "sells equipment", "sells organics", "sells ore"};
+
+// Coordinates with one decimal, as short as they come.
+std::string Num(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  std::string s = buf;
+  if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+  return s;
+}
+
+std::string At(const MapPoint& p, double dx = 0, double dy = 0) {
+  return "cx=\"" + Num(p.x + dx) + "\" cy=\"" + Num(p.y + dy) + "\"";
+}
+
+// A colour per player, spread round the colour wheel in record order.
+std::string OwnerColour(int index) {
+  const int hue = static_cast<int>(std::fmod(index * 137.508, 360.0));
+  return "hsl(" + std::to_string(hue) + ",75%,52%)";
+}
+
+std::string Count(double v) { return BulletinNumber(v, 15, 0, true); }
+
+}  // namespace
+
+GalaxyFacts ReadGalaxy(const RecordSource& records, const ConfigRecord& config) {
+  GalaxyFacts g;
+  const int n = std::max(config.Sectors(), 0);
+  g.Sectors.resize(static_cast<size_t>(n) + 1);
+  g.XannorHQ = config.XannorSector();
+  const int last_player = config.LastPlayerRecord();
+  for (int s = 1; s <= n; ++s) {
+    const SectorRecord sector = DecodeSector(records.ReadRecord(config.SectorRecord(s)));
+    SectorFacts& f = g.Sectors[static_cast<size_t>(s)];
+    if (int port = config.PortNumber(sector.Port)) {
+      const PortRecord p = DecodePort(records.ReadRecord(config.PortRecord(port)));
+      const int cls = ClampedInt(p.Class, Rounding::kHalfEven);
+      f.PortClass = cls >= 1 && cls <= 3 ? cls : 0;
+      f.PortName = p.Name.empty() ? "Port" + NumberText(port) : p.Name;
+      if (f.PortClass == 0) f.PortClass = -1;  // a port of no known class
+    }
+    if (int planet = config.PlanetNumber(sector.Planet)) {
+      const PlanetRecord p = DecodePlanet(records.ReadRecord(config.PlanetRecord(planet)));
+      if (!p.IsFree()) f.PlanetName = p.Name.empty() ? "Planet" + NumberText(planet) : p.Name;
+    }
+    f.Fighters = sector.Fighters;
+    f.Owner = ClampedInt(sector.FighterOwner, Rounding::kHalfEven);
+    f.Mines = sector.Mines;
+    if (f.Fighters > 0 && f.Owner >= 2 && f.Owner <= last_player && !g.Owners.count(f.Owner)) {
+      const PlayerRecord p = DecodePlayer(records.ReadRecord(f.Owner));
+      g.Owners[f.Owner] = p.IsFree() ? "Player record" + NumberText(f.Owner) : p.Alias;
+    }
+  }
+  for (int group = 1; group <= std::min(kXannorGroups, n); ++group) {
+    const SectorRecord sector = DecodeSector(records.ReadRecord(config.SectorRecord(group)));
+    const int at = ClampedInt(sector.XannorGroup, Rounding::kHalfEven);
+    if (at >= 1 && at <= n) ++g.Sectors[static_cast<size_t>(at)].XannorGroups;
+  }
+  return g;
+}
+
+std::vector<WarpLine> WarpLines(const StarMap& map) {
+  const int n = map.Sectors();
+  auto has_warp = [&](int from, int to) {
+    for (int16_t w : map.Warps(from))
+      if (w == to) return true;
+    return false;
+  };
+  std::vector<WarpLine> lines;
+  for (int s = 1; s <= n; ++s)
+    for (int16_t w : map.Warps(s)) {
+      if (w < 1 || w > n || w == s) continue;
+      const bool back = has_warp(w, s);
+      if (back && w < s) continue;  // the pair is drawn from its lower sector
+      lines.push_back({s, w, !back});
+    }
+  std::sort(lines.begin(), lines.end(),
+            [](const WarpLine& a, const WarpLine& b) { return std::tie(a.From, a.To) < std::tie(b.From, b.To); });
+  lines.erase(std::unique(lines.begin(), lines.end(),
+                          [](const WarpLine& a, const WarpLine& b) { return a.From == b.From && a.To == b.To; }),
+              lines.end());
+  return lines;
+}
+
+std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFacts& galaxy,
+                    const std::vector<MapPoint>& layout) {
+  const int n = std::min<int>(map.Sectors(), static_cast<int>(galaxy.Sectors.size()) - 1);
+  std::map<int, std::string> colour;
+  {
+    int index = 0;
+    for (const auto& [owner, name] : galaxy.Owners) colour[owner] = OwnerColour(index++);
+  }
+  auto point = [&](int s) { return s >= 1 && static_cast<size_t>(s) < layout.size() ? layout[static_cast<size_t>(s)] : MapPoint{}; };
+
+  std::string svg;
+  svg.reserve(static_cast<size_t>(n) * 400 + 4096);
+  svg += "<svg viewBox=\"0 0 " + Num(kMapSize) + " " + Num(kMapSize) +
+         "\" role=\"img\" aria-labelledby=\"maptitle\" xmlns=\"http://www.w3.org/2000/svg\">\n"
+         "<title id=\"maptitle\">Galaxy map of " + std::to_string(n) + " sectors</title>\n"
+         "<defs><marker id=\"arrow\" viewBox=\"0 0 8 8\" refX=\"8\" refY=\"4\" markerWidth=\"5\" markerHeight=\"5\" "
+         "orient=\"auto\"><path class=\"arrow\" d=\"M0,0 L8,4 L0,8 z\"></path></marker></defs>\n<g class=\"warps\">\n";
+  for (const WarpLine& w : WarpLines(map)) {
+    MapPoint a = point(w.From), b = point(w.To);
+    if (w.OneWay) {  // end the line at the edge of the destination's mark, where the arrow shows
+      const double dx = b.x - a.x, dy = b.y - a.y, d = std::sqrt(dx * dx + dy * dy);
+      if (d > 8) {
+        b.x -= dx / d * 6;
+        b.y -= dy / d * 6;
+      }
+    }
+    svg += "<line class=\"" + std::string(w.OneWay ? "w1\" marker-end=\"url(#arrow)" : "w") + "\" x1=\"" + Num(a.x) +
+           "\" y1=\"" + Num(a.y) + "\" x2=\"" + Num(b.x) + "\" y2=\"" + Num(b.y) + "\"></line>\n";
+  }
+  svg += "</g>\n<g class=\"sectors\">\n";
+  for (int s = 1; s <= n; ++s) {
+    const SectorFacts& f = galaxy.Sectors[static_cast<size_t>(s)];
+    const MapPoint p = point(s);
+    std::string title = "Sector " + std::to_string(s);
+    if (s <= 7) title += " (The Union)";
+    if (f.PortClass != 0)
+      title += "\nPort " + PageText(f.PortName) +
+               (f.PortClass > 0 ? " (class " + std::to_string(f.PortClass) + ", " + kClassNames[f.PortClass] + ")" : "");
+    if (!f.PlanetName.empty()) title += "\nPlanet " + PageText(f.PlanetName);
+    if (s == galaxy.XannorHQ) title += "\nXannor headquarters";
+    if (f.XannorGroups > 0) title += "\nXannor groups:" + NumberText(f.XannorGroups);
+    std::string ring;
+    if (f.Fighters > 0) {
+      std::string owner;
+      if (f.Owner == -1) {
+        owner = "the Xannor";
+        ring = "<circle class=\"f fx\" " + At(p) + " r=\"6.5\"></circle>";
+      } else if (f.Owner == -2) {
+        owner = "the Mercenaries";
+        ring = "<circle class=\"f fm\" " + At(p) + " r=\"6.5\"></circle>";
+      } else if (colour.count(f.Owner)) {
+        owner = PageText(galaxy.Owners.at(f.Owner));
+        ring = "<circle class=\"f\" style=\"stroke:" + colour[f.Owner] + "\" " + At(p) + " r=\"6.5\"></circle>";
+      } else {
+        owner = "nobody";
+      }
+      title += "\nFighters: " + Count(f.Fighters) + " of " + owner;
+    }
+    if (f.Mines > 0) title += "\nMines: " + Count(f.Mines);
+    svg += "<g class=\"sec\" id=\"s" + std::to_string(s) + "\"><title>" + title + "</title>";
+    if (s <= 7)
+      svg += "<rect class=\"un\" x=\"" + Num(p.x - 8) + "\" y=\"" + Num(p.y - 8) + "\" width=\"16\" height=\"16\"></rect>";
+    svg += ring;
+    if (s == galaxy.XannorHQ)
+      svg += "<path class=\"hq\" d=\"M" + Num(p.x) + "," + Num(p.y - 11) + " L" + Num(p.x + 11) + "," + Num(p.y) + " L" +
+             Num(p.x) + "," + Num(p.y + 11) + " L" + Num(p.x - 11) + "," + Num(p.y) + " z\"></path>";
+    if (f.XannorGroups > 0)
+      svg += "<path class=\"xg\" d=\"M" + Num(p.x) + "," + Num(p.y - 10) + " L" + Num(p.x + 9) + "," + Num(p.y + 6) +
+             " L" + Num(p.x - 9) + "," + Num(p.y + 6) + " z\"></path>";
+    const char* dot = f.PortClass == 1 ? "p1" : f.PortClass == 2 ? "p2" : f.PortClass == 3 ? "p3" : "s";
+    svg += "<circle class=\"" + std::string(dot) + "\" " + At(p) + " r=\"" + (f.PortClass ? "3.5" : "2.5") +
+           "\"></circle>";
+    if (!f.PlanetName.empty()) svg += "<circle class=\"pl\" " + At(p, 5, -5) + " r=\"2.5\"></circle>";
+    svg += "<text x=\"" + Num(p.x + 4) + "\" y=\"" + Num(p.y + 10) + "\">" + std::to_string(s) + "</text></g>\n";
+  }
+  svg += "</g>\n</svg>\n";
+
+  auto key = [](const std::string& shape) {
+    return "<svg class=\"key\" viewBox=\"0 0 20 20\" width=\"20\" height=\"20\" aria-hidden=\"true\">" + shape + "</svg> ";
+  };
+  std::string body = "<h1>Galaxy Map</h1>\n<p>Every sector and warp of the universe. Point at a sector for its "
+                     "details.</p>\n<p class=\"zoom\">Zoom: <a href=\"#z1\">1&#215;</a><a href=\"#z2\">2&#215;</a>"
+                     "<a href=\"#z4\">4&#215;</a></p>\n<span class=\"zt\" id=\"z1\"></span><span class=\"zt\" "
+                     "id=\"z2\"></span><span class=\"zt\" id=\"z4\"></span>\n<div class=\"map\">\n" +
+                     svg + "</div>\n<h2>Key</h2>\n<ul class=\"legend\">\n";
+  body += "<li>" + key("<circle class=\"p1\" cx=\"10\" cy=\"10\" r=\"5\"></circle>") + "Port selling equipment</li>\n";
+  body += "<li>" + key("<circle class=\"p2\" cx=\"10\" cy=\"10\" r=\"5\"></circle>") + "Port selling organics</li>\n";
+  body += "<li>" + key("<circle class=\"p3\" cx=\"10\" cy=\"10\" r=\"5\"></circle>") + "Port selling ore</li>\n";
+  body += "<li>" + key("<circle class=\"pl\" cx=\"10\" cy=\"10\" r=\"5\"></circle>") + "Planet</li>\n";
+  body += "<li>" + key("<rect class=\"un\" x=\"3\" y=\"3\" width=\"14\" height=\"14\"></rect>") + "The Union</li>\n";
+  body += "<li>" + key("<path class=\"hq\" d=\"M10,1 L19,10 L10,19 L1,10 z\"></path>") + "Xannor headquarters</li>\n";
+  body += "<li>" + key("<path class=\"xg\" d=\"M10,2 L18,16 L2,16 z\"></path>") + "Xannor group</li>\n";
+  body += "<li>" + key("<circle class=\"f fx\" cx=\"10\" cy=\"10\" r=\"7\"></circle>") + "Xannor fighters</li>\n";
+  body += "<li>" + key("<circle class=\"f fm\" cx=\"10\" cy=\"10\" r=\"7\"></circle>") + "Mercenary fighters</li>\n";
+  body += "<li>" + key("<line class=\"w1\" x1=\"2\" y1=\"10\" x2=\"18\" y2=\"10\"></line>") + "One-way warp</li>\n";
+  body += "</ul>\n";
+  if (!galaxy.Owners.empty()) {
+    std::map<int, std::pair<int, double>> held;  // owner -> sectors, fighters
+    for (int s = 1; s <= n; ++s) {
+      const SectorFacts& f = galaxy.Sectors[static_cast<size_t>(s)];
+      if (f.Fighters > 0 && colour.count(f.Owner)) {
+        ++held[f.Owner].first;
+        held[f.Owner].second += f.Fighters;
+      }
+    }
+    body += "<h2>Players' fighters in space</h2>\n<table class=\"ranks\" id=\"owners\">\n<thead><tr><th scope=\"col\">"
+            "Sectors</th><th scope=\"col\">Fighters</th><th scope=\"col\">Player</th></tr></thead>\n<tbody>\n";
+    for (const auto& [owner, name] : galaxy.Owners)
+      body += "<tr><td class=\"n\">" + std::to_string(held[owner].first) + "</td><td class=\"n\">" +
+              Count(held[owner].second) + "</td><td class=\"name\">" +
+              key("<circle class=\"f\" style=\"stroke:" + colour[owner] + "\" cx=\"10\" cy=\"10\" r=\"7\"></circle>") +
+              PageText(name) + "</td></tr>\n";
+    body += "</tbody>\n</table>\n";
+  }
+  return PageDocument(facts, "Galaxy Map", body);
+}
+
+}  // namespace kt

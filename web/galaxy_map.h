@@ -1,0 +1,51 @@
+#pragma once
+// The sysop's galaxy map: every sector as a point where the layout puts it,
+// warps as lines (one-way warps dashed with an arrow), ports coloured by
+// class, planets, the Union, the Xannor headquarters and groups, and the
+// fighters of the Mercenaries and of each player. Zoom by links and the
+// sectors' details as hover titles, without scripts.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/play/star_map.h"
+#include "gamedata/config.h"
+#include "gamedata/record_source.h"
+#include "web/galaxy_layout.h"
+#include "web/pages.h"
+
+namespace kt {
+
+// What the map shows of one sector.
+struct SectorFacts {
+  int PortClass = 0;  // 1-3; 0 = no port
+  std::string PortName;
+  std::string PlanetName;  // empty = no planet
+  double Fighters = 0;
+  int Owner = 0;  // player record, -1 the Xannor, -2 the Mercenaries
+  double Mines = 0;
+  int XannorGroups = 0;
+};
+
+struct GalaxyFacts {
+  std::vector<SectorFacts> Sectors;  // index 1..N
+  int XannorHQ = 0;
+  std::map<int, std::string> Owners;  // player record -> alias, for players with fighters in space
+};
+
+// Reads the sectors, ports, planets and fighter owners of the universe.
+GalaxyFacts ReadGalaxy(const RecordSource& records, const ConfigRecord& config);
+
+// The warp pairs as the map draws them: one line per pair of sectors, one-way
+// when only one of the two has a warp to the other.
+struct WarpLine {
+  int From = 0, To = 0;
+  bool OneWay = false;
+};
+std::vector<WarpLine> WarpLines(const StarMap& map);
+
+std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFacts& galaxy,
+                    const std::vector<MapPoint>& layout);
+
+}  // namespace kt

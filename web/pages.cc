@@ -1,0 +1,227 @@
+#include "web/pages.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "web/html.h"
+
+namespace kt {
+
+namespace {
+
+const char* const kGameName = "Korvex Trader";
+
+std::string Cell(const std::string& text, const char* cls = nullptr) {
+  return cls ? "<td class=\"" + std::string(cls) + "\">" + text + "</td>" : "<td>" + text + "</td>";
+}
+
+std::string WrittenAt(const SiteFacts& f) { return DateText(f.Written) + " " + TimeText(f.WrittenSeconds); }
+
+// The date "mm-dd-yyyy" inside a newspaper line, with its sort key.
+bool FindDate(const std::string& line, std::string& text, std::tuple<int, int, int>& key) {
+  auto digits = [&](size_t at, size_t n) {
+    for (size_t i = at; i < at + n; ++i)
+      if (line[i] < '0' || line[i] > '9') return false;
+    return true;
+  };
+  for (size_t i = 0; i + 10 <= line.size(); ++i) {
+    if (!digits(i, 2) || line[i + 2] != '-' || !digits(i + 3, 2) || line[i + 5] != '-' || !digits(i + 6, 4)) continue;
+    if (i > 0 && line[i - 1] >= '0' && line[i - 1] <= '9') continue;
+    if (i + 10 < line.size() && line[i + 10] >= '0' && line[i + 10] <= '9') continue;
+    int month = std::stoi(line.substr(i, 2)), day = std::stoi(line.substr(i + 3, 2));
+    if (month < 1 || month > 12 || day < 1 || day > 31) continue;
+    text = line.substr(i, 10);
+    key = {std::stoi(line.substr(i + 6, 4)), month, day};
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string PageDocument(const SiteFacts& f, const std::string& title, const std::string& body) {
+  std::string nav = "<a href=\"index.html\">Home</a> <a href=\"scores.html\">Scores</a> <a href=\"news.html\">News</a>";
+  if (f.HasMap) nav += " <a href=\"map.html\">Map</a>";
+  std::string bbs = PageText(f.BbsName);
+  std::string page;
+  page.reserve(body.size() + 1024);
+  page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+          "<meta name=\"color-scheme\" content=\"light dark\">\n<title>";
+  page += title + " - " + kGameName;
+  if (!bbs.empty()) page += " - " + bbs;
+  page += "</title>\n<link rel=\"stylesheet\" href=\"korvex.css\">\n</head>\n<body>\n<header>\n<p class=\"site\">";
+  page += kGameName;
+  if (!bbs.empty()) page += " <span class=\"bbs\">at " + bbs + "</span>";
+  page += "</p>\n<nav>" + nav + "</nav>\n</header>\n<main>\n" + body + "</main>\n<footer>\n<p>Day " +
+          std::to_string(f.GameDay) + " of the game. Written at " + WrittenAt(f) + ".</p>\n</footer>\n</body>\n</html>\n";
+  return page;
+}
+
+std::string IndexPage(const SiteFacts& f, const Rankings& rankings) {
+  std::string bbs = PageText(f.BbsName);
+  std::string body = "<h1>" + std::string(kGameName) + "</h1>\n";
+  if (!bbs.empty()) body += "<p class=\"lead\">A space trading door game on " + bbs + ".</p>\n";
+  body += "<dl class=\"facts\">\n<dt>Game day</dt><dd>" + std::to_string(f.GameDay) + "</dd>\n<dt>Pages written</dt><dd>" +
+          WrittenAt(f) + "</dd>\n<dt>Players ranked</dt><dd>" + std::to_string(rankings.Players.size()) + "</dd>\n";
+  if (!rankings.Players.empty()) {
+    const PlayerRanking& top = rankings.Players.front();
+    body += "<dt>Leader</dt><dd>" + PageText(top.Name) + " (" + BulletinNumber(top.Score, 15, 0, true) + ")</dd>\n";
+  }
+  body += "</dl>\n<ul class=\"links\">\n<li><a href=\"scores.html\">Scoreboard and team rankings</a></li>\n"
+          "<li><a href=\"news.html\">The Galactic Newspaper</a></li>\n";
+  if (f.HasMap) body += "<li><a href=\"map.html\">Galaxy map</a></li>\n";
+  body += "</ul>\n";
+  return PageDocument(f, "Home", body);
+}
+
+std::string ScoresPage(const SiteFacts& f, const Rankings& r) {
+  std::string body = "<h1>Scoreboard</h1>\n<p>Last updated at: " + WrittenAt(f) + "</p>\n";
+  body += "<h2>Player Rankings</h2>\n";
+  if (r.Players.empty()) {
+    body += "<p>No players yet.</p>\n";
+  } else {
+    body += "<table class=\"ranks\" id=\"players\">\n<thead><tr><th scope=\"col\">Rank</th><th scope=\"col\">Rank%</th>"
+            "<th scope=\"col\">Score</th><th scope=\"col\">Team</th><th scope=\"col\">Ports</th>"
+            "<th scope=\"col\">Player</th></tr></thead>\n<tbody>\n";
+    for (const PlayerRanking& p : r.Players) {
+      std::string team = p.Team != 0 ? BulletinNumber(p.Team, 3, 0, false) : "None";
+      body += "<tr>" + Cell(BulletinNumber(p.Rank, 3, 0, false), "n") +
+              Cell(BulletinNumber(p.Percent, 6, 2, false) + "%", "n") + Cell(BulletinNumber(p.Score, 15, 0, true), "n") +
+              Cell(team, "n") + Cell(BulletinNumber(p.PortsOwned, 4, 0, false), "n") + Cell(PageText(p.Name), "name") +
+              "</tr>\n";
+    }
+    body += "</tbody>\n</table>\n";
+  }
+  body += "<h2>Team Rankings</h2>\n";
+  if (r.Teams.empty()) {
+    body += "<p>No team has a score yet.</p>\n";
+  } else {
+    body += "<table class=\"ranks\" id=\"teams\">\n<thead><tr><th scope=\"col\">Rank</th><th scope=\"col\">Rank%</th>"
+            "<th scope=\"col\">Score</th><th scope=\"col\">Team</th><th scope=\"col\">Team Name</th></tr></thead>\n"
+            "<tbody>\n";
+    for (const TeamRanking& t : r.Teams)
+      body += "<tr>" + Cell(BulletinNumber(t.Rank, 3, 0, false), "n") +
+              Cell(BulletinNumber(t.Percent, 6, 2, false) + "%", "n") + Cell(BulletinNumber(t.Score, 15, 0, true), "n") +
+              Cell(BulletinNumber(t.Team, 3, 0, false), "n") + Cell(PageText(t.Name), "name") + "</tr>\n";
+    body += "</tbody>\n</table>\n";
+  }
+  body += "<h2>Non-Human Players</h2>\n<table class=\"ranks\" id=\"factions\">\n<thead><tr><th scope=\"col\">Score</th>"
+          "<th scope=\"col\">Rank%</th><th scope=\"col\">Faction</th></tr></thead>\n<tbody>\n<tr>" +
+          Cell(BulletinNumber(r.XannorTotal, 15, 0, true), "n") + Cell(BulletinNumber(r.XannorPercent, 7, 2, false) + "%", "n") +
+          Cell("The Xannor", "name") + "</tr>\n<tr>" + Cell(BulletinNumber(r.MercenaryTotal, 15, 0, true), "n") +
+          Cell(BulletinNumber(r.MercenaryPercent, 6, 2, false) + "%", "n") + Cell("The Mercenaries", "name") +
+          "</tr>\n</tbody>\n</table>\n";
+  return PageDocument(f, "Scores", body);
+}
+
+std::vector<NewsDay> NewsByDay(const std::vector<std::string>& news) {
+  NewsDay earlier{"Earlier", {}};
+  std::map<std::tuple<int, int, int>, NewsDay> days;
+  NewsDay* current = &earlier;
+  for (const std::string& line : news) {
+    std::string text;
+    std::tuple<int, int, int> key;
+    if (FindDate(line, text, key)) {
+      auto [it, added] = days.try_emplace(key);
+      if (added) it->second.Heading = text;
+      current = &it->second;
+    }
+    current->Lines.push_back(line);
+  }
+  std::vector<NewsDay> out;
+  for (auto it = days.rbegin(); it != days.rend(); ++it) out.push_back(std::move(it->second));
+  if (!earlier.Lines.empty()) out.push_back(std::move(earlier));
+  return out;
+}
+
+std::string NewsPage(const SiteFacts& f, const std::vector<std::string>& news) {
+  std::string body = "<h1>The Galactic Newspaper</h1>\n";
+  std::vector<NewsDay> days = NewsByDay(news);
+  if (days.empty()) body += "<p>No news yet.</p>\n";
+  for (const NewsDay& day : days) {
+    body += "<section>\n<h2>" + EscapeHtml(day.Heading) + "</h2>\n<ul class=\"news\">\n";
+    for (const std::string& line : day.Lines) {
+      std::string text = PageText(line);
+      if (text.find_first_not_of(' ') == std::string::npos) continue;
+      body += "<li>" + text + "</li>\n";
+    }
+    body += "</ul>\n</section>\n";
+  }
+  return PageDocument(f, "News", body);
+}
+
+std::string StyleSheet() {
+  return R"css(/* Korvex Trader: one style sheet for every page, light and dark. */
+:root {
+  color-scheme: light dark;
+  --bg: #f7f6f1; --fg: #1d1d1b; --muted: #5b5b57; --link: #0b57a4; --rule: #cfcdc4; --stripe: #ecebe4;
+  --warp: #8d99a6; --sector: #6b7480; --c1: #1f6fd1; --c2: #2b8a3e; --c3: #b7791f;
+  --planet: #0f8f8f; --union: #7b3fc4; --xannor: #c92a2a; --merc: #d9640b;
+}
+@media (prefers-color-scheme: dark) {
+  :root {
+    --bg: #121417; --fg: #e4e2da; --muted: #a3a19a; --link: #7cb7ff; --rule: #3a3d42; --stripe: #1b1e22;
+    --warp: #56606b; --sector: #8b95a1; --c1: #5b9dff; --c2: #5cc46f; --c3: #e0a63e;
+    --planet: #39c5c5; --union: #b68cff; --xannor: #ff6b6b; --merc: #ff9a3c;
+  }
+}
+* { box-sizing: border-box; }
+html { -webkit-text-size-adjust: 100%; text-size-adjust: 100%; }
+body {
+  margin: 0 auto; max-width: 62rem; padding: 0.75rem; background: var(--bg); color: var(--fg);
+  font: 1rem/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "DejaVu Sans", sans-serif;
+  overflow-wrap: anywhere;
+}
+a { color: var(--link); }
+header { display: flex; flex-wrap: wrap; gap: 0.25rem 1rem; align-items: baseline;
+         border-bottom: 1px solid var(--rule); padding-bottom: 0.4rem; }
+header .site { margin: 0; font-weight: 700; letter-spacing: 0.05em; }
+header .bbs { font-weight: 400; color: var(--muted); }
+nav { display: flex; flex-wrap: wrap; gap: 0.2rem 0.9rem; }
+h1 { font-size: 1.5rem; margin: 1rem 0 0.5rem; }
+h2 { font-size: 1.15rem; margin: 1.4rem 0 0.4rem; border-bottom: 1px solid var(--rule); }
+footer { margin-top: 2rem; border-top: 1px solid var(--rule); color: var(--muted); font-size: 0.85rem; }
+.facts { display: grid; grid-template-columns: max-content 1fr; gap: 0.2rem 1rem; }
+.facts dt { color: var(--muted); }
+.facts dd { margin: 0; }
+.links li { margin: 0.3rem 0; }
+table.ranks { border-collapse: collapse; width: 100%; font-size: 0.9rem; font-variant-numeric: tabular-nums; }
+.ranks th, .ranks td { padding: 0.25rem 0.35rem; text-align: left; vertical-align: top; }
+.ranks th { border-bottom: 2px solid var(--rule); font-size: 0.8rem; color: var(--muted); }
+.ranks td.n { text-align: right; white-space: nowrap; }
+.ranks th { text-align: right; }
+.ranks th:last-child { text-align: left; }
+.ranks tbody tr:nth-child(even) { background: var(--stripe); }
+.news { list-style: none; padding: 0; margin: 0;
+        font-family: ui-monospace, "DejaVu Sans Mono", "Liberation Mono", monospace; font-size: 0.85rem; }
+.news li { white-space: pre-wrap; padding: 0.1rem 0; border-bottom: 1px dotted var(--rule); }
+.zoom a { margin-right: 0.6rem; }
+.zt { display: block; }
+.map { overflow: auto; max-width: 100%; border: 1px solid var(--rule); }
+.map svg { display: block; width: 100%; height: auto; }
+#z2:target ~ .map svg { width: 200%; }
+#z4:target ~ .map svg { width: 400%; }
+.map .w { stroke: var(--warp); stroke-width: 1; }
+.map .w1 { stroke: var(--warp); stroke-width: 1; stroke-dasharray: 4 3; }
+.map .arrow { fill: var(--warp); }
+.map .s { fill: var(--sector); }
+.map .p1, .key .p1 { fill: var(--c1); }
+.map .p2, .key .p2 { fill: var(--c2); }
+.map .p3, .key .p3 { fill: var(--c3); }
+.map .pl, .key .pl { fill: none; stroke: var(--planet); stroke-width: 1.5; }
+.map .un, .key .un { fill: none; stroke: var(--union); stroke-width: 2; }
+.map .hq, .key .hq { fill: var(--xannor); }
+.map .xg, .key .xg { fill: none; stroke: var(--xannor); stroke-width: 1.5; }
+.map .f, .key .f { fill: none; stroke-width: 2; }
+.map .fx, .key .fx { stroke: var(--xannor); }
+.map .fm, .key .fm { stroke: var(--merc); }
+.map text { display: none; fill: var(--fg); font-size: 7px; }
+#z2:target ~ .map text, #z4:target ~ .map text { display: inline; }
+.legend { list-style: none; padding: 0; display: flex; flex-wrap: wrap; gap: 0.3rem 1.2rem; font-size: 0.9rem; }
+.legend svg { vertical-align: middle; }
+)css";
+}
+
+}  // namespace kt

@@ -1,0 +1,88 @@
+#include "web/web_site.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "game/play/star_map.h"
+#include "game/teams/scoreboard.h"
+#include "gamedata/data_file.h"
+#include "gamedata/file_names.h"
+#include "gamedata/text_file.h"
+#include "web/galaxy_layout.h"
+#include "web/galaxy_map.h"
+#include "web/pages.h"
+#include "web/site_files.h"
+
+namespace kt {
+
+namespace {
+
+// Reads only: the rankings are computed without writing any record.
+class ReadOnlyRecords : public RecordSource {
+ public:
+  explicit ReadOnlyRecords(const RecordSource& records) : records_(records) {}
+  Record ReadRecord(int n) const override { return records_.ReadRecord(n); }
+  void WriteRecord(int, const Record&) override {}
+
+ private:
+  const RecordSource& records_;
+};
+
+// The BBS's name as kept in the folder: one line of printable characters.
+std::string KeptBbsName(const std::string& path) {
+  std::optional<std::string> text = ReadWholeFile(path);
+  if (!text) return "";
+  std::vector<std::string> lines = SplitTextLines(*text);
+  return lines.empty() ? "" : lines.front().substr(0, 80);
+}
+
+}  // namespace
+
+void WriteWebSite(const RecordSource& records, const ConfigRecord& config, Clock& clock, const WebOptions& options,
+                  const std::string& bbs_name) {
+  const std::filesystem::path dir(options.Dir);
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw std::system_error(ec, "cannot create the web folder " + options.Dir);
+  auto path = [&](const char* name) { return (dir / name).string(); };
+
+  SiteFacts facts;
+  facts.BbsName = bbs_name;
+  if (bbs_name.empty()) {
+    facts.BbsName = KeptBbsName(path(kBbsNameFile));
+  } else if (KeptBbsName(path(kBbsNameFile)) != bbs_name) {
+    ReplaceSiteFile(path(kBbsNameFile), bbs_name + "\n");
+  }
+  facts.Written = clock.Today();
+  facts.WrittenSeconds = clock.SecondsSinceMidnight();
+  facts.GameDay = DayNumber(config.BaseYear(), facts.Written);
+  facts.HasMap = options.Map;
+
+  ReadOnlyRecords reader(records);
+  const Rankings rankings = RankPlayersAndTeams(reader, config, false);
+  const std::vector<std::string> news = ReadTextLines(GameFilePath(kNewsFileName)).value_or(std::vector<std::string>{});
+
+  ReplaceSiteFile(path(kStyleSheet), StyleSheet());
+  ReplaceSiteFile(path(kScoresPage), ScoresPage(facts, rankings));
+  ReplaceSiteFile(path(kNewsPage), NewsPage(facts, news));
+  if (options.Map) {
+    StarMap map;
+    map.Load(records, config);
+    const std::vector<MapPoint> layout = CachedLayout(map, path(kLayoutCacheFile));
+    ReplaceSiteFile(path(kMapPage), MapPage(facts, map, ReadGalaxy(records, config), layout));
+  } else {
+    std::filesystem::remove(path(kMapPage), ec);
+  }
+  ReplaceSiteFile(path(kIndexPage), IndexPage(facts, rankings));
+}
+
+void WriteWebSiteOfFolder(Clock& clock, const WebOptions& options) {
+  DataFile file;
+  file.OpenExisting(GameFilePath(kDataFileName));
+  FileRecords records(file);
+  const ConfigRecord config = CorrectConfig(DecodeConfig(file.ReadRecord(1)), Program::kMaintenance);
+  WriteWebSite(records, config, clock, options, "");
+}
+
+}  // namespace kt
