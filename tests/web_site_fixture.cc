@@ -88,6 +88,14 @@ void MakeBusyGame() {
       placed = true;
     }
   }
+  // Each port in the sector its record names, as the universe generator places them.
+  for (int port = 1; port <= c.Ports(); ++port) {
+    const int s = static_cast<int>(DecodePort(file.ReadRecord(c.PortRecord(port))).Sector);
+    Record sr = file.ReadRecord(c.SectorRecord(s));
+    if (s < 1 || s > c.Sectors() || DecodeSector(sr).Port != 0) continue;
+    SetNumber(sr, sector_field::kPort, port);
+    file.WriteRecord(c.SectorRecord(s), sr);
+  }
   file.Close();
   AppendNews("-=*=- 12-12-2026 " + kHostileAlias + " Logged on -=*=-");
 }

@@ -29,9 +29,10 @@ std::string At(const MapPoint& p, double dx = 0, double dy = 0) {
   return "cx=\"" + Num(p.x + dx) + "\" cy=\"" + Num(p.y + dy) + "\"";
 }
 
-// A colour per player, spread round the colour wheel in record order.
+// A colour per player, spread round the colour wheel in record order, away
+// from the reds and oranges of the Xannor and the Mercenaries.
 std::string OwnerColour(int index) {
-  const int hue = static_cast<int>(std::fmod(index * 137.508, 360.0));
+  const int hue = 55 + static_cast<int>(std::fmod(index * 137.508, 280.0));
   return "hsl(" + std::to_string(hue) + ",75%,52%)";
 }
 
@@ -206,7 +207,8 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
     body += "<h2>Players' fighters in space</h2>\n<table class=\"ranks\" id=\"owners\">\n<thead><tr><th scope=\"col\">"
             "Sectors</th><th scope=\"col\">Fighters</th><th scope=\"col\">Player</th></tr></thead>\n<tbody>\n";
     for (const auto& [owner, name] : galaxy.Owners)
-      body += "<tr><td class=\"n\">" + std::to_string(held[owner].first) + "</td><td class=\"n\">" +
+      body += "<tr><td class=\"n\" data-label=\"Sectors\">" + std::to_string(held[owner].first) +
+              "</td><td class=\"n\" data-label=\"Fighters\">" +
               Count(held[owner].second) + "</td><td class=\"name\">" +
               key("<circle class=\"f\" style=\"stroke:" + colour[owner] + "\" cx=\"10\" cy=\"10\" r=\"7\"></circle>") +
               PageText(name) + "</td></tr>\n";

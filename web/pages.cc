@@ -12,8 +12,11 @@ namespace {
 
 const char* const kGameName = "Korvex Trader";
 
-std::string Cell(const std::string& text, const char* cls = nullptr) {
-  return cls ? "<td class=\"" + std::string(cls) + "\">" + text + "</td>" : "<td>" + text + "</td>";
+// A table cell; `label` names it where a narrow screen shows rows as cards.
+std::string Cell(const std::string& text, const char* cls, const char* label = nullptr) {
+  std::string td = "<td class=\"" + std::string(cls) + "\"";
+  if (label) td += " data-label=\"" + std::string(label) + "\"";
+  return td + ">" + text + "</td>";
 }
 
 std::string WrittenAt(const SiteFacts& f) { return DateText(f.Written) + " " + TimeText(f.WrittenSeconds); }
@@ -87,10 +90,10 @@ std::string ScoresPage(const SiteFacts& f, const Rankings& r) {
             "<th scope=\"col\">Player</th></tr></thead>\n<tbody>\n";
     for (const PlayerRanking& p : r.Players) {
       std::string team = p.Team != 0 ? BulletinNumber(p.Team, 3, 0, false) : "None";
-      body += "<tr>" + Cell(BulletinNumber(p.Rank, 3, 0, false), "n") +
-              Cell(BulletinNumber(p.Percent, 6, 2, false) + "%", "n") + Cell(BulletinNumber(p.Score, 15, 0, true), "n") +
-              Cell(team, "n") + Cell(BulletinNumber(p.PortsOwned, 4, 0, false), "n") + Cell(PageText(p.Name), "name") +
-              "</tr>\n";
+      body += "<tr>" + Cell(BulletinNumber(p.Rank, 3, 0, false), "n rank") +
+              Cell(BulletinNumber(p.Percent, 6, 2, false) + "%", "n", "Rank%") +
+              Cell(BulletinNumber(p.Score, 15, 0, true), "n", "Score") + Cell(team, "n", "Team") +
+              Cell(BulletinNumber(p.PortsOwned, 4, 0, false), "n", "Ports") + Cell(PageText(p.Name), "name") + "</tr>\n";
     }
     body += "</tbody>\n</table>\n";
   }
@@ -102,16 +105,18 @@ std::string ScoresPage(const SiteFacts& f, const Rankings& r) {
             "<th scope=\"col\">Score</th><th scope=\"col\">Team</th><th scope=\"col\">Team Name</th></tr></thead>\n"
             "<tbody>\n";
     for (const TeamRanking& t : r.Teams)
-      body += "<tr>" + Cell(BulletinNumber(t.Rank, 3, 0, false), "n") +
-              Cell(BulletinNumber(t.Percent, 6, 2, false) + "%", "n") + Cell(BulletinNumber(t.Score, 15, 0, true), "n") +
-              Cell(BulletinNumber(t.Team, 3, 0, false), "n") + Cell(PageText(t.Name), "name") + "</tr>\n";
+      body += "<tr>" + Cell(BulletinNumber(t.Rank, 3, 0, false), "n rank") +
+              Cell(BulletinNumber(t.Percent, 6, 2, false) + "%", "n", "Rank%") +
+              Cell(BulletinNumber(t.Score, 15, 0, true), "n", "Score") + Cell(BulletinNumber(t.Team, 3, 0, false), "n", "Team") +
+              Cell(PageText(t.Name), "name") + "</tr>\n";
     body += "</tbody>\n</table>\n";
   }
   body += "<h2>Non-Human Players</h2>\n<table class=\"ranks\" id=\"factions\">\n<thead><tr><th scope=\"col\">Score</th>"
           "<th scope=\"col\">Rank%</th><th scope=\"col\">Faction</th></tr></thead>\n<tbody>\n<tr>" +
-          Cell(BulletinNumber(r.XannorTotal, 15, 0, true), "n") + Cell(BulletinNumber(r.XannorPercent, 7, 2, false) + "%", "n") +
-          Cell("The Xannor", "name") + "</tr>\n<tr>" + Cell(BulletinNumber(r.MercenaryTotal, 15, 0, true), "n") +
-          Cell(BulletinNumber(r.MercenaryPercent, 6, 2, false) + "%", "n") + Cell("The Mercenaries", "name") +
+          Cell(BulletinNumber(r.XannorTotal, 15, 0, true), "n", "Score") +
+          Cell(BulletinNumber(r.XannorPercent, 7, 2, false) + "%", "n", "Rank%") + Cell("The Xannor", "name") +
+          "</tr>\n<tr>" + Cell(BulletinNumber(r.MercenaryTotal, 15, 0, true), "n", "Score") +
+          Cell(BulletinNumber(r.MercenaryPercent, 6, 2, false) + "%", "n", "Rank%") + Cell("The Mercenaries", "name") +
           "</tr>\n</tbody>\n</table>\n";
   return PageDocument(f, "Scores", body);
 }
@@ -172,7 +177,7 @@ html { -webkit-text-size-adjust: 100%; text-size-adjust: 100%; }
 body {
   margin: 0 auto; max-width: 62rem; padding: 0.75rem; background: var(--bg); color: var(--fg);
   font: 1rem/1.45 system-ui, -apple-system, "Segoe UI", Roboto, "DejaVu Sans", sans-serif;
-  overflow-wrap: anywhere;
+  overflow-wrap: break-word;
 }
 a { color: var(--link); }
 header { display: flex; flex-wrap: wrap; gap: 0.25rem 1rem; align-items: baseline;
@@ -183,20 +188,32 @@ nav { display: flex; flex-wrap: wrap; gap: 0.2rem 0.9rem; }
 h1 { font-size: 1.5rem; margin: 1rem 0 0.5rem; }
 h2 { font-size: 1.15rem; margin: 1.4rem 0 0.4rem; border-bottom: 1px solid var(--rule); }
 footer { margin-top: 2rem; border-top: 1px solid var(--rule); color: var(--muted); font-size: 0.85rem; }
-.facts { display: grid; grid-template-columns: max-content 1fr; gap: 0.2rem 1rem; }
+.facts { display: grid; grid-template-columns: max-content minmax(0, 1fr); gap: 0.2rem 1rem; }
 .facts dt { color: var(--muted); }
-.facts dd { margin: 0; }
+.facts dd { margin: 0; overflow-wrap: anywhere; }
 .links li { margin: 0.3rem 0; }
 table.ranks { border-collapse: collapse; width: 100%; font-size: 0.9rem; font-variant-numeric: tabular-nums; }
 .ranks th, .ranks td { padding: 0.25rem 0.35rem; text-align: left; vertical-align: top; }
-.ranks th { border-bottom: 2px solid var(--rule); font-size: 0.8rem; color: var(--muted); }
+.ranks th { border-bottom: 2px solid var(--rule); font-size: 0.8rem; color: var(--muted); white-space: nowrap; }
 .ranks td.n { text-align: right; white-space: nowrap; }
+.ranks td.name { min-width: 8rem; overflow-wrap: anywhere; }
 .ranks th { text-align: right; }
 .ranks th:last-child { text-align: left; }
 .ranks tbody tr:nth-child(even) { background: var(--stripe); }
+/* A phone: each row of a table becomes a card, the name first. */
+@media (max-width: 40rem) {
+  .ranks thead { display: none; }
+  .ranks, .ranks tbody { display: block; }
+  .ranks tr { display: flex; flex-wrap: wrap; gap: 0.1rem 0.8rem; padding: 0.4rem 0.3rem; }
+  .ranks td, .ranks td.n { display: block; padding: 0; text-align: left; }
+  .ranks td.rank { order: -2; font-weight: 700; }
+  .ranks td.rank::before { content: "#"; }
+  .ranks td.name { order: -1; flex: 1 1 70%; min-width: 0; font-weight: 600; }
+  .ranks td[data-label]::before { content: attr(data-label) " "; color: var(--muted); font-size: 0.75em; }
+}
 .news { list-style: none; padding: 0; margin: 0;
         font-family: ui-monospace, "DejaVu Sans Mono", "Liberation Mono", monospace; font-size: 0.85rem; }
-.news li { white-space: pre-wrap; padding: 0.1rem 0; border-bottom: 1px dotted var(--rule); }
+.news li { white-space: pre-wrap; overflow-wrap: anywhere; padding: 0.1rem 0; border-bottom: 1px dotted var(--rule); }
 .zoom a { margin-right: 0.6rem; }
 .zt { display: block; }
 .map { overflow: auto; max-width: 100%; border: 1px solid var(--rule); }
@@ -204,7 +221,7 @@ table.ranks { border-collapse: collapse; width: 100%; font-size: 0.9rem; font-va
 #z2:target ~ .map svg { width: 200%; }
 #z4:target ~ .map svg { width: 400%; }
 .map .w { stroke: var(--warp); stroke-width: 1; }
-.map .w1 { stroke: var(--warp); stroke-width: 1; stroke-dasharray: 4 3; }
+.map .w1, .key .w1 { stroke: var(--warp); stroke-width: 1.5; stroke-dasharray: 4 3; }
 .map .arrow { fill: var(--warp); }
 .map .s { fill: var(--sector); }
 .map .p1, .key .p1 { fill: var(--c1); }
