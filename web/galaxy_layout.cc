@@ -67,12 +67,12 @@ std::vector<MapPoint> ComputeLayout(const StarMap& map) {
   const std::vector<Edge> edges = WarpPairs(map);
   const double k = std::sqrt(inner * inner / n);  // the natural distance between sectors
   const double reach = 2 * k;                     // beyond this sectors no longer push
-  const int cells = std::max(1, static_cast<int>(inner / reach));
+  const int cells = std::clamp(static_cast<int>(inner / reach), 1, 4096);
   const double cell_size = inner / cells;
   std::vector<std::vector<int>> grid(static_cast<size_t>(cells) * static_cast<size_t>(cells));
   std::vector<MapPoint> move(p.size());
   auto cell_of = [&](double v) {
-    return std::clamp(static_cast<int>((v - kMapMargin) / cell_size), 0, cells - 1);
+    return std::clamp(static_cast<int>(std::floor((v - kMapMargin) / cell_size)), 0, cells - 1);
   };
   for (int it = 0; it < kIterations; ++it) {
     const double temperature = inner / 10 * (1.0 - static_cast<double>(it) / kIterations) + 0.5;
@@ -119,11 +119,13 @@ std::vector<MapPoint> ComputeLayout(const StarMap& map) {
       if (len <= 0) continue;
       const double scale = std::min(len, temperature) / len;
       MapPoint& q = p[static_cast<size_t>(s)];
-      q.x = std::clamp(q.x + m.x * scale, kMapMargin, kMapSize - kMapMargin);
-      q.y = std::clamp(q.y + m.y * scale, kMapMargin, kMapSize - kMapMargin);
+      // Loosely held: the drawing is fitted to the area at the end, and a
+      // hard edge would line sectors up along it.
+      q.x = std::clamp(q.x + m.x * scale, -inner, 2 * inner);
+      q.y = std::clamp(q.y + m.y * scale, -inner, 2 * inner);
     }
   }
-  // Fill the drawing area.
+  // Fill the drawing area, centred.
   double x0 = kMapSize, y0 = kMapSize, x1 = 0, y1 = 0;
   for (int s = 1; s <= n; ++s) {
     x0 = std::min(x0, p[static_cast<size_t>(s)].x);
@@ -134,8 +136,8 @@ std::vector<MapPoint> ComputeLayout(const StarMap& map) {
   const double span = std::max({x1 - x0, y1 - y0, 1e-9});
   for (int s = 1; s <= n; ++s) {
     MapPoint& q = p[static_cast<size_t>(s)];
-    q.x = kMapMargin + (q.x - x0) / span * inner;
-    q.y = kMapMargin + (q.y - y0) / span * inner;
+    q.x = kMapMargin + ((q.x - x0) + (span - (x1 - x0)) / 2) / span * inner;
+    q.y = kMapMargin + ((q.y - y0) + (span - (y1 - y0)) / 2) / span * inner;
   }
   return p;
 }
