@@ -339,6 +339,13 @@ TEST_F(WebSiteTest, PagesAreReplacedWholeAndAFolderThatCannotBeWrittenIsReported
   EXPECT_NE(Page("scores.html"), old_page);
   EXPECT_NE(Page("scores.html").find("20:00:00"), std::string::npos);
 
+  // A link planted under a page's temporary name does not redirect the write.
+  dir_.Write("victim", "the sysop's file");
+  fs::create_symlink(fs::absolute("victim"), "site/.news.html.new");
+  WriteWebSiteOfFolder(evening, {"site", false});
+  EXPECT_EQ(dir_.Slurp("victim"), "the sysop's file");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("site/news.html")));
+
   // A file where the folder should be: the run stands, the failure is told.
   dir_.Write("blocked", "not a folder");
   std::string output;

@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "gamedata/text.h"
 #include "web/html.h"
 
 namespace kt {
@@ -89,7 +90,10 @@ std::string ScoresPage(const SiteFacts& f, const Rankings& r) {
             "<th scope=\"col\">Score</th><th scope=\"col\">Team</th><th scope=\"col\">Ports</th>"
             "<th scope=\"col\">Player</th></tr></thead>\n<tbody>\n";
     for (const PlayerRanking& p : r.Players) {
-      std::string team = p.Team != 0 ? BulletinNumber(p.Team, 3, 0, false) : "None";
+      // The team as the bulletin's six-character field holds it.
+      std::string team = p.Team != 0 ? PadField(6, " " + NumberText(p.Team)) : "None";
+      team.erase(0, team.find_first_not_of(' '));
+      team.erase(team.find_last_not_of(' ') + 1);
       body += "<tr>" + Cell(BulletinNumber(p.Rank, 3, 0, false), "n rank") +
               Cell(BulletinNumber(p.Percent, 6, 2, false) + "%", "n", "Rank%") +
               Cell(BulletinNumber(p.Score, 15, 0, true), "n", "Score") + Cell(team, "n", "Team") +

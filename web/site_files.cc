@@ -31,7 +31,10 @@ void ReplaceSiteFile(const std::string& path, const std::string& text) {
     std::error_code code(error, std::generic_category());
     throw std::system_error(code, what);
   };
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A new file, never one found in its place: a link planted under the
+  // temporary name in a folder the web server shares must not redirect the write.
+  ::unlink(temp.c_str());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) fail("cannot create " + temp);
   size_t done = 0;
   while (done < text.size()) {
