@@ -299,6 +299,11 @@ TEST_F(StartUpTest, RefusalsPrintTheirTexts) {
 TEST_F(StartUpTest, MissingDropFileIsOneClearLine) {
   EXPECT_EQ(Run("--utf8 /bbs/node1/DOOR32.SYS"), EndReason::kRefused);
   EXPECT_EQ(Sent(), "Drop file not found: /bbs/node1/DOOR32.SYS\r\n");
+  // The web pages' folder is the option's, never taken for the drop file.
+  EXPECT_EQ(Run("--web /srv/www/kt --web-map /bbs/node1/DOOR32.SYS"), EndReason::kRefused);
+  EXPECT_EQ(Sent(), "Drop file not found: /bbs/node1/DOOR32.SYS\r\n");
+  EXPECT_EQ(s_.WebDir, "/srv/www/kt");
+  EXPECT_TRUE(s_.WebMap);
   EXPECT_EQ(Run("--colour DORINFO1.DEF"), EndReason::kRefused);
   EXPECT_EQ(Sent(), "Unknown door option --colour (known: --music --utf8 --no-telnet --stdio --web DIR --web-map)\r\n");
 }
