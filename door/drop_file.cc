@@ -100,8 +100,9 @@ DoorOptions ParseDoorOptions(std::string_view command_line, std::string& unknown
     if (word == kWebOption) {
       if (i + 1 < words.size()) options.WebDir = words[++i];
       else if (unknown.empty()) unknown = word;
-    } else if (word.rfind(std::string(kWebOption) + "=", 0) == 0 && word.size() > 6) {
-      options.WebDir = word.substr(6);
+    } else if (const std::string joined = std::string(kWebOption) + "=";
+               word.size() > joined.size() && word.compare(0, joined.size(), joined) == 0) {
+      options.WebDir = word.substr(joined.size());
     } else if (word == "--web-map") options.WebMap = true;
     else if (word == "--music") options.AnsiMusic = true;
     else if (word == "--utf8") options.Utf8 = true;
