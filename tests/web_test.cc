@@ -82,6 +82,52 @@ TEST(WebNewsTest, DaysNewestFirstWithTheirLinesInOrder) {
   EXPECT_EQ(days[3].Lines, (std::vector<std::string>{news[0]}));
 }
 
+TEST(WebPagesTest, AGameWithoutPlayersOrNewsStillMakesWholePages) {
+  SiteFacts facts;
+  facts.BbsName = "The <Dark> Side & \"Co\" \xCE\x07";
+  facts.GameDay = 1;
+  const Rankings nobody;
+  const std::string pages[] = {IndexPage(facts, nobody), ScoresPage(facts, nobody), NewsPage(facts, {})};
+  for (const std::string& page : pages) {
+    const std::vector<std::string> problems = HtmlProblems(page, kSitePages);
+    EXPECT_TRUE(problems.empty()) << problems.front() << "\n" << page;
+    EXPECT_NE(page.find("The &lt;Dark&gt; Side &amp; &quot;Co&quot; \xE2\x95\xAC"), std::string::npos) << page;
+    EXPECT_EQ(page.find("map.html"), std::string::npos);
+  }
+  EXPECT_NE(pages[1].find("No players yet."), std::string::npos);
+  EXPECT_NE(pages[2].find("No news yet."), std::string::npos);
+}
+
+// The structural check finds the slips a page could make.
+TEST(WebPagesTest, TheStructuralCheckFindsBrokenPages) {
+  SiteFacts facts;
+  const std::string good = NewsPage(facts, {"-=*=- 12-12-2026 Anna Logged on -=*=-"});
+  ASSERT_TRUE(HtmlProblems(good, kSitePages).empty());
+  auto changed = [&](const std::string& from, const std::string& to) {
+    std::string page = good;
+    const size_t at = page.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return page.replace(at, from.size(), to);
+  };
+  const std::string broken[] = {
+      changed("<li>-=*=- 12-12-2026 Anna", "<li>-=*=- 12-12-2026 <Anna>"),
+      changed("Anna Logged", "Anna & Bob Logged"),
+      changed("</li>", ""),
+      changed("</section>", "</ul></section>"),
+      changed("<ul class=\"news\">", "<ul class=\"news\"><script>x()</script>"),
+      changed("href=\"news.html\"", "href=\"https://example.com/news.html\""),
+      changed("href=\"news.html\"", "href=\"#top\""),
+      changed("href=\"news.html\"", "href=\"nowhere.html\""),
+      changed("<ul class=\"news\">", "<ul class=\"news\" id=\"x\"><li id=\"x\">a</li>"),
+      changed("<ul class=\"news\">\n<li>", "<ul class=\"news\">\n<p><li>"),
+      changed("<nav>", "<nav onclick=\"x()\">"),
+      changed("<meta charset=\"utf-8\">", ""),
+      changed("Anna", "Anna\x07"),
+      changed("Anna", "Anna\xC9"),
+  };
+  for (const std::string& page : broken) EXPECT_FALSE(HtmlProblems(page, kSitePages).empty()) << page;
+}
+
 TEST(WebOptionsTest, DoorOptionsNameTheFolderWithoutTakingItForTheDropFile) {
   const struct {
     std::string line, dir, drop, unknown;
