@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
@@ -12,52 +13,82 @@ namespace kt {
 
 namespace {
 
-// The number fields by their place (1..23) in each kind of record.
-constexpr const char* kConfigFields[24] = {
-    "", "scoreboard path length", "start year", "turns per day", "last player record", "last sector record",
-    "last port record", "start fighters", "start credits", "start holds", "days of inactivity",
-    "last maintenance day", "local echo", "", "last planet record", "", "lottery plays", "Genesis ports", "", "",
-    "Xannor headquarters", "maximum holds", "file stamp", ""};
-constexpr const char* kPlayerFields[24] = {
-    "", "day of last call", "killed by", "turns left", "shields", "sector", "fighters", "cargo holds", "ore",
-    "organics", "equipment", "credits", "name length", "team", "sensor robots", "cruise missiles", "previous sector",
-    "lottery plays", "score", "", "ports owned", "ground forces", "cloak", "sector mines"};
-constexpr const char* kSectorFields[24] = {
-    "", "warp 1", "warp 2", "warp 3", "warp 4", "warp 5", "warp 6", "port", "", "", "", "fighters",
-    "fighter owner", "", "planet", "", "", "Xannor group", "", "", "", "", "", "sector mines"};
-constexpr const char* kPortFields[24] = {
-    "", "class", "day of last refresh", "ore on hand", "organics on hand", "equipment on hand",
-    "ore production", "organics production", "equipment production", "ore trade", "organics trade",
-    "equipment trade", "name length", "treasury", "sector", "owner", "minute of last refresh", "", "", "", "", "",
-    "", ""};
-constexpr const char* kPlanetFields[24] = {
-    "", "day of last update", "ore productivity", "organics productivity", "equipment productivity", "ore",
-    "organics", "equipment", "missiles", "owner", "ground forces", "", "name length", "minute of last update", "",
-    "", "", "", "", "bank", "", "sector mines", "fighters"};
+struct FieldName {
+  int offset;
+  const char* name;
+};
+
+// The number fields of each kind of record, by their offsets.
+constexpr FieldName kConfigFields[] = {
+    {config_field::kStartYear, "start year"}, {config_field::kLastMaintenanceDay, "last maintenance day"},
+    {config_field::kXannorHQ, "Xannor headquarters"}, {config_field::kFileStamp, "file stamp"}};
+constexpr FieldName kPlayerFields[] = {
+    {player_field::kShields, "shields"},           {player_field::kFighters, "fighters"},
+    {player_field::kHolds, "cargo holds"},         {player_field::Cargo(kOre), "ore"},
+    {player_field::Cargo(kOrganics), "organics"},  {player_field::Cargo(kEquipment), "equipment"},
+    {player_field::kCredits, "credits"},           {player_field::kSensorRobots, "sensor robots"},
+    {player_field::kMissiles, "cruise missiles"},  {player_field::kScore, "score"},
+    {player_field::kPortsOwned, "ports owned"},    {player_field::kGroundForces, "ground forces"},
+    {player_field::kCloak, "cloak"},               {player_field::kMines, "sector mines"}};
+constexpr FieldName kSectorFields[] = {{sector_field::kFighters, "fighters"},
+                                       {sector_field::kFighterOwner, "fighter owner"},
+                                       {sector_field::kPlanet, "planet"},
+                                       {sector_field::kXannorGroup, "Xannor group"},
+                                       {sector_field::kMines, "sector mines"}};
+constexpr FieldName kPortFields[] = {
+    {port_field::Units(kOre), "ore on hand"},           {port_field::Units(kOrganics), "organics on hand"},
+    {port_field::Units(kEquipment), "equipment on hand"}, {port_field::Production(kOre), "ore production"},
+    {port_field::Production(kOrganics), "organics production"},
+    {port_field::Production(kEquipment), "equipment production"},
+    {port_field::kTreasury, "treasury"}};
+constexpr FieldName kPlanetFields[] = {
+    {planet_field::Production(kOre), "ore productivity"},
+    {planet_field::Production(kOrganics), "organics productivity"},
+    {planet_field::Production(kEquipment), "equipment productivity"},
+    {planet_field::Stock(kOre), "ore"},
+    {planet_field::Stock(kOrganics), "organics"},
+    {planet_field::Stock(kEquipment), "equipment"},
+    {planet_field::kMissiles, "missiles"},
+    {planet_field::kGroundForces, "ground forces"},
+    {planet_field::kBank, "bank"},
+    {planet_field::kMines, "sector mines"},
+    {planet_field::kFighters, "fighters"}};
+
+template <size_t N>
+std::string NameOf(const FieldName (&fields)[N], int offset) {
+  for (const FieldName& f : fields)
+    if (f.offset == offset) return std::string(f.name) + " ";
+  return "";
+}
+
+// A value beyond whole numbers a person reads: 7 significant digits.
+std::string ValueText(double v) {
+  if (std::fabs(v) < 1e15) return NumberText(v);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7G", v);
+  return (v < 0 ? "" : " ") + std::string(text);
+}
 
 }  // namespace
 
 std::string UnstorableNotice(const ConfigRecord& c, int record, int offset, double value, double kept) {
-  const int field = (offset - NumberOffset(1)) / 4 + 1;
-  const char* const* names = kConfigFields;
-  std::string kind = "settings";
+  std::string kind = "settings", name = NameOf(kConfigFields, offset);
   if (record >= 2 && record <= c.LastPlayerRecord()) {
-    names = kPlayerFields;
     kind = "player";
+    name = NameOf(kPlayerFields, offset);
   } else if (record > c.LastPlayerRecord() && record <= c.LastSectorRecord()) {
-    names = kSectorFields;
     kind = "sector" + NumberText(record - c.LastPlayerRecord());
+    name = NameOf(kSectorFields, offset);
   } else if (record > c.LastSectorRecord() && record <= c.LastPortRecord()) {
-    names = kPortFields;
     kind = "port" + NumberText(record - c.LastSectorRecord());
+    name = NameOf(kPortFields, offset);
   } else if (record > c.LastPortRecord() && record <= c.LastPlanetRecord()) {
-    names = kPlanetFields;
     kind = "planet" + NumberText(record - c.LastPortRecord());
+    name = NameOf(kPlanetFields, offset);
   }
-  const std::string name = field >= 1 && field <= kNumberCount && *names[field] ? names[field] : "field";
   return "Damaged value: " + std::string(kDataFileName) + " record" + NumberText(record) + " (" + kind + "), " +
-         name + " (bytes " + std::to_string(offset) + "-" + std::to_string(offset + 3) + "):" + NumberText(value) +
-         " is too large to store; it keeps its old value" + NumberText(kept) + ".";
+         name + "(bytes " + std::to_string(offset) + "-" + std::to_string(offset + 3) + "):" + ValueText(value) +
+         " is too large to store; it keeps its old value" + ValueText(kept) + ".";
 }
 
 std::optional<int> InRange(double stored, int lo, int hi) {

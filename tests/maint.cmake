@@ -2,6 +2,7 @@
 add_executable(maint_tests
   maint_image_test.cc
   maint_run_test.cc
+  maint_fault_test.cc
   maint_steps_test.cc
   maint_universe.cc
   maint_xannor_test.cc
