@@ -32,10 +32,7 @@ bool Initialised(const ConfigRecord& c, int records) {
          c.Planets() >= kMinPlanets && c.LastPlanetRec <= records;
 }
 
-// Today's run is done: the last maintenance day stored is not before today.
-bool RanToday(const ConfigRecord& stored, Clock& clock) {
-  return !(stored.LastMaintenanceDay < DayNumber(stored.BaseYear(), clock.Today()));
-}
+double Today(const ConfigRecord& stored, Clock& clock) { return DayNumber(stored.BaseYear(), clock.Today()); }
 
 }  // namespace
 
@@ -45,7 +42,8 @@ bool MaintenanceDue(Clock& clock) {
   if (::stat(path.c_str(), &st) != 0 || st.st_size < kRecordSize) return false;
   DataFile file;
   file.OpenExisting(path);
-  return !RanToday(DecodeConfig(file.ReadRecord(1)), clock);
+  const ConfigRecord stored = DecodeConfig(file.ReadRecord(1));
+  return stored.LastMaintenanceDay < Today(stored, clock);
 }
 
 int RunKtMaint(Clock& clock, Random& random, std::ostream& out, std::ostream& err, UniverseImage::IoCounts* io) {
@@ -157,11 +155,14 @@ int RunKtMaintInFolder(const MaintOptions& options, Clock& clock, Random& random
         err << "KTMAINT: " << *damage << "\n";
         return 1;
       }
+      // Today's run is done once; a day stamped in the future (a clock set
+      // wrong once) does not stop the days that follow.
       const ConfigRecord stored = DecodeConfig(file.ReadRecord(1));
-      if (!options.Again && RanToday(stored, clock)) {
-        if (!options.WhenDue)
-          out << "The maintenance already ran today (day" << NumberText(stored.LastMaintenanceDay)
-              << "); nothing was changed. KTMAINT --again runs it once more.\n";
+      const double today = Today(stored, clock);
+      if (options.WhenDue && !(stored.LastMaintenanceDay < today)) return 0;
+      if (!options.Again && stored.LastMaintenanceDay == today) {
+        out << "The maintenance already ran today (day" << NumberText(today)
+            << "); nothing was changed. KTMAINT --again runs it once more.\n";
         return 0;
       }
     } else if (options.WhenDue) {
