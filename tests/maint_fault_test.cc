@@ -17,6 +17,7 @@
 #include "gamedata/alias_file.h"
 #include "gamedata/data_file_check.h"
 #include "gamedata/fields.h"
+#include "gamedata/file_set.h"
 #include "gamedata/radio_file.h"
 #include "gamedata/text_file.h"
 #include "maint/maint_run.h"
@@ -220,6 +221,46 @@ TEST(MaintFaultTest, AnUnreadableDataFileIsNamedWithItsReason) {
     EXPECT_EQ(before, after);
   }
 }
+
+#ifdef IO_FAULT_PRELOAD
+// The real KTMAINT whose writes to its new files fail with EIO, once or for
+// good: it says the universe is as it was, and it is, and no manifest or
+// new file is left behind; the next run completes.
+TEST(MaintFaultTest, TheRealProgramMeetingWriteErrorsSaysTheUniverseIsAsItWas) {
+  for (const char* fault : {"filewrite 1", "filewrite 100000"}) {
+    SCOPED_TRACE(fault);
+    ScopedTempDir dir;
+    MakeGame();
+    const Files before = GameFiles(dir);
+    dir.Write("io-faults", fault);
+    const std::string err_path = dir.path().string() + ".err";
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::freopen("/dev/null", "w", stdout);
+      ::freopen(err_path.c_str(), "w", stderr);
+      ::setenv("LD_PRELOAD", IO_FAULT_PRELOAD, 1);
+      ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+      ::execl(KTMAINT_PATH, KTMAINT_PATH, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::ifstream err_in(err_path);
+    const std::string err((std::istreambuf_iterator<char>(err_in)), {});
+    std::filesystem::remove(err_path);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(1, WEXITSTATUS(status));
+    EXPECT_TRUE(Says(err, "Input/output error\n" + std::string(kRunUndoneText) + "\n")) << err;
+    std::filesystem::remove("io-faults");
+    EXPECT_EQ(before, GameFiles(dir));
+    for (const char* name : kGameFiles) EXPECT_FALSE(dir.Exists(std::string(name) + ".new")) << name;
+    EXPECT_FALSE(dir.Exists(kFileSetManifestName));
+
+    std::string said;
+    EXPECT_EQ(0, RunMaint(said)) << said;
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace kt::testing
