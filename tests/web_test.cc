@@ -362,7 +362,7 @@ TEST_F(WebSiteTest, WithoutTheOptionNothingIsWrittenAndWithoutTheMapNoMap) {
 
   fs::create_directory("site");
   dir_.Write("site/map.html", "an old map");
-  ASSERT_EQ(RunKtMaintProgram({"--web", "site"}), 0);
+  ASSERT_EQ(RunKtMaintProgram({"--again", "--web", "site"}), 0);
   EXPECT_TRUE(dir_.Exists("site/scores.html"));
   EXPECT_FALSE(dir_.Exists("site/map.html"));
   EXPECT_FALSE(dir_.Exists("site/.map-layout"));

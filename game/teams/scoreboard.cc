@@ -54,8 +54,14 @@ void WriteScoreboard(DataFile& file, const ConfigRecord& config, const std::stri
 
 void WriteScoreboard(RecordSource& file, const ConfigRecord& config, const std::string& path, Clock& clock,
                      const std::function<void()>& progress, const std::function<void(int)>& damaged) {
+  WriteLines(ScoreboardFileName(path), ScoreboardLines(file, config, clock, progress, damaged));
+}
+
+std::vector<std::string> ScoreboardLines(RecordSource& file, const ConfigRecord& config, Clock& clock,
+                                         const std::function<void()>& progress,
+                                         const std::function<void(int)>& damaged) {
   const Rankings rankings = RankPlayersAndTeams(file, config, true, progress, damaged);
-  WriteLines(ScoreboardFileName(path), ScoreboardLines(rankings, clock.Today(), clock.SecondsSinceMidnight()));
+  return ScoreboardLines(rankings, clock.Today(), clock.SecondsSinceMidnight());
 }
 
 Rankings RankPlayersAndTeams(RecordSource& file, const ConfigRecord& config, bool store,
