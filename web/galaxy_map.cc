@@ -32,7 +32,8 @@ std::string At(const MapPoint& p, double dx = 0, double dy = 0) {
 // A colour per player, spread round the colour wheel in record order, away
 // from the reds and oranges of the Xannor and the Mercenaries.
 std::string OwnerColour(int index) {
-  const int hue = 55 + static_cast<int>(std::fmod(index * 137.508, 280.0));
+  const double golden = 0.6180339887;  // steps of the golden ratio never bunch up
+  const int hue = 55 + static_cast<int>(std::fmod(index * golden, 1.0) * 280);
   return "hsl(" + std::to_string(hue) + ",75%,52%)";
 }
 
