@@ -1,0 +1,66 @@
+#include "sysop/game_check.h"
+
+#include "gamedata/data_file.h"
+#include "gamedata/data_file_check.h"
+#include "gamedata/file_names.h"
+#include "gamedata/records.h"
+
+namespace kt {
+
+namespace {
+
+// More player records than this are no game's: a damaged record 1.
+constexpr int kMostPlayerRecords = 32767;
+
+}  // namespace
+
+std::optional<std::string> UncheckableGame(const GameSnapshot& game) {
+  if (game.DataBytes() < kRecordSize)
+    return std::string(kDataFileName) + " holds " + std::to_string(game.DataBytes()) +
+           " bytes, not even record 1 (run KT-INIT first)";
+  const Record first = game.ReadRecord(1);
+  const ConfigRecord& c = game.Stored();
+  if (!BoundsFitLayout(first) || c.LastPlayerRecord() > kMostPlayerRecords)
+    return "record 1 of " + std::string(kDataFileName) + " gives the record bounds " + std::to_string(c.LastPlayerRecord()) +
+           ", " + std::to_string(c.LastSectorRecord()) + ", " + std::to_string(c.LastPortRecord()) + ", " +
+           std::to_string(c.LastPlanetRecord()) + ", not a universe of 1000 sectors, 300 ports and 75 planets";
+  return std::nullopt;
+}
+
+std::vector<Fault> CheckGame(const GameSnapshot& game) {
+  std::vector<Fault> faults;
+  const ConfigRecord& c = game.Stored();
+  const std::string data = kDataFileName;
+  if (const long long partial = game.DataBytes() % kRecordSize; partial != 0)
+    faults.push_back({data, "ends inside record " + std::to_string(game.RecordCount() + 1) + ": " +
+                                std::to_string(game.DataBytes()) + " bytes, " + std::to_string(partial) +
+                                " after the last whole record"});
+  if (game.RecordCount() != c.LastPlanetRecord())
+    faults.push_back({data, "holds " + std::to_string(game.RecordCount()) + " whole records but record 1 names " +
+                                std::to_string(c.LastPlanetRecord()) +
+                                (game.RecordCount() < c.LastPlanetRecord() ? " (the missing ones read as zeros here)" : "")});
+  const JournalFound& j = game.Journal();
+  if (j.Bytes > 0) {
+    const std::string journal = JournalPath(kDataFileName);
+    if (j.Complete)
+      faults.push_back({journal, "holds a finished action of " + std::to_string(j.Records) +
+                                     " records not yet settled into " + data + " (checked here as settled)"});
+    else
+      faults.push_back({journal, "holds " + std::to_string(j.Bytes) +
+                                     " bytes of an unfinished action that never reached " + data + " (to be dropped)"});
+  }
+  if (FindFileIgnoringCase(data + ".new"))
+    faults.push_back({data + ".new", "is left behind by a maintenance run cut short before it replaced " + data});
+
+  for (auto* part : {&ConsistencyFaults}) {
+    auto found = (*part)(game, c, nullptr);
+    faults.insert(faults.end(), found.begin(), found.end());
+  }
+  for (auto* part : {&RecordValueFaults, &WarpFaults, &SideFileFaults}) {
+    auto found = (*part)(game, c);
+    faults.insert(faults.end(), found.begin(), found.end());
+  }
+  return faults;
+}
+
+}  // namespace kt

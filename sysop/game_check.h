@@ -1,0 +1,23 @@
+#pragma once
+// KTSYSOP check: every fault of a game read whole, the data file's own shape
+// first (a file cut short, a journal or a new file left behind), then the
+// records and the side files.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sysop/game_snapshot.h"
+#include "sysop/universe_check.h"
+
+namespace kt {
+
+// Why the game cannot be checked at all (record 1 names no universe of the
+// game's layout); nullopt when it can.
+std::optional<std::string> UncheckableGame(const GameSnapshot& game);
+
+// Every fault, one per line, in the order: the files, the records, the warps,
+// the side files.
+std::vector<Fault> CheckGame(const GameSnapshot& game);
+
+}  // namespace kt
