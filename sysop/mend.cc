@@ -116,6 +116,16 @@ void PlanRecords(const GameSnapshot& game, MendPlan& plan) {
                            " without a slot there: set to 0");
   }
 
+  // A dead player's ship is nowhere, as the death leaves it.
+  for (int r = 2; r <= c.LastPlayerRecord(); ++r) {
+    Record rec = data.ReadRecord(r);
+    const PlayerRecord p = DecodePlayer(rec);
+    if (p.IsFree() || !p.IsDead() || p.Sector == 0) continue;
+    SetNumber(rec, player_field::kSector, 0);
+    data.WriteRecord(r, rec);
+    plan.Changes.push_back("player " + Str(r) + ": dead in sector " + Num(p.Sector) + ": moved to sector 0, as a death does");
+  }
+
   // Ports owned, recounted for the living.
   std::map<int, int> owned;
   for (int port = 1; port <= c.Ports(); ++port) {

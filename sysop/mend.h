@@ -2,8 +2,9 @@
 // KTSYSOP mend: the faults of the check whose right value is certain, put
 // right the way the game's own rules would have left them: ports owned
 // recounted, team slots of players not in the team cleared, fighters of dead
-// players handed to the Mercenaries as a death does (of free records removed
-// as a deletion does), alias lines of free records dropped, a journal
+// players handed to the Mercenaries and a dead player's ship taken out of
+// its sector as a death does (fighters of free records removed as a deletion
+// does), alias lines of free records dropped, a journal
 // settled or dropped, a missing last line end added.
 
 #include <map>

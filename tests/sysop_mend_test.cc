@@ -37,8 +37,7 @@ class SysopMendTest : public SysopGameTest {
     fighter_sector_ = QuietSector(300);
     SetField(config().SectorRecord(fighter_sector_), sector_field::kFighters, 40);
     SetField(config().SectorRecord(fighter_sector_), sector_field::kFighterOwner, 4);
-    SetField(4, player_field::kKilledBy, -1);
-    SetField(4, player_field::kSector, 0);
+    SetField(4, player_field::kKilledBy, -1);  // left in sector 12 by a lost write
     // Record 7 was freed by a deletion that never reached the alias file.
     AddPlayer(7, "Old Ghost", "Olga", "Grey");
     SetField(7, player_field::kNameLength, 0);
@@ -79,6 +78,7 @@ TEST_F(SysopMendTest, MendShowsEachChangeMakesItAndTouchesNothingElse) {
        {"sector " + s + ": 40 fighters of dead player 4 go to the Mercenaries, as a death does",
         std::string("team 5: slot 2 (3) names player 3, whose team is 0: cleared"),
         std::string("player 2: ports owned 3 recounted to 1"),
+        std::string("player 4: dead in sector 12: moved to sector 0, as a death does"),
         std::string("ktname.dat: the line of \"Old Ghost\", whose record is free, is dropped"),
         std::string("ktmesg.dat: a line end is added after the last line"), std::string("No faults left.")})
     EXPECT_TRUE(Has(run.out, change)) << change << "\n" << run.out;
@@ -86,16 +86,15 @@ TEST_F(SysopMendTest, MendShowsEachChangeMakesItAndTouchesNothingElse) {
 
   const std::string data_after = dir_->Slurp("ktdata.dat");
   const int player = 2, team = config().SectorRecord(5), sector = config().SectorRecord(fighter_sector_);
-  EXPECT_EQ((std::vector<int>{player, team, sector}), ChangedRecords(data_before, data_after));
-  auto field = [](int offset) { return std::vector<int>{offset, offset + 1, offset + 2, offset + 3}; };
+  EXPECT_EQ((std::vector<int>{player, 4, team, sector}), ChangedRecords(data_before, data_after));
   auto within = [&](int n, int offset) {
     for (int b : ChangedBytes(data_before, data_after, n))
       EXPECT_TRUE(b >= offset && b < offset + 4) << "record " << n << " byte " << b;
   };
   within(player, player_field::kPortsOwned);
+  within(4, player_field::kSector);
   within(team, team_field::MemberSlot(2));
   within(sector, sector_field::kFighterOwner);
-  (void)field;
   EXPECT_EQ(-2, Sector(fighter_sector_).FighterOwner);
   EXPECT_EQ(40, Sector(fighter_sector_).Fighters);
 
@@ -111,7 +110,7 @@ TEST_F(SysopMendTest, AnsweringNoChangesNothing) {
   const std::string names_before = dir_->Slurp("ktname.dat");
   SysopRun run = Sysop({"mend"}, "n\n");
   EXPECT_EQ(1, run.status);
-  EXPECT_TRUE(Has(run.out, "Make these 5 changes (y/N)? ")) << run.out;
+  EXPECT_TRUE(Has(run.out, "Make these 6 changes (y/N)? ")) << run.out;
   EXPECT_TRUE(Has(run.out, "Nothing was changed.")) << run.out;
   EXPECT_EQ(data_before, dir_->Slurp("ktdata.dat"));
   EXPECT_EQ(names_before, dir_->Slurp("ktname.dat"));
