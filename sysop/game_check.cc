@@ -52,14 +52,9 @@ std::vector<Fault> CheckGame(const GameSnapshot& game) {
   if (FindFileIgnoringCase(data + ".new"))
     faults.push_back({data + ".new", "is left behind by a maintenance run cut short before it replaced " + data});
 
-  for (auto* part : {&ConsistencyFaults}) {
-    auto found = (*part)(game, c, nullptr);
-    faults.insert(faults.end(), found.begin(), found.end());
-  }
-  for (auto* part : {&RecordValueFaults, &WarpFaults, &SideFileFaults}) {
-    auto found = (*part)(game, c);
-    faults.insert(faults.end(), found.begin(), found.end());
-  }
+  for (const std::vector<Fault>& part : {ConsistencyFaults(game, c), RecordValueFaults(game, c), WarpFaults(game, c),
+                                          SideFileFaults(game, c)})
+    faults.insert(faults.end(), part.begin(), part.end());
   return faults;
 }
 

@@ -5,6 +5,7 @@ if(TARGET ktsysop AND TARGET kt_init AND TARGET ktmaint AND TARGET kt_game)
     sysop_mend_test.cc
     sysop_players_test.cc
     sysop_lock_test.cc
+    sysop_snapshot_test.cc
     game_folder.cc
     pty_process.cc
   )

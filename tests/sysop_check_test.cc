@@ -127,6 +127,10 @@ TEST_F(SysopCheckTest, EachPlantedFaultIsNamedWithItsPlaceAndValues) {
          t.dir_->Write("ktmesg.dat", t.dir_->Slurp("ktmesg.dat") + "a line cut short");
          return std::string("ktmesg.dat has no line end after its last line");
        }},
+      {"new data file left behind", [](SysopCheckTest& t) {
+         t.dir_->Write("ktdata.dat.new", t.dir_->Slurp("ktdata.dat").substr(0, 5000));
+         return std::string("ktdata.dat.new is left behind by a maintenance run cut short before it replaced ktdata.dat");
+       }},
       {"unfinished journal", [](SysopCheckTest& t) {
          t.dir_->Write("ktdata.jnl", "KTJ1 half written");
          return std::string("ktdata.jnl holds 17 bytes of an unfinished action");
