@@ -43,6 +43,15 @@ std::string KillerText(const RecordSource& data, const ConfigRecord& config, dou
   return "killed by " + Named(data, config, k);
 }
 
+std::string ShortState(double k, int record) {
+  if (k == 0) return "alive";
+  if (k == -1) return "dead (Xannor)";
+  if (k == -2) return "dead (Mercenaries)";
+  if (k == -98) return "dead (deleted player)";
+  if (k == record) return "dead (himself)";
+  return "dead (player " + ValueText(k) + ")";
+}
+
 std::string OwnerText(const RecordSource& data, const ConfigRecord& config, double owner) {
   if (owner == 0) return "nobody";
   if (owner == -1) return "the Xannor";

@@ -23,6 +23,8 @@ std::string Shown(std::string_view text);
 std::string AliasOf(const RecordSource& data, const ConfigRecord& config, double r);
 // "alive", "killed by the Xannor", "killed by Nova Star (player 5)", ...
 std::string KillerText(const RecordSource& data, const ConfigRecord& config, double killed_by);
+// The same for a table column: "alive", "dead (Xannor)", "dead (player 5)", ...
+std::string ShortState(double killed_by, int record);
 // Who an owner code names: "nobody", "the Xannor", "the Mercenaries", "Nova Star (player 5)".
 std::string OwnerText(const RecordSource& data, const ConfigRecord& config, double owner);
 

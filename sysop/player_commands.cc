@@ -89,7 +89,7 @@ int PlayersCommand(const Args& args, SysopIo& io) {
     return kSysopOk;
   }
   io.out << "Rank Rec Alias                    Caller               Sector  Turns        Credits  Fighters  Shields Ports "
-            "Planets Team Last call  State                Score\n";
+            "Planets Team Last call  State                   Score\n";
   int rank = 0;
   for (const PlayerRow& row : rows) {
     io.out << Right(std::to_string(++rank), 4) << Right(std::to_string(row.Record), 4) << " " << Cut(row.P.Alias, 24)
@@ -97,7 +97,8 @@ int PlayersCommand(const Args& args, SysopIo& io) {
            << Right(ValueText(row.P.Credits), 15) << Right(ValueText(row.P.Fighters), 10)
            << Right(ValueText(row.P.Shields), 9) << Right(ValueText(row.P.PortsOwned), 6)
            << Right(std::to_string(row.Planets), 8) << Right(ValueText(row.P.Team), 5) << " "
-           << PadField(10, row.LastCall) << " " << Cut(row.State, 20) << Right(ValueText(row.Score), 10) << "\n";
+           << PadField(10, row.LastCall) << " " << Cut(ShortState(row.P.KilledBy, row.Record), 21)
+           << Right(ValueText(row.Score), 12) << "\n";
   }
   return kSysopOk;
 }

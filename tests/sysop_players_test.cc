@@ -80,7 +80,7 @@ TEST_F(SysopPlayersTest, PlayersAreListedInTheScoreboardsOrderWithTheirValues) {
   EXPECT_TRUE(Has(first, "2500000.5")) << first;
   EXPECT_TRUE(Has(second, "   2   2 Nova Star                Ann Lee")) << second;
   EXPECT_TRUE(Has(third, "   3   4 Cass Dune")) << third;
-  EXPECT_TRUE(Has(third, " killed by Nova Star ")) << third;
+  EXPECT_TRUE(Has(third, " dead (player 2) ")) << third;
   // Rex: sector 11, 500 turns, 25 fighters, 1000 shields, 1 port, 1 planet, no team.
   EXPECT_TRUE(Has(first, "     11    500      2500000.5        25     1000     1       1    0")) << first;
 }
