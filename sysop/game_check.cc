@@ -38,7 +38,7 @@ std::vector<Fault> CheckGame(const GameSnapshot& game) {
   if (game.RecordCount() != c.LastPlanetRecord())
     faults.push_back({data, "holds " + std::to_string(game.RecordCount()) + " whole records but record 1 names " +
                                 std::to_string(c.LastPlanetRecord()) +
-                                (game.RecordCount() < c.LastPlanetRecord() ? " (the missing ones read as zeros here)" : "")});
+                                (game.RecordCount() < c.LastPlanetRecord() ? " (values and warps not checked)" : "")});
   const JournalFound& j = game.Journal();
   if (j.Bytes > 0) {
     const std::string journal = JournalPath(kDataFileName);
@@ -52,9 +52,14 @@ std::vector<Fault> CheckGame(const GameSnapshot& game) {
   if (FindFileIgnoringCase(data + ".new"))
     faults.push_back({data + ".new", "is left behind by a maintenance run cut short before it replaced " + data});
 
-  for (const std::vector<Fault>& part : {ConsistencyFaults(game, c), RecordValueFaults(game, c), WarpFaults(game, c),
-                                          SideFileFaults(game, c)})
-    faults.insert(faults.end(), part.begin(), part.end());
+  // In a file cut short the missing records read as zeros: their values and
+  // warps would only repeat the cut, so only what the records must keep
+  // among themselves and the side files are checked then.
+  const bool whole = game.RecordCount() >= c.LastPlanetRecord();
+  std::vector<std::vector<Fault>> parts = {ConsistencyFaults(game, c)};
+  if (whole) parts.push_back(RecordValueFaults(game, c)), parts.push_back(WarpFaults(game, c));
+  parts.push_back(SideFileFaults(game, c));
+  for (const std::vector<Fault>& part : parts) faults.insert(faults.end(), part.begin(), part.end());
   return faults;
 }
 

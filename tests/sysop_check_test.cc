@@ -179,6 +179,15 @@ TEST_F(SysopCheckTest, ADataFileCutByAKilledProgramIsNamed) {
   EXPECT_EQ(1, run.status);
   EXPECT_TRUE(Has(run.out, "ktdata.dat ends inside record 1426: 195312 bytes, 87 after the last whole record")) << run.out;
   EXPECT_TRUE(Has(run.out, "ktdata.dat holds 1425 whole records but record 1 names 1426")) << run.out;
+
+  // Cut in the middle of the sectors: the cut is named, not a thousand empty sectors.
+  ASSERT_EQ(0, ::truncate("ktdata.dat", 600L * 137 + 10));
+  SysopRun half = Sysop({"check"});
+  EXPECT_EQ(1, half.status);
+  EXPECT_EQ("ktdata.dat ends inside record 601: 82210 bytes, 10 after the last whole record\n"
+            "ktdata.dat holds 600 whole records but record 1 names 1426 (values and warps not checked)\n"
+            "2 faults found.\n",
+            half.out);
 }
 
 TEST_F(SysopCheckTest, AGameThatCannotBeReadIsStatusTwo) {
