@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <unistd.h>
 
 #include "game/combat/ship_death.h"
+#include "gamedata/text.h"
 #include "gamedata/text_file.h"
 #include "tests/sysop_fixture.h"
 
@@ -170,6 +172,19 @@ TEST_F(SysopCheckTest, AFinishedJournalLeftBehindIsReportedAndCheckedAsSettled) 
   SysopRun player = Sysop({"player", "2"});
   EXPECT_TRUE(Has(player.out, "credits")) << player.out;
   EXPECT_TRUE(Has(player.out, "            777  credits")) << player.out;  // read as the next opener settles it
+}
+
+TEST_F(SysopCheckTest, AGameCopiedWithUpperCaseNamesIsReadAsItIs) {
+  file_.Close();
+  for (const char* name : {"ktdata.dat", "ktname.dat", "ktmesg.dat"})
+    std::filesystem::rename(name, UpperCased(name));
+  dir_->Write("KTMESG.DAT", dir_->Slurp("KTMESG.DAT") + "cut");
+  SysopRun run = Sysop({"check"});
+  EXPECT_EQ(1, run.status);
+  EXPECT_EQ("ktmesg.dat has no line end after its last line\n1 fault found.\n", run.out);
+  EXPECT_EQ(0, Sysop({"mend", "--yes"}).status);
+  EXPECT_FALSE(dir_->Exists("ktmesg.dat"));
+  EXPECT_TRUE(Has(Sysop({"players"}).out, "Nova Star"));
 }
 
 TEST_F(SysopCheckTest, ADataFileCutByAKilledProgramIsNamed) {

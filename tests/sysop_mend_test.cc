@@ -38,6 +38,9 @@ class SysopMendTest : public SysopGameTest {
     SetField(config().SectorRecord(fighter_sector_), sector_field::kFighters, 40);
     SetField(config().SectorRecord(fighter_sector_), sector_field::kFighterOwner, 4);
     SetField(4, player_field::kKilledBy, -1);  // left in sector 12 by a lost write
+    free_sector_ = QuietSector(400);
+    SetField(config().SectorRecord(free_sector_), sector_field::kFighters, 12);
+    SetField(config().SectorRecord(free_sector_), sector_field::kFighterOwner, 9);  // record 9 is free
     // Record 7 was freed by a deletion that never reached the alias file.
     AddPlayer(7, "Old Ghost", "Olga", "Grey");
     SetField(7, player_field::kNameLength, 0);
@@ -62,6 +65,7 @@ class SysopMendTest : public SysopGameTest {
   }
 
   int fighter_sector_ = 0;
+  int free_sector_ = 0;
 };
 
 TEST_F(SysopMendTest, MendShowsEachChangeMakesItAndTouchesNothingElse) {
@@ -76,6 +80,7 @@ TEST_F(SysopMendTest, MendShowsEachChangeMakesItAndTouchesNothingElse) {
   const std::string s = std::to_string(fighter_sector_);
   for (const std::string& change :
        {"sector " + s + ": 40 fighters of dead player 4 go to the Mercenaries, as a death does",
+        "sector " + std::to_string(free_sector_) + ": 12 fighters of free player record 9 are removed, as a deletion does",
         std::string("team 5: slot 2 (3) names player 3, whose team is 0: cleared"),
         std::string("player 2: ports owned 3 recounted to 1"),
         std::string("player 4: dead in sector 12: moved to sector 0, as a death does"),
@@ -85,8 +90,9 @@ TEST_F(SysopMendTest, MendShowsEachChangeMakesItAndTouchesNothingElse) {
   EXPECT_EQ(0, Sysop({"check"}).status) << Sysop({"check"}).out;
 
   const std::string data_after = dir_->Slurp("ktdata.dat");
-  const int player = 2, team = config().SectorRecord(5), sector = config().SectorRecord(fighter_sector_);
-  EXPECT_EQ((std::vector<int>{player, 4, team, sector}), ChangedRecords(data_before, data_after));
+  const int player = 2, team = config().SectorRecord(5), sector = config().SectorRecord(fighter_sector_),
+            free_sector = config().SectorRecord(free_sector_);
+  EXPECT_EQ((std::vector<int>{player, 4, team, sector, free_sector}), ChangedRecords(data_before, data_after));
   auto within = [&](int n, int offset) {
     for (int b : ChangedBytes(data_before, data_after, n))
       EXPECT_TRUE(b >= offset && b < offset + 4) << "record " << n << " byte " << b;
@@ -95,6 +101,11 @@ TEST_F(SysopMendTest, MendShowsEachChangeMakesItAndTouchesNothingElse) {
   within(4, player_field::kSector);
   within(team, team_field::MemberSlot(2));
   within(sector, sector_field::kFighterOwner);
+  for (int b : ChangedBytes(data_before, data_after, free_sector))
+    EXPECT_TRUE((b >= sector_field::kFighters && b < sector_field::kFighters + 4) ||
+                (b >= sector_field::kFighterOwner && b < sector_field::kFighterOwner + 4))
+        << "byte " << b;
+  EXPECT_EQ(0, Sector(free_sector_).Fighters);
   EXPECT_EQ(-2, Sector(fighter_sector_).FighterOwner);
   EXPECT_EQ(40, Sector(fighter_sector_).Fighters);
 
@@ -110,7 +121,7 @@ TEST_F(SysopMendTest, AnsweringNoChangesNothing) {
   const std::string names_before = dir_->Slurp("ktname.dat");
   SysopRun run = Sysop({"mend"}, "n\n");
   EXPECT_EQ(1, run.status);
-  EXPECT_TRUE(Has(run.out, "Make these 6 changes (y/N)? ")) << run.out;
+  EXPECT_TRUE(Has(run.out, "Make these 7 changes (y/N)? ")) << run.out;
   EXPECT_TRUE(Has(run.out, "Nothing was changed.")) << run.out;
   EXPECT_EQ(data_before, dir_->Slurp("ktdata.dat"));
   EXPECT_EQ(names_before, dir_->Slurp("ktname.dat"));
