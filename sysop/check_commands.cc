@@ -7,6 +7,7 @@
 #include "gamedata/game_lock.h"
 #include "sysop/commands.h"
 #include "sysop/game_check.h"
+#include "sysop/game_view.h"
 #include "sysop/mend.h"
 
 namespace kt {
@@ -14,7 +15,7 @@ namespace kt {
 namespace {
 
 void PrintFaults(SysopIo& io, const std::vector<Fault>& faults) {
-  for (const Fault& f : faults) io.out << f.Line() << "\n";
+  for (const Fault& f : faults) io.out << Shown(f.Line()) << "\n";
 }
 
 }  // namespace
@@ -58,7 +59,7 @@ int MendCommand(const Args& args, SysopIo& io) {
     io.out << "Nothing to mend with certainty.\n";
   } else {
     io.out << "KTSYSOP mend will make these changes:\n";
-    for (const std::string& change : plan.Changes) io.out << "  " << change << "\n";
+    for (const std::string& change : plan.Changes) io.out << "  " << Shown(change) << "\n";
     if (!yes) {
       io.out << "Make these " << plan.Changes.size() << " changes (y/N)? " << std::flush;
       std::string answer;
@@ -80,7 +81,7 @@ int MendCommand(const Args& args, SysopIo& io) {
     return kSysopOk;
   }
   io.out << "Left as they are (no certain fix):\n";
-  for (const Fault& f : left) io.out << "  " << f.Line() << "\n";
+  for (const Fault& f : left) io.out << "  " << Shown(f.Line()) << "\n";
   return kSysopFound;
 }
 

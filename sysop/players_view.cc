@@ -11,7 +11,10 @@ std::vector<PlayerRow> PlayerRows(const RecordSource& data, const ConfigRecord& 
   const Standings standings = ComputeStandings(data, config);
   const std::map<std::string, AliasEntry> callers = CallersByAlias();
   std::vector<PlayerRow> rows;
-  for (int r : standings.RankedPlayers()) {
+  // Records too damaged to score come last, with no score.
+  std::vector<int> order = standings.RankedPlayers();
+  order.insert(order.end(), standings.Damaged.begin(), standings.Damaged.end());
+  for (int r : order) {
     const Record rec = data.ReadRecord(r);
     PlayerRow row;
     row.Record = r;

@@ -25,7 +25,8 @@ struct PlayerRow {
   int Rank = 0;          // place on the scoreboard, from 1
 };
 
-// Every player record in use, ranked as the scoreboard ranks them.
+// Every player record in use, ranked as the scoreboard ranks them (records
+// too damaged to score last).
 std::vector<PlayerRow> PlayerRows(const RecordSource& data, const ConfigRecord& config, Clock& clock);
 PlayerRow PlayerRowOf(const RecordSource& data, const ConfigRecord& config, Clock& clock, int record);
 

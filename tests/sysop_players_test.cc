@@ -282,6 +282,20 @@ TEST_F(SysopPlayersTest, UniverseListingsShowTheDecodedRecords) {
   }
 }
 
+TEST_F(SysopPlayersTest, ControlBytesInStoredTextNeverReachTheScreen) {
+  AddPlayer(5, "Evil\x1b[2J Eve", "Eve", "Ill\x07");
+  AppendAlias({"Mal", "Lory", "Sly\x1b]0;owned\x07", "Fox"});  // a line that names no player
+  SetField(5, player_field::kKilledBy, -1);  // dead in sector 1: a fault that names him
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"check"}, {"players"}, {"player", "5"}, {"stats"}, {"mend"}}) {
+    SysopRun run = Sysop(args, "n\n");
+    EXPECT_EQ(std::string::npos, run.out.find('\x1b')) << args[0] << "\n" << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find('\x07')) << args[0] << "\n" << run.out;
+  }
+  EXPECT_TRUE(Has(Sysop({"check"}).out, "player 5 is dead in sector 1")) << Sysop({"check"}).out;
+  EXPECT_TRUE(Has(Sysop({"players"}).out, "Evil?[2J Eve")) << Sysop({"players"}).out;
+}
+
 TEST(SysopJsonTest, StringsEscapeEveryByteOutsidePrintableAscii) {
   EXPECT_EQ("\"a\\\"b\\\\c\\u001b[2J\\u00e9\\u007f\"", JsonString("a\"b\\c\x1b[2J\xe9\x7f"));
   EXPECT_EQ("0", JsonNumber(-0.0));
