@@ -80,6 +80,8 @@ int MendCommand(const Args& args, SysopIo& io) {
     io.out << "No faults left.\n";
     return kSysopOk;
   }
+  if (plan.SettleFiles && !PlanMend(*after).Empty())
+    io.out << "The files are in place now; run KTSYSOP mend again for what it can fix in them.\n";
   io.out << "Left as they are (no certain fix):\n";
   for (const Fault& f : left) io.out << "  " << Shown(f.Line()) << "\n";
   return kSysopFound;

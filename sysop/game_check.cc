@@ -3,6 +3,7 @@
 #include "gamedata/data_file.h"
 #include "gamedata/data_file_check.h"
 #include "gamedata/file_names.h"
+#include "gamedata/file_set.h"
 #include "gamedata/records.h"
 
 namespace kt {
@@ -13,6 +14,16 @@ namespace {
 constexpr int kMostPlayerRecords = 32767;
 
 }  // namespace
+
+std::vector<std::string> LeftoverFiles() {
+  std::vector<std::string> found;
+  if (std::optional<std::string> manifest = FindFileIgnoringCase(kFileSetManifestName))
+    if (std::optional<std::string> bytes = ReadFileBytes(*manifest); bytes && !bytes->empty())
+      found.push_back(kFileSetManifestName);
+  for (const char* name : kGameFiles)
+    if (FindFileIgnoringCase(std::string(name) + kFileSetSuffix)) found.push_back(std::string(name) + kFileSetSuffix);
+  return found;
+}
 
 std::optional<std::string> UncheckableGame(const GameSnapshot& game) {
   if (game.DataBytes() < kRecordSize)
@@ -49,8 +60,11 @@ std::vector<Fault> CheckGame(const GameSnapshot& game) {
       faults.push_back({journal, "holds " + std::to_string(j.Bytes) +
                                      " bytes of an unfinished action that never reached " + data + " (to be dropped)"});
   }
-  if (FindFileIgnoringCase(data + ".new"))
-    faults.push_back({data + ".new", "is left behind by a maintenance run cut short before it replaced " + data});
+  for (const std::string& file : LeftoverFiles())
+    faults.push_back({file, file == kFileSetManifestName
+                                ? "holds a set of files a killed program committed but did not put in place "
+                                  "(checked here as the files stand)"
+                                : "is left behind by a program cut short before it put its files in place"});
 
   // In a file cut short the missing records read as zeros: their values and
   // warps would only repeat the cut, so only what the records must keep

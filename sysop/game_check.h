@@ -16,6 +16,12 @@ namespace kt {
 // game's layout); nullopt when it can.
 std::optional<std::string> UncheckableGame(const GameSnapshot& game);
 
+// The files of the game that a set of new files replaces together.
+constexpr const char* kGameFiles[] = {"ktdata.dat", "ktname.dat", "ktmesg.dat", "ktrmsg.dat"};
+// A file-set manifest (ktfiles.jnl) not yet settled, and new files
+// (name.new) a killed program left beside the game's files.
+std::vector<std::string> LeftoverFiles();
+
 // Every fault, one per line, in the order: the files, the records, the warps,
 // the side files.
 std::vector<Fault> CheckGame(const GameSnapshot& game);

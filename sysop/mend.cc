@@ -1,6 +1,7 @@
 #include "sysop/mend.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "game/combat/ship_death.h"
@@ -8,10 +9,12 @@
 #include "gamedata/data_file.h"
 #include "gamedata/fields.h"
 #include "gamedata/file_names.h"
+#include "gamedata/file_set.h"
 #include "gamedata/records.h"
 #include "gamedata/text_file.h"
 #include "maint/delete_player.h"
 #include "sysop/player_fields.h"
+#include "sysop/game_check.h"
 #include "sysop/universe_check.h"
 
 namespace kt {
@@ -194,6 +197,18 @@ std::string WithoutAliases(const std::string& bytes, const std::vector<std::stri
 
 MendPlan PlanMend(const GameSnapshot& game) {
   MendPlan plan;
+  const std::vector<std::string> leftovers = LeftoverFiles();
+  if (std::find(leftovers.begin(), leftovers.end(), kFileSetManifestName) != leftovers.end()) {
+    // The committed set is the game: it goes in place before anything else is judged.
+    plan.SettleFiles = true;
+    plan.Changes.push_back(std::string(kFileSetManifestName) +
+                           ": the set of files a killed program committed is put in place");
+    return plan;
+  }
+  for (const std::string& file : leftovers) {
+    plan.DropNewFiles.push_back(file);
+    plan.Changes.push_back(file + ": the new file of a set never committed is removed");
+  }
   const JournalFound& j = game.Journal();
   if (j.Bytes > 0) {
     plan.SettleJournal = true;
@@ -209,6 +224,9 @@ MendPlan PlanMend(const GameSnapshot& game) {
 }
 
 void ApplyMend(const MendPlan& plan) {
+  if (plan.SettleFiles) SettleFileSet(".");
+  for (const std::string& file : plan.DropNewFiles)
+    if (std::optional<std::string> path = FindFileIgnoringCase(file)) std::filesystem::remove(*path);
   {
     DataFile data;
     data.OpenExisting(kDataFileName);  // settles the journal

@@ -5,7 +5,9 @@
 // players handed to the Mercenaries and a dead player's ship taken out of
 // its sector as a death does (fighters of free records removed as a deletion
 // does), alias lines of free records dropped, a journal
-// settled or dropped, a missing last line end added.
+// settled or dropped, a file set a killed program committed put in place (or
+// the new files of one it never committed removed), a missing last line end
+// added.
 
 #include <map>
 #include <string>
@@ -20,6 +22,8 @@ namespace kt {
 struct MendPlan {
   std::vector<std::string> Changes;      // each change as the sysop sees it, before it is made
   std::map<int, Record> Records;         // the records as they become
+  bool SettleFiles = false;              // a committed file set is put in place (nothing else is planned then)
+  std::vector<std::string> DropNewFiles;  // new files of a set never committed
   bool SettleJournal = false;            // ktdata.jnl is finished or dropped
   std::vector<std::string> DropAliases;  // aliases whose lines leave ktname.dat
   std::vector<std::string> EndLastLine;  // text files that get a line end after their last line

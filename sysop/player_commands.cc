@@ -12,6 +12,7 @@
 #include "gamedata/data_file_check.h"
 #include "gamedata/fields.h"
 #include "gamedata/file_names.h"
+#include "gamedata/file_set.h"
 #include "gamedata/game_lock.h"
 #include "gamedata/records.h"
 #include "gamedata/text.h"
@@ -194,9 +195,11 @@ int DeleteCommand(const Args& args, SysopIo& io) {
   m.News(line);
   DeletePlayer(m, *r);
   RemoveAlias(m, p.Alias);
-  m.side.WriteBeforeData();
-  data.Commit(path);
-  m.side.WriteAfterData();
+  // The universe and its side files change together, as after a maintenance run.
+  FileSet files;
+  data.Commit(files, path);
+  m.side.AddTo(files);
+  files.Commit();
   io.out << Shown(line) << "\n";
   return kSysopOk;
 }

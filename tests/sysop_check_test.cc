@@ -131,7 +131,7 @@ TEST_F(SysopCheckTest, EachPlantedFaultIsNamedWithItsPlaceAndValues) {
        }},
       {"new data file left behind", [](SysopCheckTest& t) {
          t.dir_->Write("ktdata.dat.new", t.dir_->Slurp("ktdata.dat").substr(0, 5000));
-         return std::string("ktdata.dat.new is left behind by a maintenance run cut short before it replaced ktdata.dat");
+         return std::string("ktdata.dat.new is left behind by a program cut short before it put its files in place");
        }},
       {"unfinished journal", [](SysopCheckTest& t) {
          t.dir_->Write("ktdata.jnl", "KTJ1 half written");
@@ -246,8 +246,8 @@ TEST_F(SysopCheckTest, ACleanGameAfterBusyMaintenanceRunsPassesTheCheck) {
   ASSERT_EQ(0, before.status) << before.out;
 
   file_.Close();
-  for (int run = 0; run < 3; ++run)
-    ASSERT_EQ(0, std::system((std::string(KTMAINT_PATH) + " >/dev/null 2>&1").c_str()));
+  for (const char* options : {"", " --again", " --again"})
+    ASSERT_EQ(0, std::system((std::string(KTMAINT_PATH) + options + " >/dev/null 2>&1").c_str()));
   Reopen();
   EXPECT_TRUE(Player(6).IsFree());  // the maintenance run deleted him
   SysopRun after = Sysop({"check"});

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "gamedata/file_set.h"
 #include "gamedata/text_file.h"
 #include "tests/sysop_fixture.h"
 
@@ -169,6 +170,39 @@ TEST_F(SysopMendTest, AJournalLeftBehindIsSettledOrDropped) {
   EXPECT_TRUE(Has(torn.out, "ktdata.jnl: the unfinished action (9 bytes) is dropped")) << torn.out;
   EXPECT_EQ(data_before, dir_->Slurp("ktdata.dat"));
   EXPECT_EQ("", dir_->Slurp("ktdata.jnl"));
+}
+
+TEST_F(SysopMendTest, AFileSetLeftHalfInPlaceIsPutInPlaceAndNewFilesOfNoSetRemoved) {
+  file_.Close();
+  const std::string news = dir_->Slurp("ktmesg.dat") + "fresh news\r\n";
+  {
+    FileSet set;
+    set.Write("ktmesg.dat", news);
+    int writes = 0;
+    DataFile::SetBeforeWriteHook([&] {
+      if (++writes == 3) throw std::runtime_error("killed after the manifest");
+    });
+    EXPECT_THROW(set.Commit(), CommittedSetError);
+    DataFile::SetBeforeWriteHook({});
+  }
+  SysopRun check = Sysop({"check"});
+  EXPECT_EQ(1, check.status);
+  EXPECT_TRUE(Has(check.out, "ktfiles.jnl holds a set of files a killed program committed but did not put in place"))
+      << check.out;
+  SysopRun settled = Sysop({"mend", "--yes"});
+  EXPECT_EQ(0, settled.status) << settled.out;
+  EXPECT_TRUE(Has(settled.out, "  ktfiles.jnl: the set of files a killed program committed is put in place\n"))
+      << settled.out;
+  EXPECT_EQ(news, dir_->Slurp("ktmesg.dat"));
+  EXPECT_FALSE(dir_->Exists("ktfiles.jnl"));
+
+  dir_->Write("ktname.dat.new", "Half,A,Set,Of\r\n");
+  const std::string names = dir_->Slurp("ktname.dat");
+  SysopRun dropped = Sysop({"mend", "--yes"});
+  EXPECT_EQ(0, dropped.status) << dropped.out;
+  EXPECT_TRUE(Has(dropped.out, "  ktname.dat.new: the new file of a set never committed is removed\n")) << dropped.out;
+  EXPECT_FALSE(dir_->Exists("ktname.dat.new"));
+  EXPECT_EQ(names, dir_->Slurp("ktname.dat"));
 }
 
 TEST_F(SysopMendTest, ACutDataFileIsNotMended) {

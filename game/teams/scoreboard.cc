@@ -151,6 +151,12 @@ std::vector<int> Standings::RankedPlayers() const {
 
 void WriteScoreboard(RecordSource& file, const ConfigRecord& config, const std::string& path, Clock& clock,
                      const std::function<void()>& progress, const std::function<void(int)>& damaged) {
+  WriteLines(ScoreboardFileName(path), ScoreboardLines(file, config, clock, progress, damaged));
+}
+
+std::vector<std::string> ScoreboardLines(RecordSource& file, const ConfigRecord& config, Clock& clock,
+                                         const std::function<void()>& progress,
+                                         const std::function<void(int)>& damaged) {
   const Standings st = ComputeStandings(file, config, progress, damaged);
   const int last = config.LastPlayerRecord();
   for (int r = 2; r <= last; ++r) {
@@ -203,7 +209,7 @@ void WriteScoreboard(RecordSource& file, const ConfigRecord& config, const std::
                              {static_cast<double>(xannor_total), Percent(xannor_total, best_player),
                               static_cast<double>(mercenary_total), Percent(mercenary_total, best_player)}));
   lines.push_back("");
-  WriteLines(ScoreboardFileName(path), lines);
+  return lines;
 }
 
 }  // namespace kt
