@@ -83,7 +83,6 @@ std::optional<std::string> FieldValueFault(FieldRange range, double v, const Con
       if (whole && (v == 0 || v == -1 || v == -2 || v == -98 || (v >= 2 && v <= config.LastPlayerRecord())))
         return std::nullopt;
       return "names no killer (0, -1, -2, -98 or a player record 2 to " + ValueText(config.LastPlayerRecord()) + ")";
-    case FieldRange::kReserved: return std::nullopt;
   }
   return std::nullopt;
 }

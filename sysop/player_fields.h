@@ -23,7 +23,6 @@ enum class FieldRange {
   kNameLength,   // 0 (free) to 40
   kCloak,        // below 0 days of cloak energy left; whole, -kLastDay to kLastDay
   kScore,        // whatever the scoreboard wrote: 0 up to kAbsurdAmount
-  kReserved,     // no program uses it
 };
 
 // Counts beyond these come from damage, not from play.
