@@ -14,6 +14,7 @@
 #include "gamedata/device_retry.h"
 #include "gamedata/file_names.h"
 #include "gamedata/file_set.h"
+#include "gamedata/record_source.h"
 #include "gamedata/write_hook.h"
 
 namespace kt {
@@ -64,7 +65,8 @@ std::vector<uint8_t> EncodeJournal(const std::map<int, Record>& records) {
   return out;
 }
 
-// The records of a complete journal; empty for an incomplete or damaged one.
+}  // namespace
+
 std::map<int, Record> DecodeJournal(const std::vector<uint8_t>& in) {
   std::map<int, Record> records;
   if (in.size() < kJournalHeader + kJournalChecksum) return records;
@@ -85,6 +87,8 @@ std::map<int, Record> DecodeJournal(const std::vector<uint8_t>& in) {
   }
   return records;
 }
+
+namespace {
 
 void WriteFully(int fd, const uint8_t* data, size_t size, off_t at, const std::string& what) {
   size_t done = 0;
@@ -328,6 +332,10 @@ DataFile OpenDataFile() {
   DataFile f;
   f.Open();
   return f;
+}
+
+void ReadOnlyFileRecords::WriteRecord(int, const Record&) {
+  throw std::logic_error("a read-only view of the data file was written");
 }
 
 }  // namespace kt

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "gamedata/record.h"
 
@@ -91,6 +92,10 @@ class DataFile {
 
 // The name of the journal beside a data file: ktdata.dat -> ktdata.jnl.
 std::string JournalPath(const std::string& data_path);
+// The records of a journal's bytes when it is complete (the action it holds
+// is finished by the next program to open the data file); empty for an
+// incomplete or damaged one, which is dropped.
+std::map<int, Record> DecodeJournal(const std::vector<uint8_t>& bytes);
 
 // One action's writes, all or nothing: Commit writes them together; leaving
 // the scope without Commit (a refusal, an error, the end of the call)

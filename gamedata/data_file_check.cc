@@ -13,6 +13,17 @@ bool IsWhole(double v) { return std::isfinite(v) && v == std::floor(v); }
 
 }  // namespace
 
+bool BoundsFitLayout(const Record& config) {
+  using namespace config_field;
+  const double players = GetNumber(config, kLastPlayerRec);
+  const double sectors = GetNumber(config, kLastSectorRec);
+  const double ports = GetNumber(config, kLastPortRec);
+  const double planets = GetNumber(config, kLastPlanetRec);
+  return IsWhole(players) && IsWhole(sectors) && IsWhole(ports) && IsWhole(planets) && players >= 2 &&
+         sectors - players == kLayoutSectors && ports - sectors == kLayoutPorts &&
+         planets - ports == kLayoutPlanets;
+}
+
 std::optional<std::string> CheckDataFile(const DataFile& file) {
   const std::string what = std::string(kDataFileName) + " is damaged: ";
   const long long bytes = file.ByteLength();
@@ -25,10 +36,7 @@ std::optional<std::string> CheckDataFile(const DataFile& file) {
   const double sectors = GetNumber(config, kLastSectorRec);
   const double ports = GetNumber(config, kLastPortRec);
   const double planets = GetNumber(config, kLastPlanetRec);
-  const bool fits = IsWhole(players) && IsWhole(sectors) && IsWhole(ports) && IsWhole(planets) && players >= 2 &&
-                    sectors - players == kLayoutSectors && ports - sectors == kLayoutPorts &&
-                    planets - ports == kLayoutPlanets;
-  if (!fits)
+  if (!BoundsFitLayout(config))
     return what + "record 1 gives the record bounds" + NumberText(players) + "," + NumberText(sectors) + "," +
            NumberText(ports) + "," + NumberText(planets) + ", not a universe of 1000 sectors, 300 ports and 75 planets. Nothing was changed.";
   // The base year of every day count: two digits, as the initialisation

@@ -18,6 +18,10 @@ constexpr int kLayoutPorts = 300;
 constexpr int kLayoutPlanets = 75;
 constexpr int kLastStartYear = 99;
 
+// Record 1's bounds name at least one player record and the fixed numbers of
+// sectors, ports and planets.
+bool BoundsFitLayout(const Record& config);
+
 // nullopt when the open file fits; else what is wrong, as one line
 // ("ktdata.dat is damaged: ...").
 std::optional<std::string> CheckDataFile(const DataFile& file);

@@ -27,4 +27,16 @@ class FileRecords : public RecordSource {
   DataFile& file_;
 };
 
+// The data file for a reader that never writes (the consistency check).
+class ReadOnlyFileRecords : public RecordSource {
+ public:
+  explicit ReadOnlyFileRecords(const DataFile& file) : file_(file) {}
+  Record ReadRecord(int n) const override { return file_.ReadRecord(n); }
+  // Throws std::logic_error.
+  void WriteRecord(int n, const Record& r) override;
+
+ private:
+  const DataFile& file_;
+};
+
 }  // namespace kt

@@ -132,6 +132,10 @@ void ReplaceFile(const std::string& path, const std::string& temp_name, const st
   WriteAndRename(GameFilePath(path), GameFilePath(temp_name), contents);
 }
 
+void ReplaceFileBytes(const std::string& path, const std::string& temp_name, const std::string& bytes) {
+  WriteAndRename(GameFilePath(path), GameFilePath(temp_name), bytes);
+}
+
 std::vector<std::string> SplitFields(const std::string& line) {
   std::vector<std::string> fields;
   size_t i = 0;

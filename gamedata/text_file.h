@@ -40,6 +40,9 @@ constexpr const char* kReplaceSuffix = ".tmp";
 // file, whatever happens between). Throws std::system_error.
 void ReplaceFile(const std::string& path, const std::string& temp_name, const std::vector<std::string>& lines);
 
+// Replaces `path` by `bytes` as they are, the same way (no line ends added).
+void ReplaceFileBytes(const std::string& path, const std::string& temp_name, const std::string& bytes);
+
 // Splits a line at commas; blanks around each field are dropped and a field
 // in double quotes may hold commas.
 std::vector<std::string> SplitFields(const std::string& line);

@@ -4,6 +4,19 @@
 
 namespace kt {
 
+std::vector<int> RemoveFightersOf(RecordSource& data, const ConfigRecord& config, int p) {
+  std::vector<int> sectors;
+  for (int s = 1; s <= config.Sectors(); ++s) {
+    Record r = data.ReadRecord(config.SectorRecord(s));
+    if (GetNumber(r, sector_field::kFighterOwner) != p) continue;
+    SetNumber(r, sector_field::kFighters, 0);
+    SetNumber(r, sector_field::kFighterOwner, 0);
+    data.WriteRecord(config.SectorRecord(s), r);
+    sectors.push_back(s);
+  }
+  return sectors;
+}
+
 void DeletePlayer(Maint& m, int p) {
   UniverseImage& d = m.data;
   m.VisibleSector[static_cast<size_t>(p)] = 0;
@@ -22,11 +35,7 @@ void DeletePlayer(Maint& m, int p) {
   }
   d.SetNumber(p, player_field::kNameLength, 0);
   d.SetNumber(p, player_field::kTeam, 0);
-  for (int s = 1; s <= m.Sectors(); ++s) {
-    if (d.Number(m.SectorRec(s), sector_field::kFighterOwner) != p) continue;
-    d.SetNumber(m.SectorRec(s), sector_field::kFighters, 0);
-    d.SetNumber(m.SectorRec(s), sector_field::kFighterOwner, 0);
-  }
+  RemoveFightersOf(d, m.config, p);
   m.side.ForgetPlayer(p);
   for (int r = 2; r <= m.LastPlayer(); ++r)
     if (d.Number(r, player_field::kKilledBy) == p) d.SetNumber(r, player_field::kKilledBy, kDeletedKiller);

@@ -3,6 +3,7 @@
 // gone (team slot, planets, fighters, radio messages, others' killed-by).
 
 #include <string>
+#include <vector>
 
 #include "maint/maint.h"
 
@@ -12,6 +13,9 @@ namespace kt {
 constexpr double kDeletedKiller = -98;
 
 void DeletePlayer(Maint& m, int p);
+// The deletion's removal of a player's fighters in space: every sector whose
+// fighters belong to p is left with none and no owner. Returns the sectors.
+std::vector<int> RemoveFightersOf(RecordSource& data, const ConfigRecord& config, int p);
 // The player's line leaves the alias file when the run writes its files.
 void RemoveAlias(Maint& m, const std::string& alias);
 

@@ -128,13 +128,13 @@ TEST_F(ShipDeathTest, TheConsistencyCheckFindsEachKindOfFault) {
   EXPECT_TRUE(found("is dead in sector 9"));
   EXPECT_TRUE(found("sector entry is 9"));
   EXPECT_TRUE(found("names a dead or free player"));
-  EXPECT_TRUE(found("holds fighters of dead or free player"));
+  EXPECT_TRUE(found("fighters of dead player"));
   EXPECT_TRUE(found("player 3 has team 7"));
   PlayerRecord m = u_.Player(kMate);
   m.PortsOwned = 2;
   u_.PutPlayer(kMate, m);
   faults = testing::UniverseInconsistencies(u_.file(), u_.config());
-  EXPECT_TRUE(found("player 4 counts 2.000000 ports but owns 0"));
+  EXPECT_TRUE(found("player 4 counts 2 ports but owns 0"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "gamedata/fields.h"
 #include "gamedata/records.h"
 #include "init/port_table.h"
+#include "sysop/universe_check.h"
 
 namespace kt::testing {
 
@@ -27,24 +28,6 @@ std::vector<std::array<int, 7>> ReadWarps(const DataFile& file, const UniverseLa
   return warps;
 }
 
-std::vector<int> SectorsCutOffFromSectorOne(const std::vector<std::array<int, 7>>& warps) {
-  // Sector 1 is reached from s when s is reached backwards from sector 1.
-  std::vector<std::vector<int>> into(warps.size());
-  for (size_t s = 1; s < warps.size(); ++s)
-    for (int k = 1; k <= 6; ++k)
-      if (warps[s][k] >= 1 && warps[s][k] < static_cast<int>(warps.size())) into[warps[s][k]].push_back(static_cast<int>(s));
-  std::vector<char> reaches(warps.size(), 0);
-  std::vector<int> queue{1};
-  reaches[1] = 1;
-  for (size_t head = 0; head < queue.size(); ++head)
-    for (int from : into[queue[head]])
-      if (!reaches[from]) reaches[from] = 1, queue.push_back(from);
-  std::vector<int> cut_off;
-  for (size_t s = 2; s < warps.size(); ++s)
-    if (!reaches[s]) cut_off.push_back(static_cast<int>(s));
-  return cut_off;
-}
-
 namespace {
 
 bool IsWholeNumber(double v) { return v == std::floor(v); }
@@ -55,21 +38,22 @@ void ExpectWarps(const DataFile& file, const RecordingProgress& progress, const 
     EXPECT_EQ(k + 1, warps[1][k]) << "sector 1 slot " << k;
     EXPECT_EQ(1, warps[k + 1][k]) << "home warp of sector " << k + 1;
   }
+  // The game's check of warps: destinations in the universe, short warps
+  // answered in the same slot, a warp in every sector, a way to sector 1.
+  {
+    ReadOnlyFileRecords records(file);
+    ConfigRecord config = DecodeConfig(file.ReadRecord(1));
+    for (const Fault& f : WarpFaults(records, config)) ADD_FAILURE() << f.Line();
+  }
   for (int s = 1; s <= 1000; ++s) {
-    bool any = false;
-    for (int k = 1; k <= 6; ++k) {
+    for (int k = 1; k <= 5; ++k) {
       const int t = warps[s][k];
-      any = any || t != 0;
-      ASSERT_GE(t, 0) << "sector " << s;
-      ASSERT_LE(t, 1000) << "sector " << s;
-      if (k < 6 && t != 0) {
-        EXPECT_EQ(s, warps[t][k]) << "short warp " << s << "->" << t << " not returned in slot " << k;
-        // Sectors above 990 draw downwards, so no short warp spans more
-        // than 10 sectors or leaves the range.
+      // Sectors above 990 draw downwards, so no short warp spans more
+      // than 10 sectors or leaves the range.
+      if (t != 0) {
         EXPECT_LE(std::abs(t - s), 10) << "short warp " << s << "->" << t;
       }
     }
-    EXPECT_TRUE(any) << "sector " << s << " has no warp";
   }
 
   std::set<int> repaired(progress.no_path.begin(), progress.no_path.end());
@@ -97,7 +81,6 @@ void ExpectWarps(const DataFile& file, const RecordingProgress& progress, const 
     if (warps[s][6] != 1) continue;
     EXPECT_FALSE(long_warp_ends.count(s)) << "shortcut replaced the long warp of " << s;
   }
-  EXPECT_EQ(std::vector<int>{}, SectorsCutOffFromSectorOne(warps));
 }
 
 void ExpectPorts(const DataFile& file, const UniverseLayout& layout, int day) {

@@ -10,6 +10,7 @@
 #include "gamedata/clock.h"
 #include "gamedata/data_file.h"
 #include "init/universe_progress.h"
+#include "sysop/universe_check.h"
 
 namespace kt::testing {
 
@@ -55,8 +56,9 @@ struct UniverseLayout {
 // The warp slots of every sector as read from the records: [sector][slot 1-6].
 std::vector<std::array<int, 7>> ReadWarps(const DataFile& file, const UniverseLayout& layout);
 
-// Sectors from which sector 1 cannot be reached along the sectors' own warps.
-std::vector<int> SectorsCutOffFromSectorOne(const std::vector<std::array<int, 7>>& warps);
+// Sectors from which sector 1 cannot be reached along the sectors' own warps
+// (the game's consistency check).
+using kt::SectorsCutOffFromSectorOne;
 
 // Checks with gtest expectations every invariant a generated universe must
 // keep; `day` is the day number of its creation.

@@ -9,6 +9,19 @@ bool IsPlayerRecord(const ConfigRecord& config, int record) {
   return record >= 2 && record <= config.LastPlayerRecord();
 }
 
+std::vector<int> HandFightersToMercenaries(RecordSource& data, const ConfigRecord& config, int victim) {
+  std::vector<int> sectors;
+  for (int s = 1; s <= config.Sectors(); ++s) {
+    const int n = config.SectorRecord(s);
+    Record r = data.ReadRecord(n);
+    if (GetNumber(r, sector_field::kFighterOwner) != victim) continue;
+    SetNumber(r, sector_field::kFighterOwner, -2);  // the Mercenaries
+    data.WriteRecord(n, r);
+    sectors.push_back(s);
+  }
+  return sectors;
+}
+
 ShipDeath RecordShipDeath(DataFile& data, const ConfigRecord& config, int victim, int killer, bool clear_purse) {
   // The victim, his fighters, team and ports change together.
   RecordTransaction death(data);
@@ -36,13 +49,7 @@ ShipDeath RecordShipDeath(RecordSource& data, const ConfigRecord& config, int vi
   }
   data.WriteRecord(victim, rec);
 
-  for (int s = 1; s <= config.Sectors(); ++s) {
-    const int n = config.SectorRecord(s);
-    Record r = data.ReadRecord(n);
-    if (GetNumber(r, sector_field::kFighterOwner) != victim) continue;
-    SetNumber(r, sector_field::kFighterOwner, -2);
-    data.WriteRecord(n, r);
-  }
+  HandFightersToMercenaries(data, config, victim);
 
   if (team >= 1 && team <= team_field::kTeamCount && team == static_cast<int>(team)) {
     const int n = config.SectorRecord(static_cast<int>(team));

@@ -4,6 +4,7 @@
 // shared by the game (ShipDestroyed) and the maintenance run (KillPlayer).
 
 #include <string>
+#include <vector>
 
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
@@ -21,6 +22,11 @@ struct ShipDeath {
 
 // A killer that is a player record of this universe.
 bool IsPlayerRecord(const ConfigRecord& config, int record);
+
+// The death's hand-over of a player's fighters in space: every sector whose
+// fighters belong to `victim` gets the Mercenaries as their owner. Returns
+// the sectors changed.
+std::vector<int> HandFightersToMercenaries(RecordSource& data, const ConfigRecord& config, int victim);
 
 // Records the death of player `victim` at the hands of `killer` (a player
 // record, the victim himself for a death without a player killer, -1 the

@@ -9,6 +9,7 @@
 #include "door/status.h"
 #include "door/text_display.h"
 #include "game/game.h"
+#include "game/play/new_ship.h"
 #include "game/teams/radio_check.h"
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
@@ -274,15 +275,7 @@ void InitShip(Game& g, int record) {
   SendLine(io, "Your ship is being initialized.");
   ConfigRecord c = LoadConfig(g.data(), Program::kGame, io.LocalMode == 1);
   Record rec = g.data().ReadRecord(record);
-  using namespace player_field;
-  const std::pair<int, double> start[] = {
-      {kLastCallDay, g.call.Today}, {kKilledBy, 0}, {kTurnsLeft, c.TurnsPerDay}, {kShields, 1000},
-      {kSector, 1}, {kFighters, c.StartFighters}, {kHolds, c.StartHolds}, {Cargo(kOre), 0},
-      {Cargo(kOrganics), 0}, {Cargo(kEquipment), 0}, {kCredits, c.StartCredits}, {kTeam, 0},
-      {kSensorRobots, 25}, {kMissiles, 1}, {kPreviousSector, 0}, {kLotteryPlays, 0},
-      {kPortsOwned, 0}, {kGroundForces, 0}, {kCloak, -3}, {kMines, 0},
-  };
-  for (auto [offset, value] : start) SetNumber(rec, offset, value);
+  FitNewShip(rec, c, g.call.Today);
   g.data().WriteRecord(record, rec);
 }
 

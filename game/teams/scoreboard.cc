@@ -1,5 +1,6 @@
 #include "game/teams/scoreboard.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -52,29 +53,22 @@ void WriteScoreboard(DataFile& file, const ConfigRecord& config, const std::stri
   WriteScoreboard(records, config, path, clock, progress, damaged);
 }
 
-void WriteScoreboard(RecordSource& file, const ConfigRecord& config, const std::string& path, Clock& clock,
-                     const std::function<void()>& progress, const std::function<void(int)>& damaged) {
-  WriteLines(ScoreboardFileName(path), ScoreboardLines(file, config, clock, progress, damaged));
-}
-
-std::vector<std::string> ScoreboardLines(RecordSource& file, const ConfigRecord& config, Clock& clock,
-                                         const std::function<void()>& progress,
-                                         const std::function<void(int)>& damaged) {
-  const Rankings rankings = RankPlayersAndTeams(file, config, true, progress, damaged);
-  return ScoreboardLines(rankings, clock.Today(), clock.SecondsSinceMidnight());
-}
-
-Rankings RankPlayersAndTeams(RecordSource& file, const ConfigRecord& config, bool store,
-                             const std::function<void()>& progress, const std::function<void(int)>& damaged) {
+Standings ComputeStandings(const RecordSource& file, const ConfigRecord& config,
+                           const std::function<void()>& progress, const std::function<void(int)>& damaged) {
   auto mark = [&] {
     if (progress) progress();
   };
+  Standings st;
   const int last = config.LastPlayerRecord();
   // Indexed by record number 2..last; entry last + 1 is the end mark.
-  std::vector<double> score(static_cast<size_t>(std::max(last, 1)) + 2, 0.0);
-  std::vector<int> list(score.size(), -1);
-  std::vector<double> team_score(kTeams + 1, 0.0);
-  std::vector<int> team_list(kTeams + 1, 0);
+  std::vector<double>& score = st.Score;
+  std::vector<int>& list = st.List;
+  score.assign(static_cast<size_t>(std::max(last, 1)) + 2, 0.0);
+  list.assign(score.size(), -1);
+  std::vector<double>& team_score = st.TeamScore;
+  std::vector<int>& team_list = st.TeamList;
+  team_score.assign(kTeams + 1, 0.0);
+  team_list.assign(kTeams + 1, 0);
   for (int t = 1; t <= kTeams; ++t) team_list[static_cast<size_t>(t)] = t;
   double best_player = 0, best_team = 0;
   float xannor_total = 0, mercenary_total = 0;
@@ -103,20 +97,17 @@ Rankings RankPlayersAndTeams(RecordSource& file, const ConfigRecord& config, boo
   mark();
 
   for (int r = 2; r <= last; ++r) {
-    Record rec = file.ReadRecord(r);
     if (!storable(score[static_cast<size_t>(r)])) {
       score[static_cast<size_t>(r)] = 0;
       list[static_cast<size_t>(r)] = -1;
+      st.Damaged.push_back(r);
       if (damaged) damaged(r);
       continue;
     }
-    if (store) {
-      SetNumber(rec, player_field::kScore, score[static_cast<size_t>(r)]);
-      file.WriteRecord(r, rec);
-    }
-    int team = ClampedInt(GetNumber(rec, player_field::kTeam), Rounding::kHalfEven);
+    int team = ClampedInt(GetNumber(file.ReadRecord(r), player_field::kTeam), Rounding::kHalfEven);
     if (team >= 1 && team <= kTeams) team_score[static_cast<size_t>(team)] += score[static_cast<size_t>(r)];
   }
+  st.RecordScore = score;
   mark();
 
   // Bubble the higher scores up; equal scores keep their record order.
@@ -144,25 +135,62 @@ Rankings RankPlayersAndTeams(RecordSource& file, const ConfigRecord& config, boo
   }
   mark();
   if (best_player == 0) best_player = mercenary_total > xannor_total ? mercenary_total : xannor_total;
+  st.BestPlayer = best_player;
+  st.BestTeam = best_team;
+  st.XannorTotal = xannor_total;
+  st.MercenaryTotal = mercenary_total;
+  return st;
+}
 
+std::vector<int> Standings::RankedPlayers() const {
+  std::vector<int> ranked;
+  for (size_t i = 2; i < List.size(); ++i)
+    if (List[i] != -1) ranked.push_back(List[i]);
+  return ranked;
+}
+
+void WriteScoreboard(RecordSource& file, const ConfigRecord& config, const std::string& path, Clock& clock,
+                     const std::function<void()>& progress, const std::function<void(int)>& damaged) {
+  WriteLines(ScoreboardFileName(path), ScoreboardLines(file, config, clock, progress, damaged));
+}
+
+std::vector<std::string> ScoreboardLines(RecordSource& file, const ConfigRecord& config, Clock& clock,
+                                         const std::function<void()>& progress,
+                                         const std::function<void(int)>& damaged) {
+  const Rankings rankings = RankPlayersAndTeams(file, config, true, progress, damaged);
+  return ScoreboardLines(rankings, clock.Today(), clock.SecondsSinceMidnight());
+}
+
+Rankings RankPlayersAndTeams(RecordSource& file, const ConfigRecord& config, bool store,
+                             const std::function<void()>& progress, const std::function<void(int)>& damaged) {
+  const Standings st = ComputeStandings(file, config, progress, damaged);
+  const int last = config.LastPlayerRecord();
+  if (store) {
+    for (int r = 2; r <= last; ++r) {
+      if (std::find(st.Damaged.begin(), st.Damaged.end(), r) != st.Damaged.end()) continue;
+      Record rec = file.ReadRecord(r);
+      SetNumber(rec, player_field::kScore, st.RecordScore[static_cast<size_t>(r)]);
+      file.WriteRecord(r, rec);
+    }
+  }
   Rankings out;
-  for (int i = 2; i <= last + 1 && list[static_cast<size_t>(i)] != -1; ++i) {
-    Record rec = file.ReadRecord(list[static_cast<size_t>(i)]);
+  for (int i = 2; i <= last + 1 && st.List[static_cast<size_t>(i)] != -1; ++i) {
+    Record rec = file.ReadRecord(st.List[static_cast<size_t>(i)]);
     PlayerRecord p = DecodePlayer(rec);
-    double s = score[static_cast<size_t>(i)];
-    out.Players.push_back({i - 1, Percent(s, best_player), s, p.Team, p.PortsOwned, GetText(rec, 28)});
+    double s = st.Score[static_cast<size_t>(i)];
+    out.Players.push_back({i - 1, Percent(s, st.BestPlayer), s, p.Team, p.PortsOwned, GetText(rec, 28)});
   }
   for (int k = 1; k <= kTeams; ++k) {
-    double s = team_score[static_cast<size_t>(k)];
+    double s = st.TeamScore[static_cast<size_t>(k)];
     if (!(s > 0)) continue;
-    int team = team_list[static_cast<size_t>(k)];
+    int team = st.TeamList[static_cast<size_t>(k)];
     Record rec = file.ReadRecord(config.SectorRecord(team));
-    out.Teams.push_back({k, Percent(s, best_team), s, team, GetText(rec, 36)});
+    out.Teams.push_back({k, Percent(s, st.BestTeam), s, team, GetText(rec, 36)});
   }
-  out.XannorTotal = xannor_total;
-  out.XannorPercent = Percent(xannor_total, best_player);
-  out.MercenaryTotal = mercenary_total;
-  out.MercenaryPercent = Percent(mercenary_total, best_player);
+  out.XannorTotal = st.XannorTotal;
+  out.XannorPercent = Percent(st.XannorTotal, st.BestPlayer);
+  out.MercenaryTotal = st.MercenaryTotal;
+  out.MercenaryPercent = Percent(st.MercenaryTotal, st.BestPlayer);
   return out;
 }
 

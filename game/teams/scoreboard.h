@@ -14,6 +14,27 @@
 
 namespace kt {
 
+// The scoreboard's reckoning of a universe, without writing anything.
+struct Standings {
+  std::vector<double> RecordScore;  // by player record: his score (0 free, dead or damaged)
+  // Sorted, from index 2: scores and player records highest first, equal
+  // scores in record order, -1 for a free or damaged record.
+  std::vector<double> Score;
+  std::vector<int> List;
+  std::vector<int> Damaged;      // player records too large to score
+  // Sorted, from index 1: team sums and team numbers.
+  std::vector<double> TeamScore;
+  std::vector<int> TeamList;
+  double BestPlayer = 0, BestTeam = 0;
+  double XannorTotal = 0, MercenaryTotal = 0;  // 100 per fighter in space
+
+  // Every player record in use, in the scoreboard's order.
+  std::vector<int> RankedPlayers() const;
+};
+Standings ComputeStandings(const RecordSource& records, const ConfigRecord& config,
+                           const std::function<void()>& progress = {},
+                           const std::function<void(int record)>& damaged = {});
+
 // One line of the players' table, in rank order.
 struct PlayerRanking {
   int Rank = 0;

@@ -1,0 +1,237 @@
+// KTSYSOP players, player, set, delete and revive.
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "game/combat/ship_death.h"
+#include "game/play/new_ship.h"
+#include "game/teams/scoreboard.h"
+#include "gamedata/data_file.h"
+#include "gamedata/data_file_check.h"
+#include "gamedata/fields.h"
+#include "gamedata/file_names.h"
+#include "gamedata/file_set.h"
+#include "gamedata/game_lock.h"
+#include "gamedata/records.h"
+#include "gamedata/text.h"
+#include "maint/delete_player.h"
+#include "maint/maint.h"
+#include "maint/universe_image.h"
+#include "sysop/commands.h"
+#include "sysop/game_view.h"
+#include "sysop/json_writer.h"
+#include "sysop/player_fields.h"
+#include "sysop/players_view.h"
+
+namespace kt {
+
+namespace {
+
+std::string Cut(const std::string& text, size_t width) { return PadField(static_cast<int>(width), Shown(text)); }
+std::string Right(const std::string& text, size_t width) { return RightField(static_cast<int>(width), text); }
+
+std::optional<GameLock> TakeGame(SysopIo& io) {
+  std::optional<GameLock> lock = GameLock::TryTake(".");
+  if (!lock) io.err << "KTSYSOP: the game is in use (a caller or another program); nothing was changed.\n";
+  return lock;
+}
+
+// The data file opened for a writing command (its journal settled); nullopt
+// after the error line when it is damaged.
+std::optional<DataFile> OpenForWriting(SysopIo& io) {
+  DataFile file;
+  file.OpenExisting(kDataFileName);
+  if (std::optional<std::string> damage = CheckDataFile(file)) {
+    io.err << "KTSYSOP: " << *damage << "\n";
+    return std::nullopt;
+  }
+  return file;
+}
+
+// A command's player argument checked against the game as read; nullopt
+// after the one-line error.
+std::optional<int> PlayerArgument(SysopIo& io, const GameSnapshot& game, const std::string& which) {
+  std::string error;
+  std::optional<int> r = FindPlayer(game, game.Stored(), which, error);
+  if (!r) BadUsage(io, error);
+  return r;
+}
+
+std::optional<double> NumberArgument(const std::string& text) {
+  if (text.empty() || text.size() > 40) return std::nullopt;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
+  for (char c : text)
+    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'))
+      return std::nullopt;  // no hex, no "inf"
+  return v;
+}
+
+}  // namespace
+
+int PlayersCommand(const Args& args, SysopIo& io) {
+  bool json = false;
+  for (const std::string& a : args) {
+    if (a == "--json") json = true;
+    else return BadUsage(io, "players takes only --json, not \"" + a + "\"");
+  }
+  std::optional<GameSnapshot> game = ReadGame(io);
+  if (!game) return kSysopBadUsage;
+  const std::vector<PlayerRow> rows = PlayerRows(*game, game->Stored(), io.clock);
+  if (json) {
+    JsonWriter w(io.out);
+    w.BeginArray();
+    for (const PlayerRow& row : rows) WritePlayerJson(w, row);
+    w.EndArray();
+    io.out << "\n";
+    return kSysopOk;
+  }
+  io.out << "Rank Rec Alias                    Caller               Sector  Turns        Credits  Fighters  Shields Ports "
+            "Planets Team Last call  State                   Score\n";
+  int rank = 0;
+  for (const PlayerRow& row : rows) {
+    io.out << Right(std::to_string(++rank), 4) << Right(std::to_string(row.Record), 4) << " " << Cut(row.P.Alias, 24)
+           << " " << Cut(row.Caller, 20) << Right(ValueText(row.P.Sector), 7) << Right(ValueText(row.P.TurnsLeft), 7)
+           << Right(ValueText(row.P.Credits), 15) << Right(ValueText(row.P.Fighters), 10)
+           << Right(ValueText(row.P.Shields), 9) << Right(ValueText(row.P.PortsOwned), 6)
+           << Right(std::to_string(row.Planets), 8) << Right(ValueText(row.P.Team), 5) << " "
+           << PadField(10, row.LastCall) << " " << Cut(ShortState(row.P.KilledBy, row.Record), 21)
+           << Right(ValueText(row.Score), 12) << "\n";
+  }
+  return kSysopOk;
+}
+
+int PlayerCommand(const Args& args, SysopIo& io) {
+  if (args.size() != 1) return BadUsage(io, "player takes one record number or alias: KTSYSOP player N|ALIAS");
+  std::optional<GameSnapshot> game = ReadGame(io);
+  if (!game) return kSysopBadUsage;
+  std::optional<int> r = PlayerArgument(io, *game, args[0]);
+  if (!r) return kSysopBadUsage;
+  const ConfigRecord& c = game->Stored();
+  const Record rec = game->ReadRecord(*r);
+  const PlayerRow row = PlayerRowOf(*game, c, io.clock, *r);
+  io.out << "Player record " << *r << " (record " << *r << " of " << kDataFileName << ")\n";
+  io.out << "  alias            " << Shown(row.P.Alias) << "\n";
+  io.out << "  caller           " << (row.Caller.empty() ? "(no line in ktname.dat)" : Shown(row.Caller)) << "\n";
+  io.out << "  state            " << row.State << "\n";
+  io.out << "  last call        " << row.LastCall << "\n";
+  io.out << "  planets owned    " << row.Planets << "\n";
+  io.out << "  score now        " << ValueText(row.Score) << " (rank " << row.Rank << " on the scoreboard)\n";
+  io.out << "Fields (name, bytes, value, meaning):\n";
+  for (const PlayerField& f : PlayerFields()) {
+    const double v = GetNumber(rec, f.Offset);
+    io.out << "  " << PadField(16, f.Name) << " " << Right(std::to_string(f.Offset), 3) << "-"
+           << PadField(3, std::to_string(f.Offset + 3)) << Right(ValueText(v), 15) << "  " << f.Meaning;
+    if (std::optional<std::string> why = FieldValueFault(f.Range, v, c)) io.out << "  [value " << *why << "]";
+    io.out << "\n";
+  }
+  return kSysopOk;
+}
+
+int SetCommand(const Args& args, SysopIo& io) {
+  if (args.size() != 3) return BadUsage(io, "set takes a player, a field and a value: KTSYSOP set N FIELD VALUE");
+  const PlayerField* field = FindPlayerField(args[1]);
+  if (!field) return BadUsage(io, "no player field is named \"" + Shown(args[1]) + "\" (KTSYSOP player N lists them)");
+  if (!field->Settable) return BadUsage(io, std::string(field->Name) + " is not set by hand (delete frees a record)");
+  std::optional<double> value = NumberArgument(args[2]);
+  if (!value) return BadUsage(io, "\"" + Shown(args[2]) + "\" is not a number");
+  std::optional<GameSnapshot> game = ReadGame(io);
+  if (!game) return kSysopBadUsage;
+  std::optional<int> r = PlayerArgument(io, *game, args[0]);
+  if (!r) return kSysopBadUsage;
+  if (std::optional<std::string> why = FieldValueFault(field->Range, *value, game->Stored()))
+    return BadUsage(io, std::string(field->Name) + " " + ValueText(*value) + " " + *why);
+
+  std::optional<GameLock> lock = TakeGame(io);
+  if (!lock) return kSysopFound;
+  std::optional<DataFile> file = OpenForWriting(io);
+  if (!file) return kSysopFound;
+  Record rec = file->ReadRecord(*r);
+  if (DecodePlayer(rec).IsFree()) return BadUsage(io, "player record " + std::to_string(*r) + " is free");
+  const double before = GetNumber(rec, field->Offset);
+  SetNumber(rec, field->Offset, *value);
+  const double after = GetNumber(rec, field->Offset);
+  {
+    RecordTransaction change(*file);
+    file->WriteRecord(*r, rec);
+    change.Commit();
+  }
+  io.out << "Player " << *r << " " << Shown(DecodePlayer(rec).Alias) << ": " << field->Name << " "
+         << ValueText(before) << " -> " << ValueText(after) << "\n";
+  return kSysopOk;
+}
+
+int DeleteCommand(const Args& args, SysopIo& io) {
+  if (args.size() != 1) return BadUsage(io, "delete takes one player: KTSYSOP delete N|ALIAS");
+  std::optional<GameSnapshot> game = ReadGame(io);
+  if (!game) return kSysopBadUsage;
+  std::optional<int> r = PlayerArgument(io, *game, args[0]);
+  if (!r) return kSysopBadUsage;
+
+  std::optional<GameLock> lock = TakeGame(io);
+  if (!lock) return kSysopFound;
+  if (!OpenForWriting(io)) return kSysopFound;  // settles the journal, refuses a damaged file
+  const std::string path = GameFilePath(kDataFileName);
+  UniverseImage data;
+  data.Load(path);
+  const ConfigRecord stored = DecodeConfig(data.ReadRecord(1));
+  SeededRandom random(1);
+  std::ostringstream console;
+  Maint m{data, CorrectConfig(stored, Program::kMaintenance), io.clock, random, console};
+  m.side.Load();
+  m.VisibleSector.assign(static_cast<size_t>(m.LastPlayer()) + 1, 0);
+  const PlayerRecord p = DecodePlayer(data.ReadRecord(*r));
+  if (p.IsFree()) return BadUsage(io, "player record " + std::to_string(*r) + " is free");
+  if (!p.IsDead()) {
+    // A living ship dies first, so its ports and fighters do not outlive it.
+    ShipDeath death = RecordShipDeath(data, m.config, *r, *r);
+    io.out << "The ship of " << Shown(p.Alias) << " is destroyed first: " << death.Ports
+           << " port(s) to nobody, fighters in space to the Mercenaries.\n";
+  }
+  const std::string line = "  - " + p.Alias + " deleted from game";
+  m.News(line);
+  DeletePlayer(m, *r);
+  RemoveAlias(m, p.Alias);
+  // The universe and its side files change together, as after a maintenance run.
+  FileSet files;
+  data.Commit(files, path);
+  m.side.AddTo(files);
+  files.Commit();
+  io.out << Shown(line) << "\n";
+  return kSysopOk;
+}
+
+int ReviveCommand(const Args& args, SysopIo& io) {
+  if (args.size() != 1) return BadUsage(io, "revive takes one player: KTSYSOP revive N|ALIAS");
+  std::optional<GameSnapshot> game = ReadGame(io);
+  if (!game) return kSysopBadUsage;
+  std::optional<int> r = PlayerArgument(io, *game, args[0]);
+  if (!r) return kSysopBadUsage;
+  if (!DecodePlayer(game->ReadRecord(*r)).IsDead())
+    return BadUsage(io, "player " + std::to_string(*r) + " is alive; only a dead player is revived");
+
+  std::optional<GameLock> lock = TakeGame(io);
+  if (!lock) return kSysopFound;
+  std::optional<DataFile> file = OpenForWriting(io);
+  if (!file) return kSysopFound;
+  Record rec = file->ReadRecord(*r);
+  const PlayerRecord before = DecodePlayer(rec);
+  if (before.IsFree() || !before.IsDead()) return BadUsage(io, "player " + std::to_string(*r) + " is not dead");
+  const ConfigRecord config = CorrectConfig(DecodeConfig(file->ReadRecord(1)), Program::kGame);
+  FitNewShip(rec, config, DayNumber(config.BaseYear(), io.clock.Today()));
+  {
+    RecordTransaction revive(*file);
+    file->WriteRecord(*r, rec);
+    revive.Commit();
+  }
+  const PlayerRecord after = DecodePlayer(rec);
+  io.out << "Player " << *r << " " << Shown(after.Alias) << " (" << KillerText(*game, game->Stored(), before.KilledBy)
+         << ") has a new ship in sector " << ValueText(after.Sector) << ": " << ValueText(after.Fighters)
+         << " fighters, " << ValueText(after.Credits) << " credits, " << ValueText(after.TurnsLeft) << " turns.\n";
+  return kSysopOk;
+}
+
+}  // namespace kt
