@@ -23,6 +23,7 @@ PtyProcess::PtyProcess(const std::vector<std::string>& argv, const std::string& 
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     ::setenv("TERM", "xterm", 1);
+    ::setenv("KT_CHECK_ACTIONS", "1", 1);  // every action of the game all or nothing, checked
     ::execvp(args[0], args.data());
     ::_exit(127);
   }

@@ -113,11 +113,15 @@ void UpdatePlanet(Game& g, int s) {
   const int rec = SectorPlanetRecord(g, s);
   if (rec == 0) return;
   g.CurrentPlanet = rec;
-  const double today = DayNumber(g.config().BaseYear(), g.io.clock.Today());
   LoadPlayer(g);
+  WritePlanet(g, rec, PlanetAsOfNow(g, rec));
+}
+
+PlanetRecord PlanetAsOfNow(Game& g, int rec) {
+  const double today = DayNumber(g.config().BaseYear(), g.io.clock.Today());
   PlanetRecord p = ReadPlanet(g, rec);
   GrowPlanet(p, today, g.io.clock.SecondsSinceMidnight() / 60);
-  WritePlanet(g, rec, p);
+  return p;
 }
 
 void ShowPlanet(Game& g, int s) {

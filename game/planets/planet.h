@@ -51,6 +51,9 @@ int SectorPlanetRecord(Game& g, int s);
 // Brings the planet in sector s up to date (CurrentPlanet becomes its
 // record); nothing when the sector has none.
 void UpdatePlanet(Game& g, int s);
+// Planet record `rec` grown to the present, not written (for an action
+// that writes it with its other changes).
+PlanetRecord PlanetAsOfNow(Game& g, int rec);
 
 // The planet display of the planet in sector s, brought up to date first.
 void ShowPlanet(Game& g, int s);

@@ -146,9 +146,9 @@ Then GroundForces(Game& g) {
 // or more.
 bool TransferCargo(Game& g) {
   Session& io = g.io;
-  UpdatePlanet(g, g.Sector);
+  // The growth until now is written with the transfer.
   LoadPlayer(g);
-  PlanetRecord p = ReadPlanet(g, g.CurrentPlanet);
+  PlanetRecord p = PlanetAsOfNow(g, g.CurrentPlanet);
   const double sum = p.Production[0] + p.Production[1] + p.Production[2];
   PrintBlank(io);
   Prompt(io, "Transferring cargo increased productivity by: ");
@@ -252,8 +252,8 @@ Then Transfer(Game& g) {
       TransferAll(g, kItemMines, "Mines Transferred!");
       break;
   }
+  // The display that follows brings the planet up to date.
   LoadPlayer(g);
-  UpdatePlanet(g, g.Sector);
   PlayTune(io, increased ? 1 : 4);
   return Then::kDisplay;
 }
