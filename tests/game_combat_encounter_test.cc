@@ -333,5 +333,39 @@ TEST_F(EncounterTest, BribeRefusalsAndInsults) {
   }
 }
 
+
+// A ship without fighters is never in a battle, whoever starts it: it goes
+// back to the menu with the sector's fighters and its shields untouched.
+TEST_F(EncounterTest, ABattleWithoutFightersGoesBackToTheMenu) {
+  struct Case {
+    double owner;
+    std::string answers;
+    std::vector<double> draws;
+  };
+  const Case cases[] = {
+      {-2, "B\r1\r", {0.5, 0.5}},  // an insulting offer to the Mercenaries
+      {-2, "B\r", {0.01}},          // they refuse at once
+      {-1, "B\r", {}},              // the Xannor take no bribe and fight
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Guard(100, c.owner);
+    Ship([](PlayerRecord& p) {
+      p.Fighters = 0;
+      p.Shields = 500;
+    });
+    for (double d : c.draws) h_.random().Push(d);
+    Enter(c.answers);
+    EXPECT_FALSE(Has(out_, "You lost")) << c.answers << c.owner;
+    EXPECT_FALSE(Has(out_, "Fighters gone!")) << c.answers << c.owner;
+    EXPECT_FALSE(Has(out_, "You defeated all the fighters")) << c.answers << c.owner;
+    EXPECT_EQ(2u, testing::Occurrences(out_, "Option? ")) << c.answers << c.owner;
+    EXPECT_EQ(100, Here().Fighters) << c.answers << c.owner;
+    EXPECT_EQ(c.owner, Here().FighterOwner) << c.answers << c.owner;
+    EXPECT_EQ(500, Me().Shields) << c.answers << c.owner;
+    EXPECT_EQ(0, Me().KilledBy) << c.answers << c.owner;
+  }
+}
+
 }  // namespace
 }  // namespace kt

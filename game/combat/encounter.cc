@@ -201,10 +201,8 @@ std::optional<Next> BribeFighters(Game& g) {
   const double enemy = sector.Fighters;
   if (sector.FighterOwner != kMercenaries) {
     Alert(io, "We don't accept no Bribes " + FirstName(g) + "!");
-    if (sector.FighterOwner == kXannor || (enemy > g.Ship.Fighters && io.random.Next() < 0.33)) {
-      if (g.Ship.Fighters < 1) return std::nullopt;
+    if (sector.FighterOwner == kXannor || (enemy > g.Ship.Fighters && io.random.Next() < 0.33))
       return Battle(g, g.Ship.Fighters);
-    }
     return Next::kArrive;
   }
   if (sector.Planet != 0) {
@@ -351,6 +349,9 @@ Next Retreat(Game& g) {
 
 std::optional<Next> Battle(Game& g, double committed) {
   Session& io = g.io;
+  // A ship without fighters has nothing to fight with: back to the menu.
+  LoadPlayer(g);
+  if (g.Ship.Fighters < 1) return std::nullopt;
   const SectorRecord sector = ReadSector(g);
   const double owner = sector.FighterOwner;
   const std::string owner_name = FighterOwnerName(g, ActorCode(owner));
