@@ -183,6 +183,25 @@ TEST_F(MissileTest, ARobotCanBeShotDownAndAFlightWithoutCourseSelfDestructs) {
   EXPECT_EQ(498, Player(kMe).TurnsLeft);
 }
 
+// A flight with no course tells what the path finder tells the navigator,
+// then the flight's own end; the launch is spent.
+TEST_F(MissileTest, AFlightWithoutCourseShowsThePathFindersRefusal) {
+  struct Case {
+    bool robot;
+    std::string answers;
+    const char* end;
+  };
+  const Case cases[] = {{true, "13\r", " Sensor Robot self destructed!"}, {false, "13\r2\r", " Missile self destructed!"}};
+  for (const Case& c : cases) {
+    h_.game().Avoid[0] = 13;
+    Launch(c.robot, c.answers);
+    ExpectInOrder(out_, {"\r\n\r\n*** You can't get there without going someplace you dont want to!", c.end});
+  }
+  EXPECT_EQ(24, Player(kMe).SensorRobots);
+  EXPECT_EQ(38, Player(kMe).Missiles);
+  EXPECT_EQ(498, Player(kMe).TurnsLeft);
+}
+
 TEST_F(MissileTest, LaunchRefusalsSpendNothing) {
   struct Case {
     std::string answers;

@@ -12,6 +12,8 @@
 #include "game/combat/answers.h"
 #include "game/combat/destruction.h"
 #include "game/game.h"
+#include "game/held_report.h"
+#include "game/play/navigation.h"
 #include "game/play/sector_display.h"
 #include "game/play/turns.h"
 #include "gamedata/fields.h"
@@ -410,8 +412,9 @@ void Flight(Game& g, FlightState& state, int start, int target, bool robot, doub
   bool return_leg_pending = robot;
   FlightWalk walk(g, state, robot, count, target);
   for (;;) {
-    const std::optional<std::vector<int>> course =
-        g.Map.ShortestPath(start, target, state.CounterStrike() ? nullptr : &g.Avoid);
+    HeldReport refusal;
+    const std::optional<std::vector<int>> course = ShortestPath(g, start, target, !state.CounterStrike(), refusal);
+    refusal.Tell(io);
     if (!course) {
       PrintBlank(io);
       io.Bright = 1;
