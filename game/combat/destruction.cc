@@ -8,6 +8,7 @@
 #include "game/call.h"
 #include "game/combat/answers.h"
 #include "game/game.h"
+#include "game/held_report.h"
 #include "game/play/sector_display.h"
 #include "gamedata/fields.h"
 #include "gamedata/text.h"
@@ -24,14 +25,21 @@ std::string KillerName(Game& g, int killer) {
 }
 
 ShipDeath ShipDestroyed(Game& g, int victim, int killer) {
+  HeldReport report;
+  ShipDeath death = ShipDestroyed(g, victim, killer, report);
+  report.Tell(g.io);
+  return death;
+}
+
+ShipDeath ShipDestroyed(Game& g, int victim, int killer, HeldReport& report) {
   if (victim >= 0 && static_cast<size_t>(victim) < g.PlayerSector.size())
     g.PlayerSector[static_cast<size_t>(victim)] = 0;
   ShipDeath death = RecordShipDeath(g.data(), g.config(), victim, killer);
   if (death.PortsToKiller && death.Ports > 0 && killer == g.PlayerRec) {
-    SendLine(g.io, "The titles to" + NumberText(death.Ports) + " ports of " + death.VictimName + " are now yours!");
+    report.Send("The titles to" + NumberText(death.Ports) + " ports of " + death.VictimName + " are now yours!");
   }
-  if (victim == killer) AppendNews("  -  " + death.VictimName + " was killed!");
-  else AppendNews("  -  " + KillerName(g, killer) + " killed " + death.VictimName);
+  if (victim == killer) report.News("  -  " + death.VictimName + " was killed!");
+  else report.News("  -  " + KillerName(g, killer) + " killed " + death.VictimName);
   if (killer == g.PlayerRec || victim == g.PlayerRec) LoadPlayer(g);
   return death;
 }
@@ -109,11 +117,13 @@ void Salvage(Game& g, int victim, const ShipDeath& death) {
 
 void OwnShipDestroyed(Game& g, int killer) {
   Session& io = g.io;
-  io.Fore = 3;
-  Alert(io, "Your ship has been destroyed!");
-  PlayTune(io, 3);
   if (killer == 0) killer = g.PlayerRec;
-  if (g.data().GetNumber(g.PlayerRec, player_field::kKilledBy) == 0) ShipDestroyed(g, g.PlayerRec, killer);
+  // The death is recorded before the warning, which may wait for a key.
+  HeldReport report;
+  if (g.data().GetNumber(g.PlayerRec, player_field::kKilledBy) == 0) ShipDestroyed(g, g.PlayerRec, killer, report);
+  io.Fore = 3;
+  report.Alert("Your ship has been destroyed!").Tune(3);
+  report.Tell(io);
   LeaveGame(g);
 }
 

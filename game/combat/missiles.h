@@ -8,6 +8,7 @@
 namespace kt {
 
 struct Game;
+class HeldReport;
 enum class Next;
 
 // Who a flight flies for and what it leaves to strike back. A flight's
@@ -29,15 +30,21 @@ Next LaunchRobot(Game& g);
 Next LaunchMissiles(Game& g);
 
 // Flies a robot, or `count` missiles, from `start` along the shortest
-// course to `target`; the missiles are used up by what they hit.
-void Flight(Game& g, FlightState& state, int start, int target, bool robot, double count);
+// course to `target`; the missiles are used up by what they hit. Part of
+// an action: it writes inside the caller's transaction and what it reports
+// goes to `out`, told once the action is committed.
+void Flight(Game& g, FlightState& state, int start, int target, bool robot, double count, HeldReport& out);
 
-// The ship in state.ShotBackTarget fires back at the current player; true
-// when that destroyed him.
-bool ShotBack(Game& g, FlightState& state);
+// The ship in state.ShotBackTarget fires back at the current player, as
+// part of the launch that hit it (see Flight); true when that destroyed him
+// (his death is recorded, the caller ends the call).
+bool ShotBack(Game& g, FlightState& state, HeldReport& out);
 // The Xannor fire from their headquarters at a random sector, or at the
 // player's after state.XannorRevenge was set; only at a player whose score
-// is very high unless for revenge. True when that destroyed him.
+// is very high unless for revenge. True when that destroyed him (his death
+// is recorded). Part of an action, as ShotBack.
+bool XannorMissiles(Game& g, FlightState& state, HeldReport& out);
+// The same as an action of its own: committed, then told.
 bool XannorMissiles(Game& g, FlightState& state);
 
 }  // namespace kt
