@@ -284,6 +284,31 @@ TEST_F(MissileTest, AXannorGroupLeftAliveBringsTheirRevenge) {
   ExpectConsistent();
 }
 
+// A Xannor group that a ship's shot back leaves alive takes its revenge on
+// that ship, not on the player the ship shot at.
+TEST_F(MissileTest, TheXannorAvengeThemselvesOnWhoeverLeftTheirGroupAlive) {
+  Guard(10, 0, 0);
+  Guard(11, 10000, -1);
+  h_.universe().SetWarps(10, {11});
+  h_.universe().SetWarps(11, {9});  // the shot back flies 10 - 11 - 9
+  Change(kShip, [](PlayerRecord& p) {
+    p.Sector = 10;
+    p.Shields = 5000;
+    p.Missiles = 3;
+  });
+  Change(kMe, [](PlayerRecord& p) { p.Shields = 5000; });
+  h_.random().Push(0.5);
+  Launch(false, "10\r1\r");
+  ExpectInOrder(out_, {"Dark Star shot back with 2 missiles at you!",
+                       "Sector: 11 defended by The Xannor with 10000 fighters.",
+                       "The Missiles destroyed 5000 fighters!", "The Xannor have launched 4 missiles at sector 10!",
+                       "The missiles attacked Dark Star in 10 reducing"});
+  EXPECT_FALSE(Has(out_, "missiles at sector 9!"));
+  EXPECT_EQ(5000, Player(kMe).Shields);
+  EXPECT_EQ(5000, h_.universe().Sector(11).Fighters);
+  ExpectConsistent();
+}
+
 TEST_F(MissileTest, TheXannorStrikeAtRandomOnlyAtAVeryHighScore) {
   Change(kMe, [](PlayerRecord& p) {
     p.Shields = 5000;

@@ -35,24 +35,25 @@ PlayerRecord ReadPlayer(Game& g, int r) { return DecodePlayer(g.data().ReadRecor
 
 bool IsDead(Game& g, int r) { return g.data().GetNumber(r, player_field::kKilledBy) != 0; }
 
-// The current player's entry in the table of player sectors, made visible
-// for a counter-strike and restored afterwards unless he died.
+// A player's entry in the table of player sectors, made visible for a
+// counter-strike at him and restored afterwards unless he died.
 class VisibleForStrike {
  public:
-  VisibleForStrike(Game& g, bool visible) : g_(g) {
-    if (static_cast<size_t>(g.PlayerRec) >= g.PlayerSector.size()) return;
-    entry_ = &g.PlayerSector[static_cast<size_t>(g.PlayerRec)];
+  VisibleForStrike(Game& g, int record, int sector, bool visible) : g_(g), record_(record) {
+    if (record < 0 || static_cast<size_t>(record) >= g.PlayerSector.size()) return;
+    entry_ = &g.PlayerSector[static_cast<size_t>(record)];
     saved_ = *entry_;
-    if (visible) *entry_ = std::abs(*entry_) != 0 ? std::abs(*entry_) : g.Sector;
+    if (visible) *entry_ = std::abs(*entry_) != 0 ? std::abs(*entry_) : sector;
   }
   ~VisibleForStrike() {
-    if (entry_ && !IsDead(g_, g_.PlayerRec)) *entry_ = saved_;
+    if (entry_ && !IsDead(g_, record_)) *entry_ = saved_;
   }
   VisibleForStrike(const VisibleForStrike&) = delete;
   VisibleForStrike& operator=(const VisibleForStrike&) = delete;
 
  private:
   Game& g_;
+  int record_;
   int* entry_ = nullptr;
   int saved_ = 0;
 };
@@ -424,11 +425,12 @@ bool ShotBack(Game& g, FlightState& state, HeldReport& out) {
   LoadPlayer(g);
   bool destroyed = false;
   {
-    VisibleForStrike visible(g, true);
+    VisibleForStrike visible(g, g.PlayerRec, g.Sector, true);
     const int launcher = state.Launcher;
     const std::string name = state.LauncherName;
     state.Launcher = defender;
     state.LauncherName = d.Alias;
+    state.StrikingBack = true;
     const double score = g.Ship.Score;
     double fired = score > 0 ? std::floor(score * 0.00001) + 1 : 0;
     if (!(score > 0) || fired > d.Missiles) fired = std::floor(io.random.Next() * d.Missiles) + 1;
@@ -443,6 +445,7 @@ bool ShotBack(Game& g, FlightState& state, HeldReport& out) {
     Flight(g, state, from, g.Sector, false, fired, out);
     flight.Commit();
     state.ShotBackTarget = 0;
+    state.StrikingBack = false;
     state.Launcher = launcher;
     state.LauncherName = name;
     destroyed = IsDead(g, g.PlayerRec);
@@ -466,9 +469,18 @@ bool XannorMissiles(Game& g, FlightState& state) {
 bool XannorMissiles(Game& g, FlightState& state, HeldReport& out) {
   Session& io = g.io;
   LoadPlayer(g);
-  const bool revenge = state.XannorRevenge != 0;
+  // Revenge falls on whoever left the group alive: the player, or a ship
+  // whose shot back did.
+  const int avenged = state.XannorRevenge;
+  const bool revenge = avenged != 0;
+  int avenged_sector = g.Sector;
+  if (revenge && avenged != g.PlayerRec) {
+    const PlayerRecord p = IsPlayerRecord(g.config(), avenged) ? ReadPlayer(g, avenged) : PlayerRecord{};
+    avenged_sector = !p.IsFree() && !p.IsDead() && p.Sector >= 1 && p.Sector <= SectorCount(g)
+                         ? static_cast<int>(p.Sector) : 0;
+  }
   const int hq = g.config().XannorSector();
-  if ((!(g.Ship.Score >= kXannorTargetScore) && !revenge) || hq < 1 || hq > SectorCount(g)) {
+  if ((!(g.Ship.Score >= kXannorTargetScore) && !revenge) || avenged_sector == 0 || hq < 1 || hq > SectorCount(g)) {
     state.XannorRevenge = 0;
     return false;
   }
@@ -480,18 +492,20 @@ bool XannorMissiles(Game& g, FlightState& state, HeldReport& out) {
   out.Blank();
   bool destroyed = false;
   {
-    VisibleForStrike visible(g, revenge);
+    VisibleForStrike visible(g, revenge ? avenged : g.PlayerRec, avenged_sector, revenge);
     const int launcher = state.Launcher;
     const std::string name = state.LauncherName;
     state.Launcher = kXannor;
     state.LauncherName = "The Xannor";
+    state.StrikingBack = revenge;
     const int missiles = NestedRandom(io.random, io.clock, 2, 10);
-    const int target = revenge ? g.Sector : RandomInt(io.random, io.clock, SectorCount(g));
+    const int target = revenge ? avenged_sector : RandomInt(io.random, io.clock, SectorCount(g));
     out.Bright().Line("The Xannor have launched" + NumberText(missiles) + " missiles at sector" + NumberText(target) +
                       "!");
     RecordTransaction flight(g.data());
     Flight(g, state, hq, target, false, missiles, out);
     flight.Commit();
+    state.StrikingBack = false;
     state.Launcher = launcher;
     state.LauncherName = name;
     destroyed = IsDead(g, g.PlayerRec);
