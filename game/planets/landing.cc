@@ -12,6 +12,7 @@
 #include "game/planets/planet.h"
 #include "game/planets/planet_menu.h"
 #include "game/teams/teams.h"
+#include "gamedata/typed_number.h"
 #include "gamedata/config.h"
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
@@ -206,7 +207,7 @@ Next Land(Game& g) {
   if (units < 1) return Next::kArrive;
   if (AskYesNo(io, "Do you wish to try to force a landing? [y/N] ") != "Y") return Next::kArrive;
   Prompt(io, "Use how many ground forces? You have" + NumberText(units) + ". [0] ");
-  std::optional<double> value = AnswerValue(ReadNumberText(io));
+  std::optional<double> value = NumberAnswer(ReadNumberText(io));
   if (!value) return Next::kArrive;
   const double n = std::floor(*value);
   if (n > units || n < 1) return Next::kArrive;
