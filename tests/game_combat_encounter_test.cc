@@ -221,6 +221,56 @@ TEST_F(EncounterTest, ABattleLostWithTheShieldsDestroysTheShip) {
   ExpectConsistent();
 }
 
+// A caller who is gone at the first more-prompt of a battle's or a counter-
+// attack's report finds it fought: the fighters, the shields and a death
+// stand.
+TEST_F(EncounterTest, ABattleIsFoughtBeforeItIsTold) {
+  struct Case {
+    const char* name;
+    double fighters, shields;
+    std::vector<double> draws;
+    std::function<void(Game&)> step;
+    double my_fighters, enemy, killed_by;
+  };
+  // Every exchange lost (after the escape draw of a retreat), then every
+  // blow on the shields lands.
+  std::vector<double> lost(10, 0.9);
+  lost.push_back(0.1);
+  std::vector<double> caught(11, 0.9);
+  caught.push_back(0.1);
+  const Case cases[] = {
+      {"battle lost", 10, 5, lost, [](Game& g) { Battle(g, 10); }, 0, 50, kMe},
+      {"battle won", 10, 0, {0.1}, [](Game& g) { Battle(g, 10); }, 10, 0, 0},  // too few for the radio
+      {"counter-attack lost", 10, 20, caught, [](Game& g) { Retreat(g); }, 0, 50, kMe},
+      {"counter-attack won", 100, 0, {0.9, 0.1}, [](Game& g) { Retreat(g); }, 100, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Guard(50, kOwner);
+    Ship([&](PlayerRecord& p) {
+      p.Fighters = c.fighters;
+      p.Shields = c.shields;
+    });
+    Draws(std::initializer_list<double>{});
+    for (double d : c.draws) h_.random().Push(d);
+    h_.PlayAs(kMe);
+    end_ = h_.Run([&] {
+      h_.io().LineCount = 21;  // the report's second line brings the more-prompt
+      c.step(h_.game());
+    });
+    out_ = h_.Output();
+    EXPECT_EQ(EndReason::kInactivity, end_) << c.name << out_;
+    EXPECT_TRUE(Has(out_, "[ENTER] for more")) << c.name;
+    EXPECT_EQ(c.my_fighters, Me().Fighters) << c.name;
+    EXPECT_EQ(c.enemy, Here().Fighters) << c.name << out_;
+    EXPECT_EQ(c.killed_by, Me().KilledBy) << c.name;
+    if (c.killed_by != 0) {
+      EXPECT_EQ(0, Me().Shields) << c.name;
+      ExpectConsistent();
+    }
+  }
+}
+
 TEST_F(EncounterTest, AttackRefusalsGoBackToTheMenu) {
   Guard(100, kOwner);
   Enter("A\r101\r" "A\r0\r" "A\r1E30\r" "A\r-4\r" "A\rmany\r" "A\r99999999999\r");

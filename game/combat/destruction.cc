@@ -44,11 +44,10 @@ ShipDeath ShipDestroyed(Game& g, int victim, int killer, HeldReport& report) {
   return death;
 }
 
-void Salvage(Game& g, int victim, const ShipDeath& death) {
+void Salvage(Game& g, int victim, const ShipDeath& death, HeldReport& out) {
   Session& io = g.io;
   if (!IsPlayerRecord(g.config(), g.PlayerRec)) return;
-  PrintBlank(io);
-  SendLine(io, "You destroyed the ship and salvaged the following:");
+  out.Blank().Send("You destroyed the ship and salvaged the following:");
   const PlayerRecord wreck = DecodePlayer(g.data().ReadRecord(victim));
   Random& rnd = io.random;
   double holds = std::floor(std::max(0.0, wreck.Holds) * rnd.Next());
@@ -61,17 +60,17 @@ void Salvage(Game& g, int victim, const ShipDeath& death) {
   bool any = false;
   if (credits != 0) {
     me.Credits += credits;
-    SendLine(io, "Credits:" + NumberText(credits));
+    out.Send("Credits:" + NumberText(credits));
     any = true;
   }
   if (robots != 0) {
     me.SensorRobots += robots;
-    SendLine(io, "Sensor robots:" + NumberText(robots));
+    out.Send("Sensor robots:" + NumberText(robots));
     any = true;
   }
   if (missiles != 0) {
     me.Missiles += missiles;
-    SendLine(io, "Cruise Missiles:" + NumberText(missiles));
+    out.Send("Cruise Missiles:" + NumberText(missiles));
     any = true;
   }
   if (me.Holds + holds > g.config().MaxHolds) holds = g.config().MaxHolds - me.Holds;
@@ -106,12 +105,12 @@ void Salvage(Game& g, int victim, const ShipDeath& death) {
   }
   EncodePlayer(me, rec);
   g.data().WriteRecord(g.PlayerRec, rec);
-  if (empty != 0) SendLine(io, NumberText(empty) + " empty" + " holds ");
+  if (empty != 0) out.Send(NumberText(empty) + " empty" + " holds ");
   const char* with[3] = {"with ore", "with organics", "with equipment"};
   for (size_t c = 0; c < 3; ++c)
-    if (cargo[c] != 0) SendLine(io, NumberText(cargo[c]) + " holds " + with[c]);
+    if (cargo[c] != 0) out.Send(NumberText(cargo[c]) + " holds " + with[c]);
   any = any || empty != 0 || cargo[0] != 0 || cargo[1] != 0 || cargo[2] != 0;
-  if (!any) SendLine(io, "NOTHING!");
+  if (!any) out.Send("NOTHING!");
   LoadPlayer(g);
 }
 

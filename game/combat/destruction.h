@@ -25,8 +25,9 @@ ShipDeath ShipDestroyed(Game& g, int victim, int killer);
 // told once the action is committed.
 ShipDeath ShipDestroyed(Game& g, int victim, int killer, HeldReport& report);
 
-// What the current player (the killer) takes from `victim`'s wreck.
-void Salvage(Game& g, int victim, const ShipDeath& death);
+// What the current player (the killer) takes from `victim`'s wreck; the
+// lines go to `out`, told once the action is committed.
+void Salvage(Game& g, int victim, const ShipDeath& death, HeldReport& out);
 
 // The current player's own ship is destroyed (by `killer`, himself when no
 // one else is to blame): the death recorded unless the action that killed
