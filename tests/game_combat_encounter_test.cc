@@ -337,6 +337,22 @@ TEST_F(EncounterTest, TheHeadquartersVictoryPaysOnce) {
   EXPECT_EQ(1005 + 1000000, Me().Credits);
 }
 
+TEST_F(EncounterTest, TheHeadquartersVictoryIsPaidBeforeItIsTold) {
+  Guard(10, -1, kHq);
+  Ship([](PlayerRecord& p) { p.Sector = kHq; });
+  h_.random().Push(0.1);
+  h_.PlayAs(kMe);
+  end_ = h_.Run([&] {
+    h_.io().LineCount = 21;  // the caller is gone at the first more-prompt of the report
+    Battle(h_.game(), 10);
+  });
+  EXPECT_EQ(EndReason::kInactivity, end_);
+  EXPECT_EQ(1005 + 1000000, Me().Credits);
+  EXPECT_EQ(kMe, Here(21).XannorGroup);
+  EXPECT_EQ(0, Here(kHq).Fighters);
+  EXPECT_TRUE(Has(h_.dir().Slurp("ktmesg.dat"), "Congratulations go to Star Lord who defeated the Xannor HQ!!!"));
+}
+
 TEST_F(EncounterTest, MercenariesSellOutForEnoughCredits) {
   Guard(50, -2);
   Draws({0.5, 0.5});  // no refusal; price 50 x (1 + 2 x 0.5) = 100

@@ -128,8 +128,22 @@ bool SurrenderRadio(Game& g, double owner) {
   return false;
 }
 
+std::string VictoryText(Game& g) {
+  return "Congratulations go to " + g.PlayerName + " who defeated the Xannor HQ!!!";
+}
+
+// The bonus and the victor's mark of a fallen Xannor headquarters, written
+// inside the battle's transaction.
+void RecordHeadquartersVictory(Game& g) {
+  AddCredits(g, 1000000);
+  if (kXannorVictorSector <= SectorCount(g))
+    g.data().SetNumber(g.config().SectorRecord(kXannorVictorSector), sector_field::kXannorGroup, g.PlayerRec);
+}
+
+// What the victor is told and the radio, once the victory is committed.
 void XannorHeadquartersVictory(Game& g) {
   Session& io = g.io;
+  for (int i = 0; i < 3; ++i) SendRadio(kEveryone, kEveryone, VictoryText(g));
   io.Fore = 7;
   ShowTextFile(io, "XannorHQ.TXT");
   PrintLine(io, "[PAUSE]");
@@ -137,20 +151,11 @@ void XannorHeadquartersVictory(Game& g) {
   LoadPlayer(g);
   PrintBlank(io);
   Alert(io, "Collect 1,000,000 credits bonus!");
-  // The bonus and the victor's mark are one action; nothing waits for a key
-  // in between.
-  RecordTransaction victory(g.data());
-  AddCredits(g, 1000000);
   for (int i = 0; i < 3; ++i) PlayTune(io, 2);
-  const std::string text = "Congratulations go to " + g.PlayerName + " who defeated the Xannor HQ!!!";
-  const std::string stars(79, '*');
-  AppendNews(stars);
-  AppendNews(text);
-  AppendNews(stars);
-  for (int i = 0; i < 3; ++i) SendRadio(kEveryone, kEveryone, text);
-  if (kXannorVictorSector <= SectorCount(g))
-    g.data().SetNumber(g.config().SectorRecord(kXannorVictorSector), sector_field::kXannorGroup, g.PlayerRec);
-  victory.Commit();
+}
+
+std::string BonusText(double bonus, double destroyed) {
+  return NumberText(bonus) + " turns bonus for destroying" + NumberText(destroyed) + " Xannor!!";
 }
 
 std::optional<Next> AttackFighters(Game& g) {
@@ -405,6 +410,7 @@ std::optional<Next> Battle(Game& g, double committed) {
   }
   const bool dead = fighters < 1 && shields < 1;
   const double bonus = owner == kXannor && !dead ? std::floor(destroyed / 250) : 0;
+  const bool hq_falls = enemy < 1 && !dead && owner == kXannor && g.Sector == g.config().XannorSector();
   {
     // The sector gives up its fighters before the ship gains any.
     RecordTransaction result(g.data());
@@ -415,26 +421,28 @@ std::optional<Next> Battle(Game& g, double committed) {
     if (bonus >= 1) SetNumber(r, player_field::kTurnsLeft, GetNumber(r, player_field::kTurnsLeft) + bonus);
     g.data().WriteRecord(g.PlayerRec, r);
     if (dead) ShipDestroyed(g, g.PlayerRec, g.PlayerRec, out);
+    if (hq_falls) RecordHeadquartersVictory(g);
     result.Commit();
   }
   if (!dead && destroyed > 0)
     out.News(g.PlayerName + " destroyed" + NumberText(destroyed) + " fighters belonging to " + owner_name);
-  const std::string bonus_text =
-      NumberText(bonus) + " turns bonus for destroying" + NumberText(destroyed) + " Xannor!!";
-  if (bonus >= 1) out.News(g.PlayerName + " collected" + bonus_text);
+  if (bonus >= 1) out.News(g.PlayerName + " collected" + BonusText(bonus, destroyed));
+  if (hq_falls) {
+    const std::string stars(79, '*');
+    out.News(stars).News(VictoryText(g)).News(stars);
+  }
   out.Tell(io);
   LoadPlayer(g);
   if (dead) OwnShipDestroyed(g);
   PrintBlank(io);
   if (bonus >= 1) {
-    const std::string& text = bonus_text;
     io.Bright = 1;
-    PrintLine(io, "Collect" + text);
+    PrintLine(io, "Collect" + BonusText(bonus, destroyed));
     if (enemy < 1) ClearanceSale(g, true);
   }
   if (enemy >= 1) return std::nullopt;
   PrintLine(io, "You defeated all the fighters and have" + NumberText(fighters) + " left.");
-  if (g.Sector == g.config().XannorSector() && owner == kXannor) XannorHeadquartersVictory(g);
+  if (hq_falls) XannorHeadquartersVictory(g);
   return Next::kRedisplaySector;
 }
 
