@@ -97,6 +97,16 @@ TEST_F(EncounterTest, TheMenuFindsTheAnswerAnywhereInItsLetters) {
   EXPECT_EQ(50, Here().Fighters);
 }
 
+// Leaving the Team menu with 1 goes back to the encounter menu, never past
+// the fighters into the sector.
+TEST_F(EncounterTest, TheTeamMenuLeadsBackToTheEncounter) {
+  Guard(100, kOwner);
+  Enter("T\r1\r");
+  ExpectInOrder(out_, {"Option? ", "Team Command? ", "Option? "});
+  EXPECT_EQ(100, Here().Fighters);
+  EXPECT_EQ(100, Me().Fighters);
+}
+
 TEST_F(EncounterTest, LayingMinesAndQuitting) {
   Guard(50, -1);
   EXPECT_EQ(Next::kArrive, Enter("D\r2\r"));
