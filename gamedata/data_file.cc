@@ -15,6 +15,8 @@
 
 #include "gamedata/device_retry.h"
 #include "gamedata/file_names.h"
+#include "gamedata/file_set.h"
+#include "gamedata/write_hook.h"
 
 namespace kt {
 
@@ -25,13 +27,7 @@ namespace {
 }
 off_t RecordPosition(int n) { return static_cast<off_t>(n - 1) * kRecordSize; }
 
-std::function<void()>& BeforeWriteHook() {
-  static std::function<void()> hook;
-  return hook;
-}
-void BeforeWrite() {
-  if (BeforeWriteHook()) BeforeWriteHook()();
-}
+void BeforeWrite() { BeforeFileWrite(); }
 
 // The state of the action checks (DataFile::SetActionChecks).
 struct ActionCheckState {
@@ -143,7 +139,7 @@ std::string JournalPath(const std::string& data_path) {
   return data_path + ".jnl";
 }
 
-void DataFile::SetBeforeWriteHook(std::function<void()> hook) { BeforeWriteHook() = std::move(hook); }
+void DataFile::SetBeforeWriteHook(std::function<void()> hook) { kt::SetBeforeWriteHook(std::move(hook)); }
 
 void DataFile::SetActionChecks(bool on) {
   ActionCheck().on = on;
@@ -190,6 +186,10 @@ void DataFile::OpenExisting(const std::string& path) { OpenWith(path, O_RDWR | O
 
 void DataFile::OpenWith(const std::string& path, int flags) {
   Close();
+  // A set of files a killed program committed is put in place first: it
+  // may replace this very file.
+  const size_t slash = path.rfind('/');
+  SettleFileSet(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
   const std::string file = GameFilePath(path);
   fd_ = ::open(file.c_str(), flags, 0644);
   if (fd_ < 0) ThrowErrno("cannot open " + file);

@@ -31,7 +31,8 @@ class DataFile {
   DataFile& operator=(DataFile&& other) noexcept;
 
   // Opens (creating an empty file if missing) for reading and writing, and
-  // settles the journal a killed program may have left; the name is matched
+  // settles what a killed program may have left: first a set of files it
+  // committed (SettleFileSet), then the journal; the name is matched
   // without regard to case (GameFilePath). Throws std::system_error when the
   // file cannot be opened.
   void Open(const std::string& path = kDataFileName);
@@ -63,8 +64,9 @@ class DataFile {
   void AbandonTransaction();
   bool InTransaction() const { return depth_ > 0; }
 
-  // A test seam: called before every write that reaches a file (journal or
-  // records), so a test can kill the process at each one in turn.
+  // A test seam: called before every write that reaches a file (journal,
+  // records, and the other files of the game: gamedata/write_hook.h), so a
+  // test can kill the process at each one in turn.
   static void SetBeforeWriteHook(std::function<void()> hook);
 
   // The checks that every action is all or nothing, for the tests (off

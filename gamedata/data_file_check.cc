@@ -31,6 +31,12 @@ std::optional<std::string> CheckDataFile(const DataFile& file) {
   if (!fits)
     return what + "record 1 gives the record bounds" + NumberText(players) + "," + NumberText(sectors) + "," +
            NumberText(ports) + "," + NumberText(planets) + ", not a universe of 1000 sectors, 300 ports and 75 planets. Nothing was changed.";
+  // The base year of every day count: two digits, as the initialisation
+  // programs and the editor write it.
+  const double start_year = GetNumber(config, kStartYear);
+  if (!IsWhole(start_year) || start_year < 0 || start_year > kLastStartYear)
+    return what + "record 1 gives the start year" + NumberText(start_year) +
+           ", not a two-digit year. Nothing was changed.";
   if (static_cast<double>(bytes / kRecordSize) != planets)
     return what + "record 1 names" + NumberText(planets) + " records but the file holds" +
            NumberText(static_cast<double>(bytes / kRecordSize)) + ". Nothing was changed.";

@@ -7,6 +7,12 @@
 
 namespace kt {
 
+bool MbfStorable(double v) {
+  if (std::isnan(v)) return false;
+  const float single = static_cast<float>(v);
+  return !std::isinf(single) && std::fabs(static_cast<double>(single)) < std::ldexp(1.0, 127);
+}
+
 void EncodeMbf(double v, uint8_t* out) {
   out[0] = out[1] = out[2] = out[3] = 0;
   if (std::isnan(v)) throw MbfRangeError("cannot store NaN");

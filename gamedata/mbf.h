@@ -20,6 +20,9 @@ struct MbfRangeError : std::range_error {
 // Throws MbfRangeError for magnitudes of 2^127 or more (and NaN).
 void EncodeMbf(double v, uint8_t* out);
 
+// True when EncodeMbf can store v (below 2^127 in magnitude once rounded to single, not NaN).
+bool MbfStorable(double v);
+
 // Decodes 4 MBF bytes; an exponent byte of 0 means 0 whatever the others hold.
 double DecodeMbf(const uint8_t* in);
 

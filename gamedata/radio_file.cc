@@ -10,6 +10,7 @@
 
 #include "gamedata/file_names.h"
 #include "gamedata/mbf.h"
+#include "gamedata/write_hook.h"
 
 namespace kt {
 
@@ -71,6 +72,7 @@ RadioMessage RadioFile::Read(int n) const {
 void RadioFile::Write(int n, const RadioMessage& m) {
   if (fd_ < 0 || n < 1) throw std::system_error(EBADF, std::generic_category(), "radio file not open");
   RadioBytes b = EncodeRadio(m);
+  BeforeFileWrite();
   ssize_t put = ::pwrite(fd_, b.data(), b.size(), static_cast<off_t>(n - 1) * kRadioRecordSize);
   if (put != static_cast<ssize_t>(b.size())) ThrowErrno("cannot write radio message");
 }

@@ -1,6 +1,7 @@
 #include "gamedata/text_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 
 #include "gamedata/device_retry.h"
 #include "gamedata/file_names.h"
+#include "gamedata/write_hook.h"
 
 namespace kt {
 
@@ -45,10 +47,22 @@ std::optional<std::string> ReadWhole(const std::string& path) {
   return contents.str();
 }
 
-// Writes `bytes` to `temp_name`, flushes it to disk and renames it over `path`.
+// Writes `bytes` to `temp_name`, flushes it to disk and renames it over
+// `path`, keeping the old file's permissions. A failed write removes the
+// temporary file and leaves `path` as it was.
 void WriteAndRename(const std::string& path, const std::string& temp_name, const std::string& bytes) {
-  int fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  struct stat st {};
+  const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  BeforeFileWrite();
+  int fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) ThrowErrno("cannot create " + temp_name);
+  struct RemoveUnlessRenamed {
+    const std::string& name;
+    bool renamed = false;
+    ~RemoveUnlessRenamed() {
+      if (!renamed) ::unlink(name.c_str());
+    }
+  } temp{temp_name};
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -68,7 +82,9 @@ void WriteAndRename(const std::string& path, const std::string& temp_name, const
     ThrowErrno("cannot flush " + temp_name);
   }
   if (::close(fd) != 0) ThrowErrno("cannot write " + temp_name);
+  BeforeFileWrite();
   if (std::rename(temp_name.c_str(), path.c_str()) != 0) ThrowErrno("cannot rename " + temp_name);
+  temp.renamed = true;
 }
 
 }  // namespace
@@ -94,13 +110,18 @@ void AppendLine(const std::string& path, const std::string& line) {
 }
 
 void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::FILE* f = std::fopen(GameFilePath(path).c_str(), "wb");
-  if (!f) ThrowErrno("cannot create " + path);
-  bool ok = true;
-  for (const std::string& line : lines) {
-    std::string out = line + kLineEnd;
-    ok = ok && std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  const std::string file = GameFilePath(path);
+  std::string contents;
+  for (const std::string& line : lines) contents += line + kLineEnd;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+    WriteAndRename(file, file + kReplaceSuffix, contents);
+    return;
   }
+  // Not a plain file (a device or a pipe the sysop named): written as it is.
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  if (!f) ThrowErrno("cannot create " + path);
+  bool ok = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
   ok = std::fclose(f) == 0 && ok;
   if (!ok) ThrowErrno("cannot write " + path);
 }

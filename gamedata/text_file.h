@@ -29,8 +29,11 @@ void AppendLine(const std::string& path, const std::string& line);
 // The file an append writes beside `path` before renaming it over.
 constexpr const char* kAppendSuffix = ".append";
 
-// Writes lines (CR LF each) to a new file, replacing any old one. Throws std::system_error.
+// Writes lines (CR LF each) to a new file, replacing any old one: written
+// beside it (name + kReplaceSuffix), flushed and renamed over it, so a full
+// disk or a kill leaves the old file whole. Throws std::system_error.
 void WriteLines(const std::string& path, const std::vector<std::string>& lines);
+constexpr const char* kReplaceSuffix = ".tmp";
 
 // Replaces `path`: the contents go to `temp_name` first, are flushed to disk
 // and renamed over the old file in one step (never a moment without the

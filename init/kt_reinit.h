@@ -52,7 +52,9 @@ bool BoundsHoldAUniverse(int last_player, int last_sector, int last_port, int la
 
 // Runs the whole program on the files of the current directory. Returns
 // the exit status. Throws GameError when the drop file cannot be read and
-// std::system_error on other file errors (the old game is then untouched).
+// std::system_error on other file errors (the old game is then untouched);
+// CommittedSetError when the new game stands but a file of it is put in
+// place only by the next program that opens the game.
 int RunKtReinit(ReinitState& state, ReinitDevices& devices);
 
 }  // namespace kt

@@ -10,7 +10,9 @@
 #include "door/console.h"
 #include "door/startup.h"
 #include "gamedata/clock.h"
+#include "gamedata/file_set.h"
 #include "init/kt_reinit.h"
+#include "init/new_game_files.h"
 #include "init/reinit_screen.h"
 
 int main() {
@@ -34,9 +36,13 @@ int main() {
   };
   try {
     return kt::RunKtReinit(state, devices);
+  } catch (const kt::CommittedSetError& e) {
+    std::cout << std::flush;
+    std::cerr << "KTREINIT: " << e.what() << '\n' << kt::kNewGameStandsText << '\n';
+    return 1;
   } catch (const std::exception& e) {
     std::cout << std::flush;
-    std::cerr << "KTREINIT: " << e.what() << '\n';
+    std::cerr << "KTREINIT: " << e.what() << '\n' << kt::kOldGameStandsText << '\n';
     return 1;
   }
 }

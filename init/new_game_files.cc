@@ -1,13 +1,7 @@
 #include "init/new_game_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <system_error>
-
 #include "gamedata/file_names.h"
+#include "gamedata/file_set.h"
 #include "gamedata/alias_file.h"
 #include "gamedata/data_file.h"
 #include "gamedata/radio_file.h"
@@ -15,42 +9,15 @@
 
 namespace kt {
 
-namespace {
-
-[[noreturn]] void ThrowErrno(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
-
-void SyncFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowErrno("cannot open " + path);
-  const int result = ::fsync(fd);
-  const int error = errno;
-  ::close(fd);
-  errno = error;
-  if (result != 0) ThrowErrno("cannot write " + path);
-}
-
-// The renames themselves reach the disk.
-void SyncFolder() {
-  const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-}  // namespace
-
 NewGameFiles NewGameFiles::InFolder() {
   return {GameFilePath(kDataFileName), GameFilePath(kNewsFileName), GameFilePath(kAliasFileName),
           GameFilePath(kRadioFileName)};
 }
 
 void PutNewGameInPlace(const NewGameFiles& files) {
-  const std::string* const in_order[] = {&files.Data, &files.News, &files.Alias, &files.Radio};
-  for (const std::string* path : in_order) SyncFile(NewGameFiles::Building(*path));
-  for (const std::string* path : in_order)
-    if (std::rename(NewGameFiles::Building(*path).c_str(), path->c_str()) != 0)
-      ThrowErrno("cannot rename " + NewGameFiles::Building(*path) + " to " + *path);
-  SyncFolder();
+  FileSet set;
+  for (const std::string* path : {&files.Data, &files.News, &files.Alias, &files.Radio}) set.Add(*path);
+  set.Commit();
 }
 
 }  // namespace kt

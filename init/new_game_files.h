@@ -1,14 +1,14 @@
 #pragma once
 // The files of a game built anew beside the old ones: each new file is
-// written under the old name + ".new" and they all replace the old ones
-// only when the new game is complete, so that a run cut short at any point
-// leaves the old game or the new one.
+// written under the old name + ".new" and they all replace the old ones as
+// one file set (gamedata/file_set.h) only when the new game is complete, so
+// that a run cut short at any point leaves the old game or the new one.
 
 #include <string>
 
-namespace kt {
+#include "gamedata/file_set.h"
 
-constexpr const char* kNewFileSuffix = ".new";
+namespace kt {
 
 struct NewGameFiles {
   // The game's files as named in the folder.
@@ -17,12 +17,17 @@ struct NewGameFiles {
   // The files of the game in the current directory.
   static NewGameFiles InFolder();
   // Where the new file that replaces `path` is written.
-  static std::string Building(const std::string& path) { return path + kNewFileSuffix; }
+  static std::string Building(const std::string& path) { return FileSet::Building(path); }
 };
 
-// Puts the new files on the disk and renames them over the old ones, the
-// data file first: from that rename on the new game is the game. Throws
-// std::system_error.
+// Puts the new files in place together. Throws std::system_error when the
+// old game still stands, CommittedSetError when the new one does but a file
+// is put in place only by the next program that opens the game.
 void PutNewGameInPlace(const NewGameFiles& files);
+
+// What a failed run tells the sysop, after the error itself.
+constexpr const char* kOldGameStandsText = "The old game was left as it was.";
+constexpr const char* kNewGameStandsText =
+    "The new game is made; the next program that opens the game puts its last files in place.";
 
 }  // namespace kt

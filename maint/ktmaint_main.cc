@@ -1,6 +1,8 @@
 // KTMAINT: the daily maintenance run of the game in the current directory.
-//   KTMAINT [--when-due] [--wait MINUTES]
-//   --when-due       runs only when the last run was before today
+//   KTMAINT [--when-due | --again] [--wait MINUTES]
+//   (without options it runs only when today's run is not done yet)
+//   --when-due       the same, silently when it is done
+//   --again          runs even when today's run is done
 //   --wait MINUTES   how long to wait for a game in use (15 by default)
 #include <iostream>
 #include <string>

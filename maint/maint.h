@@ -40,7 +40,7 @@ struct Maint {
   int SectorRec(int s) const { return config.SectorRecord(s); }
   int PortRec(int p) const { return config.PortRecord(p); }
   int PlanetRec(int p) const { return config.PlanetRecord(p); }
-  int Today() { return DayNumber(config.StartYear, clock.Today()); }
+  int Today() { return DayNumber(config.BaseYear(), clock.Today()); }
 
   // Console lines; an empty text prints an empty line.
   void Print(const std::string& line) { out << line << '\n'; }
@@ -57,6 +57,11 @@ struct Maint {
   // A whole number from 1 to n, the generator re-seeded from the clock.
   int RandomInt(int n) { return kt::RandomInt(random, clock, n); }
 };
+
+// The sysop's line for a value the run computed but cannot store (a damaged
+// record carried into a sum or a growth): names the record and the field,
+// and the old value the field keeps.
+std::string UnstorableNotice(const ConfigRecord& config, int record, int offset, double value, double kept);
 
 // A stored number used as a record or sector number: rounded half to even,
 // and nullopt outside lo..hi (never used as a record number then).

@@ -10,7 +10,9 @@
 #include "gamedata/data_file_check.h"
 #include "gamedata/fields.h"
 #include "gamedata/file_names.h"
+#include "gamedata/file_set.h"
 #include "gamedata/game_lock.h"
+#include "gamedata/text.h"
 #include "gamedata/typed_number.h"
 #include "maint/maint.h"
 #include "maint/maint_steps.h"
@@ -30,6 +32,8 @@ bool Initialised(const ConfigRecord& c, int records) {
          c.Planets() >= kMinPlanets && c.LastPlanetRec <= records;
 }
 
+double Today(const ConfigRecord& stored, Clock& clock) { return DayNumber(stored.BaseYear(), clock.Today()); }
+
 }  // namespace
 
 bool MaintenanceDue(Clock& clock) {
@@ -38,18 +42,20 @@ bool MaintenanceDue(Clock& clock) {
   if (::stat(path.c_str(), &st) != 0 || st.st_size < kRecordSize) return false;
   DataFile file;
   file.OpenExisting(path);
-  const ConfigRecord c = DecodeConfig(file.ReadRecord(1));
-  return c.LastMaintenanceDay < DayNumber(c.StartYear, clock.Today());
+  const ConfigRecord stored = DecodeConfig(file.ReadRecord(1));
+  return stored.LastMaintenanceDay < Today(stored, clock);
 }
 
 int RunKtMaint(Clock& clock, Random& random, std::ostream& out, std::ostream& err, UniverseImage::IoCounts* io) {
-  const std::string path = GameFilePath(kDataFileName);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || st.st_size == 0) {
-    err << "KTMAINT: " << kDataFileName << " is missing or empty in this folder. Please run KT-INIT first.\n";
-    return 1;
-  }
   try {
+    // What a killed run committed is put in place before anything is read.
+    SettleFileSet(".");
+    const std::string path = GameFilePath(kDataFileName);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || st.st_size == 0) {
+      err << "KTMAINT: " << kDataFileName << " is missing or empty in this folder. Please run KT-INIT first.\n";
+      return 1;
+    }
     UniverseImage data;
     data.Load(path);
     const ConfigRecord stored = DecodeConfig(data.ReadRecord(1));
@@ -60,6 +66,9 @@ int RunKtMaint(Clock& clock, Random& random, std::ostream& out, std::ostream& er
     }
     random.Reseed(clock.SecondsSinceMidnight());
     Maint m{data, CorrectConfig(stored, Program::kMaintenance), clock, random, out};
+    data.OnUnstorable([&](int record, int offset, double value) {
+      m.Print(UnstorableNotice(m.config, record, offset, value, data.Number(record, offset)));
+    });
     if (stored.XannorHQ == 0) data.SetNumber(1, config_field::kXannorHQ, m.config.XannorHQ);
     m.side.Load();
     const double cutoff = m.Today() - static_cast<double>(m.config.DeleteAfterDays);
@@ -80,17 +89,23 @@ int RunKtMaint(Clock& clock, Random& random, std::ostream& out, std::ostream& er
     Bookkeeping(m);
     UpdateScoreboard(m);
 
-    m.side.WriteBeforeData();
-    data.Commit(path);
-    m.side.WriteAfterData();
+    // The universe, its side files and the day stamp change together.
+    FileSet files;
+    data.Commit(files, path);
+    m.side.AddTo(files);
+    files.Commit();
     if (io) *io = data.Io();
     m.Print("");
     m.Print("Daily Maintenance Completed OK");
     out << std::flush;
     return 0;
+  } catch (const CommittedSetError& e) {
+    out << std::flush;
+    err << "KTMAINT: " << e.what() << "\n" << kRunCommittedText << "\n";
+    return 1;
   } catch (const std::exception& e) {
     out << std::flush;
-    err << "KTMAINT: " << e.what() << "\nThe universe was left as it was before this run.\n";
+    err << "KTMAINT: " << e.what() << "\n" << kRunUndoneText << "\n";
     return 1;
   }
 }
@@ -100,6 +115,8 @@ bool ParseMaintOptions(int argc, char** argv, MaintOptions& options, std::string
     const std::string word = argv[i];
     if (word == "--when-due") {
       options.WhenDue = true;
+    } else if (word == "--again") {
+      options.Again = true;
     } else if (word == "--wait" && i + 1 < argc) {
       const double minutes = NumericValue(argv[++i]);
       if (!(minutes >= 0 && minutes <= 24 * 60)) {
@@ -108,7 +125,7 @@ bool ParseMaintOptions(int argc, char** argv, MaintOptions& options, std::string
       }
       options.WaitSeconds = minutes * 60;
     } else {
-      error = "Unknown option " + word + " (known: --when-due, --wait MINUTES)";
+      error = "Unknown option " + word + " (known: --when-due, --again, --wait MINUTES)";
       return false;
     }
   }
@@ -117,28 +134,47 @@ bool ParseMaintOptions(int argc, char** argv, MaintOptions& options, std::string
 
 int RunKtMaintInFolder(const MaintOptions& options, Clock& clock, Random& random, std::ostream& out,
                        std::ostream& err) {
-  std::optional<GameLock> lock = GameLock::Wait(".", options.WaitSeconds, [&](int seconds) {
-    if (seconds == 0) out << "The game is in use (a caller or another program); waiting for it to end..." << std::endl;
-    else if (seconds % 60 == 0) out << "  still waiting after " << seconds / 60 << " minute(s)" << std::endl;
-  });
-  if (!lock) {
-    err << "KTMAINT: the game was still in use after " << options.WaitSeconds / 60
-        << " minute(s); nothing was changed. Run KTMAINT again later.\n";
-    return 1;
-  }
-  const std::string path = GameFilePath(kDataFileName);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && st.st_size > 0) {
-    // Settles what a killed program left in the journal, then checks the layout.
-    DataFile file;
-    file.OpenExisting(path);
-    if (std::optional<std::string> damage = CheckDataFile(file)) {
-      err << "KTMAINT: " << *damage << "\n";
+  try {
+    std::optional<GameLock> lock = GameLock::Wait(".", options.WaitSeconds, [&](int seconds) {
+      if (seconds == 0) out << "The game is in use (a caller or another program); waiting for it to end..." << std::endl;
+      else if (seconds % 60 == 0) out << "  still waiting after " << seconds / 60 << " minute(s)" << std::endl;
+    });
+    if (!lock) {
+      err << "KTMAINT: the game was still in use after " << options.WaitSeconds / 60
+          << " minute(s); nothing was changed. Run KTMAINT again later.\n";
       return 1;
     }
+    const std::string path = GameFilePath(kDataFileName);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && st.st_size > 0) {
+      // Settles what a killed program left (its file set, its journal), then
+      // checks the layout.
+      DataFile file;
+      file.OpenExisting(path);
+      if (std::optional<std::string> damage = CheckDataFile(file)) {
+        err << "KTMAINT: " << *damage << "\n";
+        return 1;
+      }
+      // Today's run is done once; a day stamped in the future (a clock set
+      // wrong once) does not stop the days that follow.
+      const ConfigRecord stored = DecodeConfig(file.ReadRecord(1));
+      const double today = Today(stored, clock);
+      if (options.WhenDue && !(stored.LastMaintenanceDay < today)) return 0;
+      if (!options.Again && stored.LastMaintenanceDay == today) {
+        out << "The maintenance already ran today (day" << NumberText(today)
+            << "); nothing was changed. KTMAINT --again runs it once more.\n";
+        return 0;
+      }
+    } else if (options.WhenDue) {
+      return 0;
+    }
+    return RunKtMaint(clock, random, out, err);
+  } catch (const std::exception& e) {
+    // A data file, journal or folder that cannot be read or opened.
+    out << std::flush;
+    err << "KTMAINT: " << e.what() << "\n";
+    return 1;
   }
-  if (options.WhenDue && !MaintenanceDue(clock)) return 0;
-  return RunKtMaint(clock, random, out, err);
 }
 
 }  // namespace kt

@@ -6,6 +6,7 @@
 #include "game/teams/radio.h"
 #include "game/teams/scoreboard.h"
 #include "gamedata/fields.h"
+#include "gamedata/mbf.h"
 #include "gamedata/records.h"
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
@@ -23,10 +24,42 @@ constexpr int kWanderer = 1;
 std::string Stamp(Maint& m) { return TimeText(m.clock.SecondsSinceMidnight()) + " " + DateText(m.clock.Today()); }
 
 PlanetRecord LoadPlanet(Maint& m, int n) { return DecodePlanet(m.data.ReadRecord(m.PlanetRec(n))); }
-void StorePlanet(Maint& m, int n, const PlanetRecord& p) {
-  Record r = m.data.ReadRecord(m.PlanetRec(n));
+// A number the run cannot store (a damaged planet grown past the largest
+// value) keeps what the record holds and is reported: one damaged planet
+// does not stop the universe's day.
+void StorePlanet(Maint& m, int n, PlanetRecord p) {
+  using namespace planet_field;
+  const int rec = m.PlanetRec(n);
+  Record r = m.data.ReadRecord(rec);
+  const PlanetRecord old = DecodePlanet(r);
+  const struct {
+    double* now;
+    double was;
+    int offset;
+  } numbers[] = {
+      {&p.UpdateDay, old.UpdateDay, kUpdateDay},
+      {&p.Production[0], old.Production[0], Production(0)},
+      {&p.Production[1], old.Production[1], Production(1)},
+      {&p.Production[2], old.Production[2], Production(2)},
+      {&p.Stock[0], old.Stock[0], Stock(0)},
+      {&p.Stock[1], old.Stock[1], Stock(1)},
+      {&p.Stock[2], old.Stock[2], Stock(2)},
+      {&p.Missiles, old.Missiles, kMissiles},
+      {&p.Owner, old.Owner, kOwner},
+      {&p.GroundForces, old.GroundForces, kGroundForces},
+      {&p.NameLength, old.NameLength, kNameLength},
+      {&p.UpdateMinute, old.UpdateMinute, kUpdateMinute},
+      {&p.Bank, old.Bank, kBank},
+      {&p.Mines, old.Mines, kMines},
+      {&p.Fighters, old.Fighters, kFighters},
+  };
+  for (const auto& number : numbers) {
+    if (MbfStorable(*number.now)) continue;
+    m.data.ReportUnstorable(rec, number.offset, *number.now);
+    *number.now = number.was;
+  }
   EncodePlanet(p, r);
-  m.data.WriteRecord(m.PlanetRec(n), r);
+  m.data.WriteRecord(rec, r);
 }
 
 double SectorPlanet(Maint& m, int s) { return m.data.Number(m.SectorRec(s), sector_field::kPlanet); }
@@ -268,10 +301,10 @@ void Bookkeeping(Maint& m) {
 void UpdateScoreboard(Maint& m) {
   m.Print("");
   m.Print("Generating Updated Scoreboard...");
-  WriteScoreboard(m.data, m.config, m.config.ScoreboardPath, m.clock);
-  for (const std::string& line :
-       ReadTextLines(ScoreboardFileName(m.config.ScoreboardPath)).value_or(std::vector<std::string>{}))
-    m.Print(line);
+  std::vector<std::string> lines =
+      ScoreboardLines(m.data, m.config, m.clock, {}, [&](int record) { m.Print(DamagedScoreNotice(record)); });
+  for (const std::string& line : lines) m.Print(line);
+  m.side.SetScoreboard(ScoreboardFileName(m.config.ScoreboardPath), std::move(lines));
 }
 
 }  // namespace kt

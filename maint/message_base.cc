@@ -1,16 +1,12 @@
 #include "maint/message_base.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <iterator>
-#include <system_error>
 
 #include "game/teams/radio.h"
 #include "gamedata/alias_file.h"
+#include "gamedata/file_names.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text_file.h"
 
@@ -18,45 +14,12 @@ namespace kt {
 
 namespace {
 
-constexpr const char* kTempName = "temp";
 constexpr size_t kNewsKeep = 41;
 constexpr size_t kNewsWidth = 79;
-
-[[noreturn]] void ThrowErrno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Writes `bytes` to `fd` whole; false on an error.
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The new contents go to "temp", reach the disk and are renamed over `path`:
-// the file is the old one or the new one, never missing or half written.
-void ReplaceWith(const std::string& path, const std::string& bytes) {
-  int fd = ::open(kTempName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) ThrowErrno(std::string("cannot create ") + kTempName);
-  bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-  int saved = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(kTempName, path.c_str()) != 0) {
-    if (ok) saved = errno;
-    ::unlink(kTempName);
-    errno = saved;
-    ThrowErrno("cannot replace " + path);
-  }
 }
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -71,7 +34,7 @@ double Field(const RadioBytes& b, int offset) { return DecodeMbf(b.data() + offs
 
 void SideFiles::Load() {
   news_ = ReadTextLines(kNewsFileName).value_or(std::vector<std::string>{});
-  std::string bytes = Slurp(kRadioFileName);
+  std::string bytes = Slurp(GameFilePath(kRadioFileName));
   radio_.assign(bytes.size() / kRadioRecordSize, RadioBytes{});
   for (size_t i = 0; i < radio_.size(); ++i) {
     auto from = bytes.begin() + static_cast<std::ptrdiff_t>(i * kRadioRecordSize);
@@ -99,13 +62,12 @@ void SideFiles::ForgetPlayer(int p) {
       if (Field(b, kRadioRecipient) == p || Field(b, kRadioSender) == p) EncodeMbf(0, b.data() + kRadioCounter);
 }
 
-void SideFiles::WriteBeforeData() {
-  std::string bytes;
-  for (const RadioBytes& b : radio_) bytes.append(b.begin(), b.end());
-  ReplaceWith(kRadioFileName, bytes);
-}
-
-void SideFiles::WriteAfterData() {
+void SideFiles::AddTo(FileSet& set) const {
+  std::string radio;
+  for (const auto* list : {&radio_, &sent_})
+    for (const RadioBytes& b : *list) radio.append(b.begin(), b.end());
+  set.Write(GameFilePath(kRadioFileName), radio);
+  set.Write(GameFilePath(kNewsFileName), Lines(news_));
   if (!removed_aliases_.empty()) {
     std::vector<std::string> kept;
     for (const std::string& line : ReadTextLines(kAliasFileName).value_or(std::vector<std::string>{})) {
@@ -116,18 +78,9 @@ void SideFiles::WriteAfterData() {
         kept.push_back(FormatAliasLine(*e));
       }
     }
-    ReplaceWith(kAliasFileName, Lines(kept));
+    set.Write(GameFilePath(kAliasFileName), Lines(kept));
   }
-  if (!sent_.empty()) {
-    std::string bytes;
-    for (const RadioBytes& b : sent_) bytes.append(b.begin(), b.end());
-    int fd = ::open(kRadioFileName, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) ThrowErrno(std::string("cannot open ") + kRadioFileName);
-    bool ok = WriteAll(fd, bytes);
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) ThrowErrno(std::string("cannot write ") + kRadioFileName);
-  }
-  ReplaceWith(kNewsFileName, Lines(news_));
+  if (!scoreboard_path_.empty()) set.Write(GameFilePath(scoreboard_path_), Lines(scoreboard_));
 }
 
 }  // namespace kt

@@ -1,12 +1,14 @@
 #pragma once
 // The side files a maintenance run changes: the galactic newspaper, the
-// radio messages and the alias file. The run works on them in memory and
-// writes them out around the replacement of ktdata.dat, in an order that a
-// run cut short between any two files leaves nothing the game cannot read.
+// radio messages, the alias file and the scoreboard bulletin. The run works
+// on them in memory; at its end they join ktdata.dat in one file set, so the
+// old files or the new ones are the game, never a mix.
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "gamedata/file_set.h"
 #include "gamedata/radio_file.h"
 
 namespace kt {
@@ -26,12 +28,16 @@ class SideFiles {
   // Removes the player's line from the alias file when the files are written.
   void RemoveAlias(const std::string& alias) { removed_aliases_.push_back(alias); }
 
-  // Before ktdata.dat is replaced: the radio file as compressed, with the
-  // messages of deleted players marked read (safe with the old universe too).
-  void WriteBeforeData();
-  // After ktdata.dat is replaced: the alias file without the deleted players,
-  // the run's radio messages appended, the newspaper replaced.
-  void WriteAfterData();
+  // The bulletin the run wrote, for the file `path`.
+  void SetScoreboard(const std::string& path, std::vector<std::string> lines) {
+    scoreboard_path_ = path;
+    scoreboard_ = std::move(lines);
+  }
+
+  // Writes the new files into the set: the radio file as compressed with
+  // the run's messages after it, the newspaper, the alias file without the
+  // deleted players (when any were deleted) and the bulletin (when made).
+  void AddTo(FileSet& set) const;
 
   const std::vector<std::string>& News() const { return news_; }
   const std::vector<RadioBytes>& OldRadio() const { return radio_; }
@@ -42,6 +48,8 @@ class SideFiles {
   std::vector<RadioBytes> radio_;  // the file as read
   std::vector<RadioBytes> sent_;   // messages of this run
   std::vector<std::string> removed_aliases_;
+  std::string scoreboard_path_;
+  std::vector<std::string> scoreboard_;
 };
 
 }  // namespace kt

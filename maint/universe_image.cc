@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <system_error>
+
+#include "gamedata/mbf.h"
 
 namespace kt {
 
@@ -24,16 +25,6 @@ struct Fd {
     if (fd >= 0) ::close(fd);
   }
 };
-
-void WriteAll(int fd, const std::string& bytes, const std::string& path) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ThrowErrno("cannot write " + path);
-    done += static_cast<size_t>(n);
-  }
-}
 
 }  // namespace
 
@@ -82,7 +73,13 @@ double UniverseImage::Number(int n, int offset) const {
   return kt::GetNumber(records_[static_cast<size_t>(n) - 1], offset);
 }
 
-void UniverseImage::SetNumber(int n, int offset, double value) { kt::SetNumber(Mutable(n), offset, value); }
+void UniverseImage::SetNumber(int n, int offset, double value) {
+  try {
+    kt::SetNumber(Mutable(n), offset, value);
+  } catch (const MbfRangeError&) {
+    ReportUnstorable(n, offset, value);
+  }
+}
 
 std::string UniverseImage::Text(int n, int length_offset) const {
   if (n < 1 || n > RecordCount()) return "";
@@ -97,37 +94,21 @@ int UniverseImage::ChangedRecords() const {
   return changed;
 }
 
-void UniverseImage::Commit(const std::string& path) {
-  const std::string temp = path + ".new";
-  struct stat st {};
-  mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+void UniverseImage::Commit(FileSet& set, const std::string& path) {
   std::string bytes;
   bytes.reserve(records_.size() * kRecordSize + tail_.size());
   for (const Record& r : records_) bytes.append(r.bytes.begin(), r.bytes.end());
   // A partial last record is kept only when no record was added after it.
   if (records_.size() == original_.size()) bytes += tail_;
-  try {
-    Fd out{::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode)};
-    if (out.fd < 0) ThrowErrno("cannot create " + temp);
-    ++io_.FileWrites;
-    WriteAll(out.fd, bytes, temp);
-    if (::fchmod(out.fd, mode) != 0) ThrowErrno("cannot set the permissions of " + temp);
-    if (::fsync(out.fd) != 0) ThrowErrno("cannot flush " + temp);
-  } catch (...) {
-    ::unlink(temp.c_str());
-    throw;
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    int saved = errno;
-    ::unlink(temp.c_str());
-    errno = saved;
-    ThrowErrno("cannot rename " + temp + " to " + path);
-  }
-  // The rename itself reaches the disk with the folder.
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  Fd dir{::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (dir.fd >= 0) ::fsync(dir.fd);
+  ++io_.FileWrites;
+  set.Write(path, bytes);
   original_ = records_;
+}
+
+void UniverseImage::Commit(const std::string& path) {
+  FileSet set;
+  Commit(set, path);
+  set.Commit();
 }
 
 }  // namespace kt

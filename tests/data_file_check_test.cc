@@ -38,6 +38,13 @@ TEST(DataFileCheckTest, OnlyTheFixedLayoutOfRecordOneAndTheFileFits) {
       {"no player record", config_field::kLastPlayerRec, 1, -1, "not a universe"},
       {"half a record", config_field::kLastPlanetRec, 1426.5, -1, "not a universe"},
       {"1.7E38 planets", config_field::kLastPlanetRec, 1.7e38, -1, "not a universe"},
+      {"start year 0", config_field::kStartYear, 0, -1, nullptr},
+      {"start year 99", config_field::kStartYear, 99, -1, nullptr},
+      {"start year -2E9", config_field::kStartYear, -2e9, -1, "record 1 gives the start year-2000000000, not a two-digit year"},
+      {"start year 1.7E38", config_field::kStartYear, 1.7e38, -1, "not a two-digit year"},
+      {"start year -1", config_field::kStartYear, -1, -1, "not a two-digit year"},
+      {"start year 100", config_field::kStartYear, 100, -1, "not a two-digit year"},
+      {"start year 26.5", config_field::kStartYear, 26.5, -1, "not a two-digit year"},
   };
   for (const Case& c : cases) {
     ScopedTempDir dir;

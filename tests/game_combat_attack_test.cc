@@ -138,9 +138,6 @@ TEST_F(AttackTest, ADestroyedShipLosesPortsToTheKillerAndItsMinesExplode) {
   guard.Fighters = 70;
   guard.FighterOwner = kTarget;
   h_.universe().PutSector(16, guard);
-  // Not yet checked: the victim's mines still explode inside the attack's
-  // transaction, whose lines reach a more-prompt.
-  h_.check_actions = false;
   Change(kTarget, [](PlayerRecord& p) {
     p.PortsOwned = 2;
     p.Mines = 5;

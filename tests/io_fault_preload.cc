@@ -1,10 +1,13 @@
 // Preloaded into a real program by the whole-call tests: while the file
 // "io-faults" exists in the current directory, its text "write N" (or
 // "read N") makes the next N record writes (or reads) fail with EIO, as a
-// failing disk or network drive would. The file is removed when used up.
+// failing disk or network drive would; "filewrite N" does the same to the
+// next N plain writes to files (new files of a file set, text files). The
+// file is removed when used up.
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,6 +43,9 @@ bool NextFails(const char* operation) {
   return true;
 }
 
+// True while NextFails itself reads and rewrites the fault file.
+thread_local bool checking = false;
+
 template <typename Function>
 Function Next(const char* name) {
   return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
@@ -48,6 +54,21 @@ Function Next(const char* name) {
 }  // namespace
 
 extern "C" {
+
+ssize_t write(int fd, const void* buf, size_t count) {
+  static auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
+  struct stat st;
+  if (!checking && fd > 2 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    checking = true;
+    const bool fails = NextFails("filewrite");
+    checking = false;
+    if (fails) {
+      errno = EIO;
+      return -1;
+    }
+  }
+  return real(fd, buf, count);
+}
 
 ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
   if (NextFails("read")) {

@@ -2,6 +2,7 @@
 add_executable(maint_tests
   maint_image_test.cc
   maint_run_test.cc
+  maint_fault_test.cc
   maint_steps_test.cc
   maint_universe.cc
   maint_xannor_test.cc
@@ -11,6 +12,10 @@ add_executable(maint_tests
 target_link_libraries(maint_tests PRIVATE maint test_support GTest::gtest_main)
 target_compile_definitions(maint_tests PRIVATE KTMAINT_PATH="$<TARGET_FILE:ktmaint>")
 add_dependencies(maint_tests ktmaint)
+if(TARGET io_fault_preload)
+  target_compile_definitions(maint_tests PRIVATE IO_FAULT_PRELOAD="$<TARGET_FILE:io_fault_preload>")
+  add_dependencies(maint_tests io_fault_preload)
+endif()
 gtest_discover_tests(maint_tests)
 
 # The benchmark of a whole run: scripts/bench_maint.sh builds and runs it.

@@ -154,6 +154,55 @@ TEST(MaintKillTest, AKilledRunLeavesTheOldUniverseOrTheNewOne) {
   EXPECT_EQ(25, old_seen + new_seen);
 }
 
+// A day's run is done once: started again the same day it changes nothing
+// unless the sysop says --again; a day stamped in the future (a clock once
+// set wrong) does not stop the run of today.
+TEST(MaintOncePerDayTest, TheDayStampDecidesWhetherTheRunIsDue) {
+  constexpr int kToday = 74;  // 15 March 2026, base year 26
+  const struct {
+    const char* name;
+    double stamp;
+    std::vector<std::string> args;
+    bool runs;
+    bool says_done;
+  } kCases[] = {
+      {"ran today", kToday, {}, false, true},
+      {"ran today, again", kToday, {"--again"}, true, false},
+      {"ran today, when due", kToday, {"--when-due"}, false, false},
+      {"ran yesterday", kToday - 1, {}, true, false},
+      {"ran yesterday, when due", kToday - 1, {"--when-due"}, true, false},
+      {"stamped in the future", kToday + 30, {}, true, false},
+      {"stamped in the future, when due", kToday + 30, {"--when-due"}, false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScopedTempDir dir;
+    {
+      FixtureUniverse universe({50, 1000, 300, 75});
+      universe.file().SetNumber(1, config_field::kLastMaintenanceDay, c.stamp);
+    }
+    const std::string before = dir.Slurp("ktdata.dat");
+    std::vector<char*> argv{const_cast<char*>("KTMAINT")};
+    for (const std::string& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    MaintOptions options;
+    std::string error;
+    ASSERT_TRUE(ParseMaintOptions(static_cast<int>(argv.size()), argv.data(), options, error)) << error;
+    FixedClock clock(Date{2026, 3, 15}, 12 * 3600);
+    ScriptedRandom random;
+    std::ostringstream out, err;
+    EXPECT_EQ(0, RunKtMaintInFolder(options, clock, random, out, err)) << err.str();
+    EXPECT_EQ(c.runs, before != dir.Slurp("ktdata.dat"));
+    EXPECT_EQ(c.runs, out.str().find("Daily Maintenance Completed OK") != std::string::npos);
+    EXPECT_EQ(c.says_done, out.str() == "The maintenance already ran today (day 74); nothing was changed. "
+                                        "KTMAINT --again runs it once more.\n")
+        << out.str();
+    if (c.runs) {
+      DataFile after = OpenDataFile();
+      EXPECT_EQ(kToday, after.GetNumber(1, config_field::kLastMaintenanceDay));
+    }
+  }
+}
+
 // The real KTMAINT with its output in a file of the folder.
 pid_t StartKtMaint(const std::vector<std::string>& args) {
   pid_t child = ::fork();

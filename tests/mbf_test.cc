@@ -92,6 +92,27 @@ TEST(Mbf, RefusesMagnitudesOfTwoToThe127AndAbove) {
   EXPECT_EQ(255, out[3]);
 }
 
+// MbfStorable answers exactly as EncodeMbf behaves, at the edge of the range
+// too: a value just below 2^127 that rounds up to it as a single is not storable.
+TEST(Mbf, StorableAgreesWithTheEncoder) {
+  const double largest = std::ldexp(2.0 - std::ldexp(1.0, -23), 126);
+  for (double v : {0.0, -1.0, 1.7e38, -1.7e38, largest, -largest, std::nextafter(largest, 1e39),
+                   std::ldexp(1.0, 127) - std::ldexp(1.0, 102), std::ldexp(1.0, 127), 2.55e38, -1e39, double(NAN),
+                   double(INFINITY), std::ldexp(1.0, -140)}) {
+    SCOPED_TRACE(v);
+    uint8_t out[4];
+    bool encoded = true;
+    try {
+      EncodeMbf(v, out);
+    } catch (const MbfRangeError&) {
+      encoded = false;
+    }
+    EXPECT_EQ(encoded, MbfStorable(v));
+  }
+  EXPECT_TRUE(MbfStorable(1.7e38));
+  EXPECT_FALSE(MbfStorable(std::ldexp(1.0, 127) - std::ldexp(1.0, 102)));  // rounds up to 2^127
+}
+
 TEST(Mbf, WholeNumberUseRoundsHalvesToEven) {
   const std::pair<double, int64_t> cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {0.5, 0}};
   for (auto [v, expected] : cases) EXPECT_EQ(expected, RoundHalfEven(v)) << v;

@@ -82,4 +82,19 @@ int PtyProcess::Wait(int timeout_ms) {
   return -1;
 }
 
+int PtyProcess::HangUp(int timeout_ms) {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return status_;
+    }
+    ::usleep(20000);
+  }
+  return -1;
+}
+
 }  // namespace kt::testing

@@ -15,6 +15,7 @@
 #include "gamedata/game_lock.h"
 #include "gamedata/config.h"
 #include "gamedata/fields.h"
+#include "gamedata/file_set.h"
 #include "gamedata/handover_file.h"
 #include "gamedata/radio_file.h"
 #include "gamedata/records.h"
@@ -24,6 +25,7 @@
 #include "init/reinit_screen.h"
 #include "tests/temp_dir.h"
 #include "tests/universe_checks.h"
+#include "tests/write_faults.h"
 
 namespace kt {
 namespace {
@@ -332,6 +334,67 @@ TEST_F(ReinitTest, MissingOrDamagedOldGameIsRefused) {
     const std::string caller = Caller();
     EXPECT_TRUE(Has(caller, c.message)) << caller;
     EXPECT_FALSE(Has(caller, "Re-creating main data file"));
+  }
+}
+
+// Killed, out of disk space or failing at writes all through the run (the
+// new data file's records sampled, every write after them): once the next
+// program has opened the game, its four files are all the old game's or all
+// the new one's, as the program said.
+TEST_F(ReinitTest, EveryWriteKilledOrFailingLeavesTheOldGameOrTheNewOne) {
+  {
+    RadioFile radio;
+    radio.Open();
+    radio.Append({1, 2, 3, "a message of the old game"});
+  }
+  auto files = [&] {
+    std::map<std::string, std::string> now;
+    for (const char* name : kGameFiles) now[name] = dir.Slurp(name);
+    return now;
+  };
+  const std::map<std::string, std::string> before = files();
+  auto restore = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(entry);
+    for (const auto& [name, bytes] : before) dir.Write(name, bytes);
+  };
+  auto run = [&](std::string& said) {
+    try {
+      return Run("y\n");
+    } catch (const CommittedSetError& e) {
+      said = e.what();
+      return 3;
+    } catch (const std::exception& e) {
+      said = e.what();
+      return 2;
+    }
+  };
+  const testing::FaultedRun whole = testing::RunWithWriteFault(testing::WriteFault::kKill, 0, run);
+  ASSERT_EQ(0, whole.exit_status) << whole.said;
+  const std::map<std::string, std::string> after = files();
+  for (const char* name : kGameFiles) ASSERT_NE(before.at(name), after.at(name)) << name;
+  ASSERT_GT(whole.writes, 1426);
+
+  std::vector<int> writes = {1, 2};
+  for (int k = 150; k < whole.writes - 30; k += 150) writes.push_back(k);
+  for (int k = whole.writes - 30; k <= whole.writes; ++k) writes.push_back(k);
+  for (const testing::NamedWriteFault& f : testing::kWriteFaults) {
+    for (int k : writes) {
+      SCOPED_TRACE(std::string(f.name) + " at write " + std::to_string(k));
+      restore();
+      const testing::FaultedRun faulted = testing::RunWithWriteFault(f.fault, k, run);
+      if (f.fault != testing::WriteFault::kKill) {
+        EXPECT_TRUE(faulted.exit_status == 2 || faulted.exit_status == 3) << faulted.said;
+      }
+      { DataFile next = OpenDataFile(); }
+      const std::map<std::string, std::string> now = files();
+      EXPECT_TRUE(now == before || now == after);
+      if (faulted.exit_status == 2) {
+        EXPECT_TRUE(now == before) << faulted.said;
+      }
+      if (faulted.exit_status == 3 || faulted.exit_status == 0) {
+        EXPECT_TRUE(now == after) << faulted.said;
+      }
+    }
   }
 }
 

@@ -31,11 +31,6 @@ double FreeHolds(const PlayerRecord& s);
 // any record become 0.
 int StoredRecord(double v);
 
-// The value of a typed number answer; none when the answer does not start
-// with a number (the game would read such an answer as 0). Too large a
-// value is an infinity, which every range check refuses.
-std::optional<double> AnswerValue(const std::string& answer);
-
 // Reads and writes the planet of record `rec`. Writing stores its number
 // fields only and leaves the name bytes as they are.
 PlanetRecord ReadPlanet(Game& g, int rec);

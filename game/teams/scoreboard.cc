@@ -61,6 +61,12 @@ void WriteScoreboard(DataFile& file, const ConfigRecord& config, const std::stri
 
 void WriteScoreboard(RecordSource& file, const ConfigRecord& config, const std::string& path, Clock& clock,
                      const std::function<void()>& progress, const std::function<void(int)>& damaged) {
+  WriteLines(ScoreboardFileName(path), ScoreboardLines(file, config, clock, progress, damaged));
+}
+
+std::vector<std::string> ScoreboardLines(RecordSource& file, const ConfigRecord& config, Clock& clock,
+                                         const std::function<void()>& progress,
+                                         const std::function<void(int)>& damaged) {
   auto mark = [&] {
     if (progress) progress();
   };
@@ -175,7 +181,7 @@ void WriteScoreboard(RecordSource& file, const ConfigRecord& config, const std::
                              {static_cast<double>(xannor_total), Percent(xannor_total, best_player),
                               static_cast<double>(mercenary_total), Percent(mercenary_total, best_player)}));
   lines.push_back("");
-  WriteLines(ScoreboardFileName(path), lines);
+  return lines;
 }
 
 }  // namespace kt

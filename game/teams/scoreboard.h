@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gamedata/clock.h"
 #include "gamedata/config.h"
@@ -27,6 +28,13 @@ void WriteScoreboard(DataFile& file, const ConfigRecord& config, const std::stri
 void WriteScoreboard(RecordSource& records, const ConfigRecord& config, const std::string& path, Clock& clock,
                      const std::function<void()>& progress = {},
                      const std::function<void(int record)>& damaged = {});
+
+// The bulletin's lines, each player's score stored in his record as
+// WriteScoreboard does; the caller writes them (the maintenance run, with
+// the other files of its run).
+std::vector<std::string> ScoreboardLines(RecordSource& records, const ConfigRecord& config, Clock& clock,
+                                         const std::function<void()>& progress = {},
+                                         const std::function<void(int record)>& damaged = {});
 
 // The sysop's notice of a player record left out as damaged.
 std::string DamagedScoreNotice(int record);

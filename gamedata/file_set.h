@@ -1,0 +1,73 @@
+#pragma once
+// Files that change together (the data file, the aliases, the radio
+// messages, the newspaper, the scoreboard) are replaced together: each new
+// file is written beside its old one (name + ".new") and flushed to disk;
+// then a small manifest, ktfiles.jnl, lists them (with a checksum, flushed)
+// and the renames follow. Writing the manifest is the moment the new set
+// becomes the game. A program killed before it leaves the old files in
+// place; killed after it, the next program that opens the game
+// (DataFile::Open calls SettleFileSet) finishes the renames. Either way
+// every file belongs to the same game.
+//
+// Use:
+//   FileSet set;
+//   set.Write("ktmesg.dat", bytes);            // or write Building(path) yourself
+//   set.Add("ktdata.dat");                     //   and Add it
+//   set.Commit();                              // throws: which error tells which game stands
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kt {
+
+constexpr const char* kFileSetManifestName = "ktfiles.jnl";
+constexpr const char* kFileSetSuffix = ".new";
+
+// A set committed (it is the game now) whose renames did not all succeed:
+// the next program that opens the game finishes them.
+struct CommittedSetError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class FileSet {
+ public:
+  // Paths are relative to `folder` (the game folder, the current directory)
+  // or absolute.
+  explicit FileSet(std::string folder = ".");
+  // An uncommitted set removes its new files: the old game stands.
+  ~FileSet();
+  FileSet(const FileSet&) = delete;
+  FileSet& operator=(const FileSet&) = delete;
+
+  // Where the new contents of `path` are written.
+  static std::string Building(const std::string& path) { return path + kFileSetSuffix; }
+
+  // Writes `bytes` to Building(path), flushed, with the old file's
+  // permissions, and adds `path` to the set. Throws std::system_error.
+  void Write(const std::string& path, const std::string& bytes);
+  // Adds `path`, whose new contents the caller wrote to Building(path).
+  void Add(const std::string& path);
+
+  // Puts every file of the set in place: flushes the new files, writes the
+  // manifest, renames, removes the manifest. Throws std::system_error when
+  // nothing changed (the old files stand), CommittedSetError when the new
+  // set is the game but a file is not in place yet.
+  void Commit();
+
+ private:
+  struct Entry {
+    std::string path;
+    bool flushed = false;
+  };
+  std::string folder_;
+  std::vector<Entry> entries_;
+  bool committed_ = false;
+};
+
+// Finishes the set a killed program committed in `folder` (its renames) and
+// drops a manifest that was never completed. Throws std::system_error when
+// a file cannot be put in place (the manifest then stays for the next try).
+void SettleFileSet(const std::string& folder = ".");
+
+}  // namespace kt
