@@ -13,6 +13,7 @@
 #include "door/signals.h"
 #include "door/status.h"
 #include "door/sysop_keys.h"
+#include "gamedata/data_file.h"
 #include "gamedata/text.h"
 
 namespace kt {
@@ -77,6 +78,8 @@ bool AnyKeyWaiting(Session& s) {
   return s.Remote() && s.line.CharWaiting();
 }
 
+void AtKeyWait(Session&) { DataFile::KeyWaitCheckpoint(); }
+
 void WaitForInput(Session& s, double until, bool line_input) {
   if (s.console.KeyWaiting()) return;
   if (line_input && s.Remote() && s.line.CharWaiting()) return;
@@ -129,6 +132,7 @@ void QueueSavedCommand(Session& s) {
 }
 
 void ReadKeys(Session& s) {
+  AtKeyWait(s);
   s.NonStop = 0;
   s.LineBuffer.clear();
   s.StopFlag.clear();
@@ -213,6 +217,7 @@ std::string AskYesNo(Session& s, std::string_view question) {
 }
 
 void Pause(Session& s, double seconds) {
+  AtKeyWait(s);
   double until = s.clock.SecondsSinceMidnight() + seconds;
   for (;;) {
     CheckCarrier(s);

@@ -29,6 +29,11 @@ std::string AskYesNo(Session& s, std::string_view question);
 // character (not consumed).
 void Pause(Session& s, double seconds);
 
+// Every wait for a key passes here first (a question, a more-prompt, a
+// pause, a single key): the action before it is over and must have
+// committed what it wrote.
+void AtKeyWait(Session& s);
+
 // --- the waiting underneath ---
 // One key without waiting: a waiting character of the caller's line (the
 // line wins) or a local key. The sysop's function keys are acted on here

@@ -11,6 +11,7 @@
 namespace kt {
 
 int ReadOneKey(Session& s) {
+  AtKeyWait(s);
   const double deadline = s.Now() + kInactivitySeconds;
   for (;;) {
     int key = TakeAnyKey(s);

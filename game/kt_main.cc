@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <string>
 
 #include "door/end_call.h"
@@ -12,6 +14,7 @@
 #include "door/signals.h"
 #include "game/call.h"
 #include "gamedata/clock.h"
+#include "gamedata/data_file.h"
 
 namespace {
 
@@ -30,6 +33,9 @@ int main(int argc, char** argv) {
   // Before anything can be read: a terminal's signal characters and echo
   // are off, so that no byte the caller's client sends ends the program.
   kt::SignalGuard signals;
+  // The tests' switch: every action all or nothing, checked (DataFile::SetActionChecks).
+  if (const char* checks = std::getenv("KT_CHECK_ACTIONS"); checks && std::string(checks) == "1")
+    kt::DataFile::SetActionChecks(true);
   kt::SystemClock clock;
   kt::SeededRandom random;
   kt::Session session(clock, random);

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -27,6 +29,22 @@ namespace {
 off_t RecordPosition(int n) { return static_cast<off_t>(n - 1) * kRecordSize; }
 
 void BeforeWrite() { BeforeFileWrite(); }
+
+// The state of the action checks (DataFile::SetActionChecks).
+struct ActionCheckState {
+  bool on = false;
+  int open_transactions = 0;  // data files inside a transaction
+  int outside_write = 0;      // the action's first record written outside one; 0: none yet
+};
+ActionCheckState& ActionCheck() {
+  static ActionCheckState state;
+  return state;
+}
+[[noreturn]] void ActionFault(const std::string& what) {
+  std::fprintf(stderr, "Action check failed: %s\n", what.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
 
 // The journal: "KTJ1", the record count (4 bytes, least significant first),
 // per record its number (4 bytes) and its 137 bytes, then a 64-bit FNV-1a
@@ -127,6 +145,20 @@ std::string JournalPath(const std::string& data_path) {
 
 void DataFile::SetBeforeWriteHook(std::function<void()> hook) { kt::SetBeforeWriteHook(std::move(hook)); }
 
+void DataFile::SetActionChecks(bool on) {
+  ActionCheck().on = on;
+  ActionCheck().outside_write = 0;
+}
+
+bool DataFile::ActionChecks() { return ActionCheck().on; }
+
+void DataFile::KeyWaitCheckpoint() {
+  ActionCheckState& check = ActionCheck();
+  if (check.on && check.open_transactions > 0)
+    ActionFault("a transaction is still open while the door waits for a key");
+  check.outside_write = 0;
+}
+
 DataFile::~DataFile() { Close(); }
 
 DataFile::DataFile(DataFile&& other) noexcept
@@ -172,6 +204,7 @@ void DataFile::OpenWith(const std::string& path, int flags) {
 
 void DataFile::Close() {
   pending_.clear();
+  if (depth_ > 0) --ActionCheck().open_transactions;
   depth_ = 0;
   abandoned_ = false;
   if (journal_fd_ >= 0) {
@@ -265,6 +298,13 @@ void DataFile::WriteRecord(int n, const Record& r) {
     pending_[n] = r;
     return;
   }
+  ActionCheckState& check = ActionCheck();
+  if (check.on) {
+    if (check.outside_write != 0)
+      ActionFault("record " + std::to_string(n) + " written outside a transaction after record " +
+                  std::to_string(check.outside_write) + " in the same action");
+    check.outside_write = n;
+  }
   WriteDirect(n, r);
 }
 
@@ -302,11 +342,14 @@ void DataFile::Truncate() {
   if (journal_fd_ >= 0 && ::ftruncate(journal_fd_, 0) != 0) ThrowErrno("cannot empty " + journal_path_);
 }
 
-void DataFile::BeginTransaction() { ++depth_; }
+void DataFile::BeginTransaction() {
+  if (depth_++ == 0) ++ActionCheck().open_transactions;
+}
 
 void DataFile::CommitTransaction() {
   if (depth_ == 0) return;
   if (--depth_ > 0) return;
+  --ActionCheck().open_transactions;
   std::map<int, Record> records = std::move(pending_);
   pending_.clear();
   const bool abandoned = std::exchange(abandoned_, false);
@@ -317,7 +360,10 @@ void DataFile::AbandonTransaction() {
   if (depth_ == 0) return;
   abandoned_ = true;
   pending_.clear();
-  if (--depth_ == 0) abandoned_ = false;
+  if (--depth_ == 0) {
+    abandoned_ = false;
+    --ActionCheck().open_transactions;
+  }
 }
 
 double DataFile::GetNumber(int n, int offset) const { return kt::GetNumber(ReadRecord(n), offset); }

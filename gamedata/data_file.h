@@ -70,6 +70,18 @@ class DataFile {
   // test can kill the process at each one in turn.
   static void SetBeforeWriteHook(std::function<void()> hook);
 
+  // The checks that every action is all or nothing, for the tests (off
+  // otherwise). An action runs from one wait for a key to the next. While
+  // on, these stop the program (a message on standard error, then abort):
+  // a record written outside a transaction when the same action already
+  // wrote one outside a transaction, and a transaction still open when the
+  // door waits for a key. Process-wide, over every open data file.
+  static void SetActionChecks(bool on);
+  static bool ActionChecks();
+  // The door calls this at every wait for a key: the action before it must
+  // be committed; what comes after is the next action.
+  static void KeyWaitCheckpoint();
+
   // Read-modify-write of a single number field.
   double GetNumber(int n, int offset) const;
   void SetNumber(int n, int offset, double value);

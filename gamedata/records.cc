@@ -157,8 +157,12 @@ PlanetRecord DecodePlanet(const Record& r) {
 }
 
 void EncodePlanet(const PlanetRecord& p, Record& r) {
-  using namespace planet_field;
   SetText(r, p.Name);
+  EncodePlanetNumbers(p, r);
+}
+
+void EncodePlanetNumbers(const PlanetRecord& p, Record& r) {
+  using namespace planet_field;
   SetNumber(r, kUpdateDay, p.UpdateDay);
   for (int c = 0; c < 3; ++c) {
     SetNumber(r, Production(c), p.Production[c]);

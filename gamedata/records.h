@@ -99,5 +99,8 @@ struct PlanetRecord {
 };
 PlanetRecord DecodePlanet(const Record& r);
 void EncodePlanet(const PlanetRecord& p, Record& r);
+// Every field but the name, whose stored bytes stay as they are (a planet
+// changed in play keeps its name bytes past the name's length).
+void EncodePlanetNumbers(const PlanetRecord& p, Record& r);
 
 }  // namespace kt

@@ -52,4 +52,15 @@ double NumericValue(std::string_view text) {
   return value + 0.0;  // no negative zero
 }
 
+std::optional<double> NumberAnswer(std::string_view text) {
+  std::string kept;
+  for (char c : text)
+    if (!Ignored(c)) kept += c;
+  size_t i = 0;
+  if (i < kept.size() && (kept[i] == '-' || kept[i] == '+')) ++i;
+  if (i < kept.size() && kept[i] == '.') ++i;
+  if (i >= kept.size() || !Digit(kept[i])) return std::nullopt;
+  return NumericValue(text);
+}
+
 }  // namespace kt

@@ -7,10 +7,16 @@
 // "1 2" is 12). Too large a value comes back as an infinity of its sign,
 // which every range check refuses.
 
+#include <optional>
 #include <string_view>
 
 namespace kt {
 
 double NumericValue(std::string_view text);
+
+// The value of a typed answer that starts like a number (past the blanks
+// NumericValue ignores: an optional sign, an optional point, then a digit);
+// nullopt for any other answer, which the question takes as no answer.
+std::optional<double> NumberAnswer(std::string_view text);
 
 }  // namespace kt

@@ -13,6 +13,7 @@ if(TARGET door)
     game_combat_attack_test.cc
     game_combat_encounter_test.cc
     game_combat_fighters_test.cc
+    game_combat_hangup_test.cc
     game_combat_missiles_test.cc
     game_commerce_earth_test.cc
     game_commerce_ownership_test.cc

@@ -99,6 +99,51 @@ TEST_F(CombatCallTest, TheVictimsNextCallNamesTheKillerAndGivesAFreshShip) {
   EXPECT_EQ(1000, fresh.Shields);
 }
 
+// A caller who hangs up at a more-prompt in the middle of a mine field finds
+// it exploded at his next call, as the newspaper says.
+TEST_F(CombatCallTest, HangingUpInAMineFieldLeavesItExploded) {
+  Register("Ann", "Lee", "Nova Star");
+  ChangePlayer(2, [](PlayerRecord& p) {
+    p.Sector = 50;
+    p.Shields = 30000;
+  });
+  int mined = 0;
+  {
+    DataFile f = OpenDataFile();
+    ConfigRecord c = LoadConfig(f, Program::kGame);
+    for (double w : DecodeSector(f.ReadRecord(c.SectorRecord(50))).Warps)
+      if (mined == 0 && w != 0) mined = static_cast<int>(w);
+    ASSERT_NE(0, mined);
+    Record r = f.ReadRecord(c.SectorRecord(mined));
+    SectorRecord s = DecodeSector(r);
+    s.Mines = 30;
+    s.Fighters = 0;
+    EncodeSector(s, r);
+    f.WriteRecord(c.SectorRecord(mined), r);
+  }
+  testing::WriteLocalDropFile("Ann", "Lee");
+  {
+    PtyProcess kt(Kt(), dir_.path().string());
+    ASSERT_TRUE(kt.Expect("Main Command (?=Help)? ", kTimeout));
+    kt.Send("M\r");
+    ASSERT_TRUE(kt.Expect("Move to which sector? ", kTimeout));
+    kt.Send(std::to_string(mined) + "\r");
+    ASSERT_TRUE(kt.Expect("** Sector is Mined!! **", kTimeout)) << kt.Output();
+    ASSERT_TRUE(kt.Expect("[ENTER] for more", kTimeout)) << kt.Output();
+    EXPECT_NE(-1, kt.HangUp(kTimeout));
+    EXPECT_EQ(std::string::npos, kt.Output().find("There are 1 mines here!"));
+  }
+  DataFile f = OpenDataFile();
+  ConfigRecord c = LoadConfig(f, Program::kGame);
+  EXPECT_EQ(0, DecodeSector(f.ReadRecord(c.SectorRecord(mined))).Mines);
+  const PlayerRecord p = DecodePlayer(f.ReadRecord(2));
+  EXPECT_EQ(mined, p.Sector);
+  EXPECT_LT(p.Shields, 30000);
+  EXPECT_NE(dir_.Slurp("ktmesg.dat").find("Shields reduced to " + std::to_string(static_cast<long>(p.Shields)) +
+                                           " units!"),
+            std::string::npos);
+}
+
 TEST_F(CombatCallTest, HostileFightersHoldTheCallerInTheEncounterMenu) {
   Register("Ann", "Lee", "Nova Star");
   ChangePlayer(2, [](PlayerRecord& p) {

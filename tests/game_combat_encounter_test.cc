@@ -97,6 +97,16 @@ TEST_F(EncounterTest, TheMenuFindsTheAnswerAnywhereInItsLetters) {
   EXPECT_EQ(50, Here().Fighters);
 }
 
+// Leaving the Team menu with 1 goes back to the encounter menu, never past
+// the fighters into the sector.
+TEST_F(EncounterTest, TheTeamMenuLeadsBackToTheEncounter) {
+  Guard(100, kOwner);
+  Enter("T\r1\r");
+  ExpectInOrder(out_, {"Option? ", "Team Command? ", "Option? "});
+  EXPECT_EQ(100, Here().Fighters);
+  EXPECT_EQ(100, Me().Fighters);
+}
+
 TEST_F(EncounterTest, LayingMinesAndQuitting) {
   Guard(50, -1);
   EXPECT_EQ(Next::kArrive, Enter("D\r2\r"));
@@ -221,6 +231,56 @@ TEST_F(EncounterTest, ABattleLostWithTheShieldsDestroysTheShip) {
   ExpectConsistent();
 }
 
+// A caller who is gone at the first more-prompt of a battle's or a counter-
+// attack's report finds it fought: the fighters, the shields and a death
+// stand.
+TEST_F(EncounterTest, ABattleIsFoughtBeforeItIsTold) {
+  struct Case {
+    const char* name;
+    double fighters, shields;
+    std::vector<double> draws;
+    std::function<void(Game&)> step;
+    double my_fighters, enemy, killed_by;
+  };
+  // Every exchange lost (after the escape draw of a retreat), then every
+  // blow on the shields lands.
+  std::vector<double> lost(10, 0.9);
+  lost.push_back(0.1);
+  std::vector<double> caught(11, 0.9);
+  caught.push_back(0.1);
+  const Case cases[] = {
+      {"battle lost", 10, 5, lost, [](Game& g) { Battle(g, 10); }, 0, 50, kMe},
+      {"battle won", 10, 0, {0.1}, [](Game& g) { Battle(g, 10); }, 10, 0, 0},  // too few for the radio
+      {"counter-attack lost", 10, 20, caught, [](Game& g) { Retreat(g); }, 0, 50, kMe},
+      {"counter-attack won", 100, 0, {0.9, 0.1}, [](Game& g) { Retreat(g); }, 100, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Guard(50, kOwner);
+    Ship([&](PlayerRecord& p) {
+      p.Fighters = c.fighters;
+      p.Shields = c.shields;
+    });
+    Draws(std::initializer_list<double>{});
+    for (double d : c.draws) h_.random().Push(d);
+    h_.PlayAs(kMe);
+    end_ = h_.Run([&] {
+      h_.io().LineCount = 21;  // the report's second line brings the more-prompt
+      c.step(h_.game());
+    });
+    out_ = h_.Output();
+    EXPECT_EQ(EndReason::kInactivity, end_) << c.name << out_;
+    EXPECT_TRUE(Has(out_, "[ENTER] for more")) << c.name;
+    EXPECT_EQ(c.my_fighters, Me().Fighters) << c.name;
+    EXPECT_EQ(c.enemy, Here().Fighters) << c.name << out_;
+    EXPECT_EQ(c.killed_by, Me().KilledBy) << c.name;
+    if (c.killed_by != 0) {
+      EXPECT_EQ(0, Me().Shields) << c.name;
+      ExpectConsistent();
+    }
+  }
+}
+
 TEST_F(EncounterTest, AttackRefusalsGoBackToTheMenu) {
   Guard(100, kOwner);
   Enter("A\r101\r" "A\r0\r" "A\r1E30\r" "A\r-4\r" "A\rmany\r" "A\r99999999999\r");
@@ -287,6 +347,22 @@ TEST_F(EncounterTest, TheHeadquartersVictoryPaysOnce) {
   EXPECT_EQ(1005 + 1000000, Me().Credits);
 }
 
+TEST_F(EncounterTest, TheHeadquartersVictoryIsPaidBeforeItIsTold) {
+  Guard(10, -1, kHq);
+  Ship([](PlayerRecord& p) { p.Sector = kHq; });
+  h_.random().Push(0.1);
+  h_.PlayAs(kMe);
+  end_ = h_.Run([&] {
+    h_.io().LineCount = 21;  // the caller is gone at the first more-prompt of the report
+    Battle(h_.game(), 10);
+  });
+  EXPECT_EQ(EndReason::kInactivity, end_);
+  EXPECT_EQ(1005 + 1000000, Me().Credits);
+  EXPECT_EQ(kMe, Here(21).XannorGroup);
+  EXPECT_EQ(0, Here(kHq).Fighters);
+  EXPECT_TRUE(Has(h_.dir().Slurp("ktmesg.dat"), "Congratulations go to Star Lord who defeated the Xannor HQ!!!"));
+}
+
 TEST_F(EncounterTest, MercenariesSellOutForEnoughCredits) {
   Guard(50, -2);
   Draws({0.5, 0.5});  // no refusal; price 50 x (1 + 2 x 0.5) = 100
@@ -330,6 +406,40 @@ TEST_F(EncounterTest, BribeRefusalsAndInsults) {
     EXPECT_EQ(c.fighters_after, Me().Fighters) << c.answers << c.owner;
     EXPECT_EQ(c.sector_after, Here().Fighters) << c.answers << c.owner;
     EXPECT_EQ(c.credits_after, Me().Credits) << c.answers << c.owner;
+  }
+}
+
+
+// A ship without fighters is never in a battle, whoever starts it: it goes
+// back to the menu with the sector's fighters and its shields untouched.
+TEST_F(EncounterTest, ABattleWithoutFightersGoesBackToTheMenu) {
+  struct Case {
+    double owner;
+    std::string answers;
+    std::vector<double> draws;
+  };
+  const Case cases[] = {
+      {-2, "B\r1\r", {0.5, 0.5}},  // an insulting offer to the Mercenaries
+      {-2, "B\r", {0.01}},          // they refuse at once
+      {-1, "B\r", {}},              // the Xannor take no bribe and fight
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Guard(100, c.owner);
+    Ship([](PlayerRecord& p) {
+      p.Fighters = 0;
+      p.Shields = 500;
+    });
+    for (double d : c.draws) h_.random().Push(d);
+    Enter(c.answers);
+    EXPECT_FALSE(Has(out_, "You lost")) << c.answers << c.owner;
+    EXPECT_FALSE(Has(out_, "Fighters gone!")) << c.answers << c.owner;
+    EXPECT_FALSE(Has(out_, "You defeated all the fighters")) << c.answers << c.owner;
+    EXPECT_EQ(2u, testing::Occurrences(out_, "Option? ")) << c.answers << c.owner;
+    EXPECT_EQ(100, Here().Fighters) << c.answers << c.owner;
+    EXPECT_EQ(c.owner, Here().FighterOwner) << c.answers << c.owner;
+    EXPECT_EQ(500, Me().Shields) << c.answers << c.owner;
+    EXPECT_EQ(0, Me().KilledBy) << c.answers << c.owner;
   }
 }
 

@@ -183,6 +183,25 @@ TEST_F(MissileTest, ARobotCanBeShotDownAndAFlightWithoutCourseSelfDestructs) {
   EXPECT_EQ(498, Player(kMe).TurnsLeft);
 }
 
+// A flight with no course tells what the path finder tells the navigator,
+// then the flight's own end; the launch is spent.
+TEST_F(MissileTest, AFlightWithoutCourseShowsThePathFindersRefusal) {
+  struct Case {
+    bool robot;
+    std::string answers;
+    const char* end;
+  };
+  const Case cases[] = {{true, "13\r", " Sensor Robot self destructed!"}, {false, "13\r2\r", " Missile self destructed!"}};
+  for (const Case& c : cases) {
+    h_.game().Avoid[0] = 13;
+    Launch(c.robot, c.answers);
+    ExpectInOrder(out_, {"\r\n\r\n*** You can't get there without going someplace you dont want to!", c.end});
+  }
+  EXPECT_EQ(24, Player(kMe).SensorRobots);
+  EXPECT_EQ(38, Player(kMe).Missiles);
+  EXPECT_EQ(498, Player(kMe).TurnsLeft);
+}
+
 TEST_F(MissileTest, LaunchRefusalsSpendNothing) {
   struct Case {
     std::string answers;
@@ -262,6 +281,31 @@ TEST_F(MissileTest, AXannorGroupLeftAliveBringsTheirRevenge) {
   EXPECT_EQ(-1, Player(kMe).KilledBy);
   EXPECT_EQ(7500, h_.universe().Sector(10).Fighters);
   EXPECT_EQ(1u, testing::Occurrences(News(), "  -  The Xannor killed Star Lord"));
+  ExpectConsistent();
+}
+
+// A Xannor group that a ship's shot back leaves alive takes its revenge on
+// that ship, not on the player the ship shot at.
+TEST_F(MissileTest, TheXannorAvengeThemselvesOnWhoeverLeftTheirGroupAlive) {
+  Guard(10, 0, 0);
+  Guard(11, 10000, -1);
+  h_.universe().SetWarps(10, {11});
+  h_.universe().SetWarps(11, {9});  // the shot back flies 10 - 11 - 9
+  Change(kShip, [](PlayerRecord& p) {
+    p.Sector = 10;
+    p.Shields = 5000;
+    p.Missiles = 3;
+  });
+  Change(kMe, [](PlayerRecord& p) { p.Shields = 5000; });
+  h_.random().Push(0.5);
+  Launch(false, "10\r1\r");
+  ExpectInOrder(out_, {"Dark Star shot back with 2 missiles at you!",
+                       "Sector: 11 defended by The Xannor with 10000 fighters.",
+                       "The Missiles destroyed 5000 fighters!", "The Xannor have launched 4 missiles at sector 10!",
+                       "The missiles attacked Dark Star in 10 reducing"});
+  EXPECT_FALSE(Has(out_, "missiles at sector 9!"));
+  EXPECT_EQ(5000, Player(kMe).Shields);
+  EXPECT_EQ(5000, h_.universe().Sector(11).Fighters);
   ExpectConsistent();
 }
 

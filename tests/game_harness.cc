@@ -103,6 +103,12 @@ std::optional<EndReason> GameHarness::Run(const std::function<void()>& step) {
     sent += static_cast<size_t>(n);
   }
   pending_keys_.clear();
+  // The step's writes are checked as the game's own: every action all or
+  // nothing. The test's own setting up and looking are not.
+  struct ActionChecks {
+    explicit ActionChecks(bool on) { DataFile::SetActionChecks(on); }
+    ~ActionChecks() { DataFile::SetActionChecks(false); }
+  } checks(check_actions);
   try {
     step();
   } catch (const EndCall& end) {

@@ -9,16 +9,24 @@
 #include <unistd.h>
 
 #include <functional>
+#include <numeric>
+#include <system_error>
 #include <string>
 #include <vector>
 
 #include "game/commerce/earth_shop.h"
+#include "game/commerce/port_ownership.h"
+#include "game/keys.h"
 #include "game/commerce/port_trading.h"
 #include "game/combat/fighters_mines.h"
 #include "game/planets/landing.h"
 #include "game/teams/team_menu.h"
+#include "door/input.h"
+#include "door/output.h"
 #include "gamedata/data_file.h"
+#include "gamedata/fields.h"
 #include "tests/game_harness.h"
+#include "tests/universe_consistency.h"
 
 namespace kt {
 namespace {
@@ -212,6 +220,261 @@ TEST(KillTest, EveryActionIsWholeOrAbsentWhereverItIsKilled) {
       EXPECT_TRUE(known) << c.name << ", killed at write " << k;
     }
     EXPECT_TRUE(finished) << c.name;
+  }
+}
+
+// Port ownership and the team menu, killed or failing at every write:
+// afterwards the universe is consistent, and no credit or fighter was made
+// or lost on the way.
+constexpr int kMate = 4;
+
+// What must stay the same: all credits of players and treasuries, all
+// fighters of ships and sectors.
+std::vector<double> Held(GameHarness& h) {
+  double credits = 0, fighters = 0;
+  const ConfigRecord& c = h.universe().config();
+  for (int r = 2; r <= c.LastPlayerRec; ++r) {
+    PlayerRecord p = h.universe().Player(r);
+    credits += p.Credits;
+    fighters += p.Fighters;
+  }
+  for (int port = 1; port <= c.Ports(); ++port) credits += h.universe().Port(port).Treasury;
+  for (int sector = 1; sector <= c.Sectors(); ++sector) fighters += h.universe().Sector(sector).Fighters;
+  return {credits, fighters};
+}
+
+std::vector<double> Ownership(GameHarness& h) {
+  std::vector<double> v;
+  for (int r : {kPlayer, kOwner}) {
+    PlayerRecord p = h.universe().Player(r);
+    v.insert(v.end(), {p.Credits, p.PortsOwned});
+  }
+  for (int port = 1; port <= 4; ++port) {
+    PortRecord p = h.universe().Port(port);
+    v.insert(v.end(), {p.Owner, p.Treasury});
+  }
+  return v;
+}
+
+std::vector<double> Membership(GameHarness& h) {
+  std::vector<double> v;
+  for (int r : {kPlayer, kOwner, kMate}) {
+    PlayerRecord p = h.universe().Player(r);
+    v.insert(v.end(), {p.Team, p.Fighters});
+  }
+  TeamRecord t = h.universe().Team(1);
+  v.insert(v.end(), t.Members.begin(), t.Members.end());
+  v.push_back(t.Captain);
+  v.push_back(h.universe().Sector(kOpenSector).Fighters);
+  return v;
+}
+
+// A port of player kOwner in its own sector, with `treasury` waiting.
+void OwnersPort(GameHarness& h, int port, int sector, double treasury) {
+  h.universe().AddPort(port, sector, "Port " + std::to_string(port), 1);
+  PortRecord p = h.universe().Port(port);
+  p.Owner = kOwner;
+  p.Treasury = treasury;
+  h.universe().PutPort(port, p);
+  PlayerRecord owner = h.universe().Player(kOwner);
+  owner.PortsOwned += 1;
+  h.universe().PutPlayer(kOwner, owner);
+}
+
+// Team 1 of the given members, the first its captain, password ABCD.
+void TeamOf(GameHarness& h, std::vector<int> members) {
+  TeamRecord t;
+  t.Name = "Red Giants";
+  t.NameLength = 10;
+  t.Captain = members[0];
+  t.Password = "ABCD";
+  for (size_t i = 0; i < members.size(); ++i) {
+    t.Members[i] = members[i];
+    PlayerRecord p = h.universe().Player(members[i]);
+    p.Team = 1;
+    h.universe().PutPlayer(members[i], p);
+  }
+  h.universe().PutTeam(1, t);
+}
+
+void ThreePlayers(GameHarness& h, int sector) {
+  h.universe().AddPlayer(kPlayer, "Star Lord", sector);
+  h.universe().AddPlayer(kOwner, "Port Baron", 7);
+  h.universe().AddPlayer(kMate, "Red Dwarf", 8);
+}
+
+const KillCase kOwnershipAndTeamCases[] = {
+    {"buying another player's port",
+     [](GameHarness& h) {
+       ThreePlayers(h, kPortSector);
+       OwnersPort(h, kPort, kPortSector, 3000);
+       h.TypeAnswers("Y\r");
+     },
+     [](Game& g) { BuyPort(g); }, Ownership},
+    {"collecting the treasuries",
+     [](GameHarness& h) {
+       ThreePlayers(h, kOpenSector);
+       OwnersPort(h, 2, 3, 1000);
+       OwnersPort(h, 3, 4, 2000);
+       OwnersPort(h, 4, 5, 4000);
+       h.PlayAs(kOwner);
+     },
+     [](Game& g) { PortTreasuries(g, true); }, Ownership},
+    {"joining a team",
+     [](GameHarness& h) {
+       ThreePlayers(h, kOpenSector);
+       TeamOf(h, {kOwner, kMate});
+       h.TypeAnswers("3\r1\rABCD\r1\r");
+     },
+     [](Game& g) { TeamMenu(g); }, Membership},
+    {"quitting a team",
+     [](GameHarness& h) {
+       ThreePlayers(h, kOpenSector);
+       TeamOf(h, {kOwner, kPlayer, kMate});
+       h.TypeAnswers("4\rY\r1\r");
+     },
+     [](Game& g) { TeamMenu(g); }, Membership},
+    {"quitting as the last member",
+     [](GameHarness& h) {
+       ThreePlayers(h, kOpenSector);
+       TeamOf(h, {kPlayer});
+       h.TypeAnswers("4\rY\r1\r");
+     },
+     [](Game& g) { TeamMenu(g); }, Membership},
+    {"banishing a member",
+     [](GameHarness& h) {
+       ThreePlayers(h, kOpenSector);
+       TeamOf(h, {kPlayer, kOwner, kMate});
+       h.TypeAnswers("7\rN\rY\r1\r");
+     },
+     [](Game& g) { TeamMenu(g); }, Membership},
+    {"transferring fighters to the defense force",
+     [](GameHarness& h) {
+       ThreePlayers(h, kOpenSector);
+       TeamOf(h, {kPlayer, kMate});
+       SectorRecord s = h.universe().Sector(kOpenSector);
+       s.Fighters = 500;
+       s.FighterOwner = kMate;
+       h.universe().PutSector(kOpenSector, s);
+       PlayerRecord p = h.universe().Player(kPlayer);
+       p.Fighters = 300;
+       h.universe().PutPlayer(kPlayer, p);
+       h.TypeAnswers("6\r300\r1\r");
+     },
+     [](Game& g) { TeamMenu(g); }, Membership},
+};
+
+enum class Fault { kKill, kLastingError };
+
+// Runs the case in a child stopped at its k-th write (killed there, or
+// every write from there on failing as a broken disk does); true when the
+// action finished before. `seen` is the case's snapshot, `held` the totals,
+// `faults` the inconsistencies, all read from the data file opened anew.
+bool RunFaultedAtWrite(const KillCase& c, Fault fault, int k, std::vector<double>& seen, std::vector<double>& held,
+                       std::vector<std::string>& faults, int& records) {
+  GameHarness h;
+  c.setup(h);
+  if (h.game().PlayerRec == 0) h.PlayAs(kPlayer);
+  pid_t child = fork();
+  if (child == 0) {
+    int writes = 0;
+    DataFile::SetBeforeWriteHook([&] {
+      if (++writes < k || k == 0) return;
+      if (fault == Fault::kKill) raise(SIGKILL);
+      throw std::system_error(EIO, std::generic_category(), "write");
+    });
+    try {
+      h.Run([&] { c.action(h.game()); });
+    } catch (const std::system_error&) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  h.universe().file().Close();
+  h.universe().file().Open();
+  seen = c.snapshot(h);
+  held = Held(h);
+  faults = testing::UniverseInconsistencies(h.universe().file(), h.universe().config());
+  records = h.universe().file().RecordCount();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(KillTest, PortsAndTeamsStayWholeWhereverTheActionIsKilledOrItsWritesFail) {
+  for (const KillCase& c : kOwnershipAndTeamCases) {
+    for (Fault fault : {Fault::kKill, Fault::kLastingError}) {
+      const char* how = fault == Fault::kKill ? "killed" : "failing";
+      std::vector<double> before, held_before;
+      int records_before = 0;
+      {
+        GameHarness h;
+        c.setup(h);
+        before = c.snapshot(h);
+        held_before = Held(h);
+        records_before = h.universe().file().RecordCount();
+        ASSERT_EQ(std::vector<std::string>{}, testing::UniverseInconsistencies(h.universe().file(), h.universe().config()))
+            << c.name;
+      }
+      std::vector<double> after, held;
+      std::vector<std::string> faults;
+      int records = 0;
+      ASSERT_TRUE(RunFaultedAtWrite(c, fault, 0, after, held, faults, records)) << c.name;
+      ASSERT_NE(before, after) << c.name;
+      bool finished = false;
+      for (int k = 1; !finished && k < 100; ++k) {
+        std::vector<double> seen;
+        finished = RunFaultedAtWrite(c, fault, k, seen, held, faults, records);
+        SCOPED_TRACE(std::string(c.name) + ", " + how + " at write " + std::to_string(k));
+        EXPECT_TRUE(seen == before || seen == after);
+        EXPECT_EQ(held_before, held);
+        EXPECT_EQ(std::vector<std::string>{}, faults);
+        EXPECT_EQ(records_before, records);
+      }
+      EXPECT_TRUE(finished) << c.name << ", " << how;
+    }
+  }
+}
+
+// Every way the door waits for a key stops the game (in the tests) while
+// an action's transaction is still open.
+TEST(ActionCheckTest, EveryWaitForAKeyInsideATransactionStopsTheGame) {
+  struct Case {
+    const char* name;
+    std::function<void(Session&)> wait;
+  };
+  const Case cases[] = {
+      {"a question", [](Session& io) { AskYesNo(io, "Sure? "); }},
+      {"a pause", [](Session& io) { Pause(io, 2); }},
+      {"a single key", [](Session& io) { ReadOneKey(io); }},
+      {"a more-prompt",
+       [](Session& io) {
+         for (int i = 0; i < 30; ++i) PrintLine(io, "line");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameHarness h;
+    h.universe().AddPlayer(kPlayer, "Star Lord", 1);
+    h.PlayAs(kPlayer);
+    h.Type("Y\r\r\r");
+    EXPECT_DEATH(h.Run([&] {
+      DataFile::SetActionChecks(true);
+      RecordTransaction t(h.game().data());
+      SetPlayerField(h.game(), player_field::kCredits, 1);
+      c.wait(h.io());
+      t.Commit();
+    }),
+                 "a transaction is still open while the door waits for a key");
+    // Committed first, the same wait is fine.
+    h.Run([&] {
+      DataFile::SetActionChecks(true);
+      RecordTransaction t(h.game().data());
+      SetPlayerField(h.game(), player_field::kCredits, 1);
+      t.Commit();
+      c.wait(h.io());
+    });
+    DataFile::SetActionChecks(false);
   }
 }
 

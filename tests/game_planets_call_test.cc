@@ -68,7 +68,7 @@ TEST_F(PlanetCallTest, BuyLandStoreTakeAndMove) {
                    {"Main Command (?=Help)? ", "L\r"},
                    {"Planet command (?=help) [A] ?", "T\r"},
                    {"-=>", "C\r"},
-                   {" Ore: 3", ""},
+                   {" Ore: 4", ""},  // production 1 shown, 5 stored
                    {"Cargo transferred and productivity increased!", ""},
                    {"Planet command (?=help) [A] ?", "1\r"},
                    {"How much [", "5\r"},

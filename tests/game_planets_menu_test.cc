@@ -11,6 +11,7 @@
 #include "game/planets/landing.h"
 #include "game/planets/planet.h"
 #include "gamedata/text_file.h"
+#include "tests/game_harness.h"
 #include "tests/planet_fixture.h"
 
 namespace kt {
@@ -23,6 +24,42 @@ using testing::kLastPlanet;
 using testing::kPilot;
 using testing::kRival;
 using testing::Occurrences;
+
+// Writing a planet stores its number fields byte for byte and keeps the
+// name bytes past its length and the bytes of no field as they were.
+TEST(PlanetRecordTest, WritingAPlanetKeepsEveryByteItDoesNotChange) {
+  testing::GameHarness h;
+  const int rec = h.universe().config().PlanetRecord(2);
+  PlanetRecord p;
+  p.Name = "Terranova";
+  p.NameLength = 5;  // renamed Terra over a longer name
+  p.UpdateDay = 300;
+  p.Production = {10, 20, 30};
+  p.Stock = {100, 200, 300};
+  p.Owner = 2;
+  p.GroundForces = 7;
+  p.Fighters = 9;
+  Record before;
+  for (size_t i = 0; i < before.bytes.size(); ++i) before.bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+  EncodePlanet(p, before);
+  h.universe().file().WriteRecord(rec, before);
+
+  PlanetRecord changed = DecodePlanet(before);
+  EXPECT_EQ("Terra", changed.Name);
+  changed.Production[0] = 1;
+  changed.Bank = 5;
+  WritePlanet(h.game(), rec, changed);
+
+  Record expected = before;
+  const uint8_t one[4] = {0x00, 0x00, 0x00, 0x81};   // 1 as a single
+  const uint8_t five[4] = {0x00, 0x00, 0x20, 0x83};  // 5 as a single
+  for (size_t i = 0; i < 4; ++i) {
+    expected.bytes[45 + i] = one[i];
+    expected.bytes[117 + i] = five[i];
+  }
+  const Record after = h.universe().file().ReadRecord(rec);
+  for (size_t i = 0; i < after.bytes.size(); ++i) EXPECT_EQ(expected.bytes[i], after.bytes[i]) << "byte " << i;
+}
 
 constexpr char kMenuPrompt[] = "Planet command (?=help) [A] ?";
 
@@ -248,6 +285,24 @@ TEST_F(PlanetMenuTest, CargoRaisesProductionAndTheReportAddsUp) {
   ExpectInOrder(out, {"Transferring cargo increased productivity by: Nothing",
                       "To increase productivity, transfer cargo to the planet until the amount",
                       "stored in the wharehouses is 10 times or more the daily production.", "Cargo transferred!"});
+}
+
+// A minute of growth leaves productions a little above whole numbers: the
+// transfer tells every rise it stores, as the display will show it, and
+// raises nothing that was not transferred.
+TEST_F(PlanetMenuTest, TheTransferTellsEveryRiseItStores) {
+  ChangePlanet(2, [](PlanetRecord& p) { p.UpdateMinute = 719; });
+  ChangePlayer(kPilot, [](PlayerRecord& p) { p.Cargo = {10, 0, 0}; });
+  std::string out = Menu("T\rC\r");
+  ExpectInOrder(out, {"Transferring cargo increased productivity by: ", " Ore: 2",
+                      "Cargo transferred and productivity increased!"});
+  EXPECT_FALSE(Has(out, " Organics:"));
+  EXPECT_FALSE(Has(out, " Equipment:"));
+  EXPECT_FALSE(Has(out, " Fighters:"));
+  PlanetRecord p = PlanetAt(2);
+  EXPECT_EQ(3, p.Production[0]);
+  EXPECT_LT(p.Production[1], 2);
+  EXPECT_LT(p.Production[2], 2);
 }
 
 TEST_F(PlanetMenuTest, TheIncreaseReportShowsTheWholeRise) {

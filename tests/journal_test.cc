@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "gamedata/data_file.h"
 #include "gamedata/fields.h"
 #include "tests/temp_dir.h"
@@ -152,6 +154,78 @@ TEST(JournalTest, AnIncompleteOrDamagedJournalIsDropped) {
   EXPECT_EQ((std::vector<double>{1, 1, 1, 1, 1, 1}), Values());
   dir.Write("ktdata.jnl", journal);
   EXPECT_EQ((std::vector<double>{1, 2, 1, 2, 2, 1}), Values());
+}
+
+// The tests' checks that an action (from one wait for a key to the next)
+// writes its records in one transaction, committed before the next wait.
+TEST(ActionCheckTest, WritesOutsideATransactionAndWaitsInsideOneAreFaults) {
+  struct Case {
+    const char* name;
+    std::function<void(DataFile&)> action;
+    const char* fault;  // nullptr: no fault
+  };
+  auto wait = [](DataFile&) { DataFile::KeyWaitCheckpoint(); };
+  auto write = [](int n) { return [n](DataFile& f) { f.SetNumber(n, kField, 7); }; };
+  auto then = [](std::vector<std::function<void(DataFile&)>> steps) {
+    return [steps](DataFile& f) {
+      for (const auto& step : steps) step(f);
+    };
+  };
+  const Case cases[] = {
+      {"one write", write(2), nullptr},
+      {"one write in each of two actions", then({write(2), wait, write(3)}), nullptr},
+      {"a transaction of three records", [](DataFile& f) { Action(f); }, nullptr},
+      {"a transaction, then one write", then({[](DataFile& f) { Action(f); }, write(6)}), nullptr},
+      {"an abandoned transaction, then a wait",
+       [&](DataFile& f) {
+         { RecordTransaction t(f); f.SetNumber(2, kField, 9); }
+         wait(f);
+       },
+       nullptr},
+      {"two records", then({write(2), write(3)}), "record 3 written outside a transaction after record 2"},
+      {"one record twice", then({write(4), write(4)}), "record 4 written outside a transaction after record 4"},
+      {"a wait inside a transaction",
+       [&](DataFile& f) {
+         RecordTransaction t(f);
+         f.SetNumber(2, kField, 9);
+         wait(f);
+         t.Commit();
+       },
+       "a transaction is still open while the door waits for a key"},
+      {"a wait inside a transaction of another open data file",
+       [&](DataFile&) {
+         DataFile other = OpenDataFile();
+         RecordTransaction t(other);
+         DataFile::KeyWaitCheckpoint();
+       },
+       "a transaction is still open"},
+  };
+  ScopedTempDir dir;
+  MakeFile(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataFile f = OpenDataFile();
+    if (c.fault) {
+      EXPECT_DEATH(
+          {
+            DataFile::SetActionChecks(true);
+            c.action(f);
+          },
+          c.fault);
+    } else {
+      DataFile::SetActionChecks(true);
+      c.action(f);
+      DataFile::KeyWaitCheckpoint();
+      DataFile::SetActionChecks(false);
+    }
+  }
+  // Off, as in every program the tests do not start: nothing is checked.
+  DataFile f = OpenDataFile();
+  RecordTransaction t(f);
+  DataFile::KeyWaitCheckpoint();
+  t.Commit();
+  f.SetNumber(2, kField, 1);
+  f.SetNumber(3, kField, 1);
 }
 
 }  // namespace

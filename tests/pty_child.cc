@@ -88,6 +88,7 @@ ChildProcess::ChildProcess(LineKindForTest kind, const std::vector<std::string>&
     }
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::signal(SIGPIPE, SIG_DFL);
+    ::setenv("KT_CHECK_ACTIONS", "1", 1);  // every action of the game all or nothing, checked
     ::execv(args[0], args.data());
     ::_exit(127);
   }

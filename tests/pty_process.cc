@@ -23,6 +23,7 @@ PtyProcess::PtyProcess(const std::vector<std::string>& argv, const std::string& 
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     ::setenv("TERM", "xterm", 1);
+    ::setenv("KT_CHECK_ACTIONS", "1", 1);  // every action of the game all or nothing, checked
     ::execvp(args[0], args.data());
     ::_exit(127);
   }
@@ -77,6 +78,21 @@ int PtyProcess::Wait(int timeout_ms) {
       status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       return status_;
     }
+  }
+  return -1;
+}
+
+int PtyProcess::HangUp(int timeout_ms) {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return status_;
+    }
+    ::usleep(20000);
   }
   return -1;
 }

@@ -21,6 +21,9 @@ class PtyProcess {
   bool Expect(const std::string& text, int timeout_ms = kPatienceMs);
   // Waits for the process to end; its exit status, or -1 after the timeout.
   int Wait(int timeout_ms = kPatienceMs);
+  // The caller hangs up: the terminal goes away (its programs get SIGHUP).
+  // Waits for the process to end; its exit status, or -1 after the timeout.
+  int HangUp(int timeout_ms = kPatienceMs);
   // Everything output so far.
   const std::string& Output() const { return output_; }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace kt {
 namespace {
@@ -30,6 +31,22 @@ TEST(NumericValue, TooLargeAnExponentIsInfiniteAndFailsEveryRange) {
   EXPECT_EQ(HUGE_VAL, NumericValue("1E999"));
   EXPECT_EQ(-HUGE_VAL, NumericValue("-9D9999"));
   EXPECT_EQ(0, NumericValue("1E-999"));
+}
+
+// An answer counts as a number only when it starts like one; anything else
+// is no answer at all (where NumericValue would read 0).
+TEST(NumberAnswer, OnlyAnAnswerThatStartsLikeANumberHasAValue) {
+  const struct {
+    const char* text;
+    std::optional<double> value;
+  } kCases[] = {
+      {"", std::nullopt},  {"   ", std::nullopt}, {"abc", std::nullopt}, {"-", std::nullopt},
+      {"+.", std::nullopt}, {".x", std::nullopt}, {"E5", std::nullopt},  {"--3", std::nullopt},
+      {"0", 0},            {"  12", 12},         {"\t7", 7},             {"- 5", -5},
+      {"+ 5", 5},          {"+.5", 0.5},         {".5", 0.5},           {"12abc", 12},
+      {"1E3", 1000},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(c.value, NumberAnswer(c.text)) << '"' << c.text << '"';
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "game/combat/answers.h"
 
-#include <cctype>
 #include <cmath>
 
 #include "gamedata/typed_number.h"
@@ -10,13 +9,8 @@
 namespace kt {
 
 std::optional<double> AmountAnswer(const std::string& answer) {
-  size_t i = answer.find_first_not_of(' ');
-  if (i == std::string::npos) return std::nullopt;
-  if (answer[i] == '+' || answer[i] == '-') ++i;
-  if (i < answer.size() && answer[i] == '.') ++i;
-  if (i >= answer.size() || !std::isdigit(static_cast<unsigned char>(answer[i]))) return std::nullopt;
-  const double value = NumericValue(answer);
-  if (!std::isfinite(value) || value < 0 || value > kLargestAnswer) return std::nullopt;
+  const std::optional<double> value = NumberAnswer(answer);
+  if (!value || !std::isfinite(*value) || *value < 0 || *value > kLargestAnswer) return std::nullopt;
   return value;
 }
 

@@ -8,6 +8,7 @@
 #include "game/call.h"
 #include "game/combat/answers.h"
 #include "game/game.h"
+#include "game/held_report.h"
 #include "game/play/sector_display.h"
 #include "gamedata/fields.h"
 #include "gamedata/text.h"
@@ -24,23 +25,29 @@ std::string KillerName(Game& g, int killer) {
 }
 
 ShipDeath ShipDestroyed(Game& g, int victim, int killer) {
+  HeldReport report;
+  ShipDeath death = ShipDestroyed(g, victim, killer, report);
+  report.Tell(g.io);
+  return death;
+}
+
+ShipDeath ShipDestroyed(Game& g, int victim, int killer, HeldReport& report) {
   if (victim >= 0 && static_cast<size_t>(victim) < g.PlayerSector.size())
     g.PlayerSector[static_cast<size_t>(victim)] = 0;
   ShipDeath death = RecordShipDeath(g.data(), g.config(), victim, killer);
   if (death.PortsToKiller && death.Ports > 0 && killer == g.PlayerRec) {
-    SendLine(g.io, "The titles to" + NumberText(death.Ports) + " ports of " + death.VictimName + " are now yours!");
+    report.Send("The titles to" + NumberText(death.Ports) + " ports of " + death.VictimName + " are now yours!");
   }
-  if (victim == killer) AppendNews("  -  " + death.VictimName + " was killed!");
-  else AppendNews("  -  " + KillerName(g, killer) + " killed " + death.VictimName);
+  if (victim == killer) report.News("  -  " + death.VictimName + " was killed!");
+  else report.News("  -  " + KillerName(g, killer) + " killed " + death.VictimName);
   if (killer == g.PlayerRec || victim == g.PlayerRec) LoadPlayer(g);
   return death;
 }
 
-void Salvage(Game& g, int victim, const ShipDeath& death) {
+void Salvage(Game& g, int victim, const ShipDeath& death, HeldReport& out) {
   Session& io = g.io;
   if (!IsPlayerRecord(g.config(), g.PlayerRec)) return;
-  PrintBlank(io);
-  SendLine(io, "You destroyed the ship and salvaged the following:");
+  out.Blank().Send("You destroyed the ship and salvaged the following:");
   const PlayerRecord wreck = DecodePlayer(g.data().ReadRecord(victim));
   Random& rnd = io.random;
   double holds = std::floor(std::max(0.0, wreck.Holds) * rnd.Next());
@@ -53,17 +60,17 @@ void Salvage(Game& g, int victim, const ShipDeath& death) {
   bool any = false;
   if (credits != 0) {
     me.Credits += credits;
-    SendLine(io, "Credits:" + NumberText(credits));
+    out.Send("Credits:" + NumberText(credits));
     any = true;
   }
   if (robots != 0) {
     me.SensorRobots += robots;
-    SendLine(io, "Sensor robots:" + NumberText(robots));
+    out.Send("Sensor robots:" + NumberText(robots));
     any = true;
   }
   if (missiles != 0) {
     me.Missiles += missiles;
-    SendLine(io, "Cruise Missiles:" + NumberText(missiles));
+    out.Send("Cruise Missiles:" + NumberText(missiles));
     any = true;
   }
   if (me.Holds + holds > g.config().MaxHolds) holds = g.config().MaxHolds - me.Holds;
@@ -98,22 +105,24 @@ void Salvage(Game& g, int victim, const ShipDeath& death) {
   }
   EncodePlayer(me, rec);
   g.data().WriteRecord(g.PlayerRec, rec);
-  if (empty != 0) SendLine(io, NumberText(empty) + " empty" + " holds ");
+  if (empty != 0) out.Send(NumberText(empty) + " empty" + " holds ");
   const char* with[3] = {"with ore", "with organics", "with equipment"};
   for (size_t c = 0; c < 3; ++c)
-    if (cargo[c] != 0) SendLine(io, NumberText(cargo[c]) + " holds " + with[c]);
+    if (cargo[c] != 0) out.Send(NumberText(cargo[c]) + " holds " + with[c]);
   any = any || empty != 0 || cargo[0] != 0 || cargo[1] != 0 || cargo[2] != 0;
-  if (!any) SendLine(io, "NOTHING!");
+  if (!any) out.Send("NOTHING!");
   LoadPlayer(g);
 }
 
 void OwnShipDestroyed(Game& g, int killer) {
   Session& io = g.io;
-  io.Fore = 3;
-  Alert(io, "Your ship has been destroyed!");
-  PlayTune(io, 3);
   if (killer == 0) killer = g.PlayerRec;
-  if (g.data().GetNumber(g.PlayerRec, player_field::kKilledBy) == 0) ShipDestroyed(g, g.PlayerRec, killer);
+  // The death is recorded before the warning, which may wait for a key.
+  HeldReport report;
+  if (g.data().GetNumber(g.PlayerRec, player_field::kKilledBy) == 0) ShipDestroyed(g, g.PlayerRec, killer, report);
+  io.Fore = 3;
+  report.Alert("Your ship has been destroyed!").Tune(3);
+  report.Tell(io);
   LeaveGame(g);
 }
 

@@ -16,6 +16,7 @@
 #include "game/commerce/earth_shop.h"
 #include "game/commerce/port_trading.h"
 #include "game/game.h"
+#include "game/held_report.h"
 #include "game/main_loop.h"
 #include "game/play/sector_display.h"
 #include "game/teams/radio.h"
@@ -65,14 +66,12 @@ int RetreatTarget(Game& g) {
 
 enum class Escape { kEscaped, kCaught, kCounterAttack };
 
-Escape EscapeDecision(Game& g) {
+Escape EscapeDecision(Game& g, double enemy, HeldReport& out) {
   Session& io = g.io;
-  const double enemy = ReadSector(g).Fighters;
   const bool cloaked = g.CloakBonus > 0;
   if (g.Ship.Fighters < 1 && g.Ship.Shields < 1 && enemy > 0) {
     if (cloaked && io.random.Next() > 0.33) return Escape::kEscaped;
-    io.Fore = 1;
-    PrintLine(io, "You didn't escape!");
+    out.Fore(1).Line("You didn't escape!");
     return Escape::kCaught;
   }
   if (!(io.random.Next() > 0.66 && enemy > 0)) return Escape::kEscaped;
@@ -80,12 +79,12 @@ Escape EscapeDecision(Game& g) {
   return Escape::kCounterAttack;
 }
 
-// The enemy's attack on a retreating ship; true when the defenders are gone.
-bool CounterAttack(Game& g) {
+// The enemy's attack on a retreating ship, on g.Ship's fighters and shields
+// and the sector's `enemy`; true when the defenders are gone.
+bool CounterAttack(Game& g, double& enemy, HeldReport& out) {
   Session& io = g.io;
-  PrintLine(io, "ENEMY COUNTER-ATTACK!");
-  PlayTune(io, 5);
-  double enemy = std::max(0.0, ReadSector(g).Fighters);
+  out.Line("ENEMY COUNTER-ATTACK!").Tune(5);
+  enemy = std::max(0.0, enemy);
   double mine = std::max(0.0, g.Ship.Fighters);
   double lost = 0, destroyed = 0;
   while (enemy - destroyed > 0 && mine - lost > 0) {
@@ -97,26 +96,14 @@ bool CounterAttack(Game& g) {
   destroyed = std::min(destroyed, enemy);
   mine -= lost;
   enemy -= destroyed;
-  {
-    RecordTransaction result(g.data());
-    WriteSectorFighters(g, enemy);
-    SetPlayerField(g, player_field::kFighters, mine);
-    result.Commit();
+  g.Ship.Fighters = mine;
+  out.Line("You lost" + NumberText(lost) + " fighters," + NumberText(mine) + " remain");
+  out.Line("Enemy lost" + NumberText(destroyed) + " fighters," + NumberText(enemy) + " remain");
+  if (mine < 1 && enemy > 0 && g.Ship.Shields > 0) {
+    out.Blank().Line("Enemy attacking your ship!").Tune(5);
+    FightersVsShields(io.random, enemy, g.Ship.Shields, out);
   }
-  PrintLine(io, "You lost" + NumberText(lost) + " fighters," + NumberText(mine) + " remain");
-  PrintLine(io, "Enemy lost" + NumberText(destroyed) + " fighters," + NumberText(enemy) + " remain");
-  double shields = g.Ship.Shields;
-  if (mine < 1 && enemy > 0 && shields > 0) {
-    PrintLineAfterBlank(io, "Enemy attacking your ship!");
-    PlayTune(io, 5);
-    FightersVsShields(io, enemy, shields);
-    RecordTransaction result(g.data());
-    WriteSectorFighters(g, enemy);
-    SetPlayerField(g, player_field::kShields, shields);
-    result.Commit();
-  }
-  PrintBlank(io);
-  LoadPlayer(g);
+  out.Blank();
   return enemy < 1;
 }
 
@@ -141,8 +128,22 @@ bool SurrenderRadio(Game& g, double owner) {
   return false;
 }
 
+std::string VictoryText(Game& g) {
+  return "Congratulations go to " + g.PlayerName + " who defeated the Xannor HQ!!!";
+}
+
+// The bonus and the victor's mark of a fallen Xannor headquarters, written
+// inside the battle's transaction.
+void RecordHeadquartersVictory(Game& g) {
+  AddCredits(g, 1000000);
+  if (kXannorVictorSector <= SectorCount(g))
+    g.data().SetNumber(g.config().SectorRecord(kXannorVictorSector), sector_field::kXannorGroup, g.PlayerRec);
+}
+
+// What the victor is told and the radio, once the victory is committed.
 void XannorHeadquartersVictory(Game& g) {
   Session& io = g.io;
+  for (int i = 0; i < 3; ++i) SendRadio(kEveryone, kEveryone, VictoryText(g));
   io.Fore = 7;
   ShowTextFile(io, "XannorHQ.TXT");
   PrintLine(io, "[PAUSE]");
@@ -150,20 +151,11 @@ void XannorHeadquartersVictory(Game& g) {
   LoadPlayer(g);
   PrintBlank(io);
   Alert(io, "Collect 1,000,000 credits bonus!");
-  // The bonus and the victor's mark are one action; nothing waits for a key
-  // in between.
-  RecordTransaction victory(g.data());
-  AddCredits(g, 1000000);
   for (int i = 0; i < 3; ++i) PlayTune(io, 2);
-  const std::string text = "Congratulations go to " + g.PlayerName + " who defeated the Xannor HQ!!!";
-  const std::string stars(79, '*');
-  AppendNews(stars);
-  AppendNews(text);
-  AppendNews(stars);
-  for (int i = 0; i < 3; ++i) SendRadio(kEveryone, kEveryone, text);
-  if (kXannorVictorSector <= SectorCount(g))
-    g.data().SetNumber(g.config().SectorRecord(kXannorVictorSector), sector_field::kXannorGroup, g.PlayerRec);
-  victory.Commit();
+}
+
+std::string BonusText(double bonus, double destroyed) {
+  return NumberText(bonus) + " turns bonus for destroying" + NumberText(destroyed) + " Xannor!!";
 }
 
 std::optional<Next> AttackFighters(Game& g) {
@@ -201,10 +193,8 @@ std::optional<Next> BribeFighters(Game& g) {
   const double enemy = sector.Fighters;
   if (sector.FighterOwner != kMercenaries) {
     Alert(io, "We don't accept no Bribes " + FirstName(g) + "!");
-    if (sector.FighterOwner == kXannor || (enemy > g.Ship.Fighters && io.random.Next() < 0.33)) {
-      if (g.Ship.Fighters < 1) return std::nullopt;
+    if (sector.FighterOwner == kXannor || (enemy > g.Ship.Fighters && io.random.Next() < 0.33))
       return Battle(g, g.Ship.Fighters);
-    }
     return Next::kArrive;
   }
   if (sector.Planet != 0) {
@@ -325,25 +315,47 @@ Next Retreat(Game& g) {
   PrintLine(io, "<Retreat>");
   LoadPlayer(g);
   const int target = RetreatTarget(g);
+  const double enemy_before = ReadSector(g).Fighters;
+  double enemy = enemy_before;
+  HeldReport out;
+  // The escape, every counter-attack and a death are decided first and
+  // written together; the caller is told once they are committed.
+  enum class End { kEscaped, kCaught, kWipedOut } end = End::kEscaped;
   for (;;) {
-    Escape escape = EscapeDecision(g);
-    if (escape == Escape::kCaught) OwnShipDestroyed(g);
+    const Escape escape = EscapeDecision(g, enemy, out);
+    if (escape == Escape::kCaught) {
+      end = End::kCaught;
+      break;
+    }
     if (escape == Escape::kEscaped) break;
-    if (CounterAttack(g)) {
-      PrintBlank(io);
-      io.Blink = 1;
-      PrintLine(io, "Defense force wiped out!");
-      return Next::kArrive;
+    if (CounterAttack(g, enemy, out)) {
+      out.Blank().Blink().Line("Defense force wiped out!");
+      end = End::kWipedOut;
+      break;
     }
     if (g.Ship.Fighters >= 1 || g.Ship.Shields >= 1) break;
   }
+  const int left = g.Sector;
+  {
+    RecordTransaction retreat(g.data());
+    if (enemy != enemy_before) WriteSectorFighters(g, enemy);
+    Record r = g.data().ReadRecord(g.PlayerRec);
+    SetNumber(r, player_field::kFighters, g.Ship.Fighters);
+    SetNumber(r, player_field::kShields, g.Ship.Shields);
+    if (end == End::kEscaped) {
+      SetNumber(r, player_field::kSector, target);
+      SetNumber(r, player_field::kPreviousSector, left);
+    }
+    g.data().WriteRecord(g.PlayerRec, r);
+    if (end == End::kCaught) ShipDestroyed(g, g.PlayerRec, g.PlayerRec, out);
+    retreat.Commit();
+  }
+  out.Tell(io);
+  LoadPlayer(g);
+  if (end == End::kCaught) OwnShipDestroyed(g);
+  if (end == End::kWipedOut) return Next::kArrive;
   PrintLine(io, "You escaped!");
   PlayTune(io, 1);
-  const int left = g.Sector;
-  Record r = g.data().ReadRecord(g.PlayerRec);
-  SetNumber(r, player_field::kSector, target);
-  SetNumber(r, player_field::kPreviousSector, left);
-  g.data().WriteRecord(g.PlayerRec, r);
   if (static_cast<size_t>(g.PlayerRec) < g.PlayerSector.size()) g.PlayerSector[static_cast<size_t>(g.PlayerRec)] = target;
   g.SkipMines = false;
   return Next::kArrive;
@@ -351,13 +363,15 @@ Next Retreat(Game& g) {
 
 std::optional<Next> Battle(Game& g, double committed) {
   Session& io = g.io;
+  // A ship without fighters has nothing to fight with: back to the menu.
+  LoadPlayer(g);
+  if (g.Ship.Fighters < 1) return std::nullopt;
   const SectorRecord sector = ReadSector(g);
   const double owner = sector.FighterOwner;
   const std::string owner_name = FighterOwnerName(g, ActorCode(owner));
   double enemy = std::max(0.0, sector.Fighters);
   double lost = 0, destroyed = 0;
   bool asked = false, surrendered = false;
-  LoadPlayer(g);
   PlayTune(io, 2);
   io.random.Reseed(io.clock.SecondsSinceMidnight());
   while (lost < committed && destroyed < enemy) {
@@ -372,59 +386,63 @@ std::optional<Next> Battle(Game& g, double committed) {
     if (io.random.Next() - g.CloakBonus > 0.45) lost += step;
     else destroyed += step;
   }
+  // The battle is decided; its result, a bonus and a death are written
+  // together before the caller is told any of it.
+  LoadPlayer(g);
+  HeldReport out;
   lost = std::min(lost, committed);
   destroyed = std::min(destroyed, enemy);
   double fighters = std::max(0.0, g.Ship.Fighters - lost);
   enemy -= destroyed;
   if (surrendered) {
-    PrintLineAfterBlank(io, " We join your forces!");
-    PlayTune(io, 1);
-    AppendNews(NumberText(enemy) + " fighters in sector" + NumberText(g.Sector) + " surrendered to " + g.PlayerName);
+    out.Blank().Line(" We join your forces!").Tune(1);
+    out.News(NumberText(enemy) + " fighters in sector" + NumberText(g.Sector) + " surrendered to " + g.PlayerName);
     fighters += enemy;
-    PrintLine(io, NumberText(enemy) + " fighters surrendered!");
+    out.Line(NumberText(enemy) + " fighters surrendered!");
     enemy = 0;
   }
-  PrintBlank(io);
-  PrintLine(io, " You lost" + NumberText(lost) + " fighter(s)");
-  PrintLine(io, " You destroyed" + NumberText(destroyed) + " enemy fighters.");
+  out.Blank().Line(" You lost" + NumberText(lost) + " fighter(s)");
+  out.Line(" You destroyed" + NumberText(destroyed) + " enemy fighters.");
   double shields = g.Ship.Shields;
   if (fighters < 1 && enemy > 0) {
-    Alert(io, "Fighters gone! Enemy attacking your ship!");
-    PrintBlank(io);
-    FightersVsShields(io, enemy, shields);
+    out.Alert("Fighters gone! Enemy attacking your ship!").Blank();
+    FightersVsShields(io.random, enemy, shields, out);
   }
-  // The sector gives up its fighters before the ship gains any; both are
-  // written together.
+  const bool dead = fighters < 1 && shields < 1;
+  const double bonus = owner == kXannor && !dead ? std::floor(destroyed / 250) : 0;
+  const bool hq_falls = enemy < 1 && !dead && owner == kXannor && g.Sector == g.config().XannorSector();
   {
+    // The sector gives up its fighters before the ship gains any.
     RecordTransaction result(g.data());
     WriteSectorFighters(g, enemy);
     Record r = g.data().ReadRecord(g.PlayerRec);
     SetNumber(r, player_field::kFighters, fighters);
     SetNumber(r, player_field::kShields, shields);
+    if (bonus >= 1) SetNumber(r, player_field::kTurnsLeft, GetNumber(r, player_field::kTurnsLeft) + bonus);
     g.data().WriteRecord(g.PlayerRec, r);
+    if (dead) ShipDestroyed(g, g.PlayerRec, g.PlayerRec, out);
+    if (hq_falls) RecordHeadquartersVictory(g);
     result.Commit();
   }
+  if (!dead && destroyed > 0)
+    out.News(g.PlayerName + " destroyed" + NumberText(destroyed) + " fighters belonging to " + owner_name);
+  if (bonus >= 1) out.News(g.PlayerName + " collected" + BonusText(bonus, destroyed));
+  if (hq_falls) {
+    const std::string stars(79, '*');
+    out.News(stars).News(VictoryText(g)).News(stars);
+  }
+  out.Tell(io);
   LoadPlayer(g);
-  if (fighters < 1 && shields < 1) OwnShipDestroyed(g);
+  if (dead) OwnShipDestroyed(g);
   PrintBlank(io);
-  if (destroyed > 0)
-    AppendNews(g.PlayerName + " destroyed" + NumberText(destroyed) + " fighters belonging to " + owner_name);
-  if (owner == kXannor) {
-    LoadPlayer(g);
-    const double bonus = std::floor(destroyed / 250);
-    if (bonus >= 1) {
-      SetPlayerField(g, player_field::kTurnsLeft, g.Ship.TurnsLeft + bonus);
-      const std::string text =
-          NumberText(bonus) + " turns bonus for destroying" + NumberText(destroyed) + " Xannor!!";
-      io.Bright = 1;
-      PrintLine(io, "Collect" + text);
-      AppendNews(g.PlayerName + " collected" + text);
-      if (enemy < 1) ClearanceSale(g, true);
-    }
+  if (bonus >= 1) {
+    io.Bright = 1;
+    PrintLine(io, "Collect" + BonusText(bonus, destroyed));
+    if (enemy < 1) ClearanceSale(g, true);
   }
   if (enemy >= 1) return std::nullopt;
   PrintLine(io, "You defeated all the fighters and have" + NumberText(fighters) + " left.");
-  if (g.Sector == g.config().XannorSector() && owner == kXannor) XannorHeadquartersVictory(g);
+  if (hq_falls) XannorHeadquartersVictory(g);
   return Next::kRedisplaySector;
 }
 

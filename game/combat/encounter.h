@@ -22,7 +22,8 @@ Next Encounter(Game& g);
 // The menu's options, each ending where the menu hands control back.
 Next Retreat(Game& g);
 // A battle of `committed` fighters on board against the sector's fighters;
-// nullopt when it goes back to the encounter menu.
+// nullopt when it goes back to the encounter menu (at once, untouched, when
+// the ship has no fighters).
 std::optional<Next> Battle(Game& g, double committed);
 
 }  // namespace kt

@@ -10,6 +10,7 @@
 #include "game/combat/answers.h"
 #include "game/combat/destruction.h"
 #include "game/game.h"
+#include "game/held_report.h"
 #include "game/play/turns.h"
 #include "gamedata/fields.h"
 #include "gamedata/text.h"
@@ -24,11 +25,11 @@ constexpr int kLastUnionSector = 7;
 
 // One explosion's damage to a ship without shields, row by row; each loss is
 // at most what the ship has. Returns true when the last hold is gone.
-bool DamageShip(Game& g, PlayerRecord& p) {
+bool DamageShip(Game& g, PlayerRecord& p, HeldReport& out) {
   Session& io = g.io;
   Random& rnd = io.random;
   Clock& clock = io.clock;
-  auto report = [&](double loss, const char* text) { PrintLine(io, "Lost" + NumberText(loss) + text); };
+  auto report = [&](double loss, const char* text) { out.Line("Lost" + NumberText(loss) + text); };
   auto nested = [&](double amount) { return std::min<double>(amount, NestedRandom(rnd, clock, 3, WholeCount(amount))); };
   auto plain = [&](double amount) { return std::min<double>(amount, RandomInt(rnd, clock, WholeCount(amount))); };
 
@@ -163,49 +164,46 @@ bool LayMines(Game& g) {
 bool MineHit(Game& g) {
   Session& io = g.io;
   LoadPlayer(g);
-  PrintBlank(io);
-  io.Blink = 1;
-  PrintLine(io, "** Sector is Mined!! **");
-  PlayTune(io, 5);
   io.CommandStack.clear();
-  AppendNews(g.PlayerName + " hit sector mines in sector" + NumberText(g.Sector) + "!");
+  HeldReport out;
+  out.Blank().Blink().Line("** Sector is Mined!! **").Tune(5);
+  out.News(g.PlayerName + " hit sector mines in sector" + NumberText(g.Sector) + "!");
   bool destroyed = false;
   PlayerRecord p;
-  // The mines spent and the damage they did are one action, written
-  // together after the last blast (nothing waits for a key in between).
-  RecordTransaction blasts(g.data());
-  for (;;) {
-    const double mines = g.data().GetNumber(g.SectorRec, sector_field::kMines);
-    // A fraction of a mine explodes as a whole one and leaves none behind.
-    double remaining = std::max(0.0, mines - 1);
-    if (remaining == mines) remaining = 0;  // a count too large to count down is damage: one blast ends it
-    g.data().SetNumber(g.SectorRec, sector_field::kMines, remaining);
-    PrintLine(io, "There are" + NumberText(mines) + " mines here!");
-    Record rec = g.data().ReadRecord(g.PlayerRec);
-    p = DecodePlayer(rec);
-    if (p.Shields > 0) {
-      p.Shields -= std::floor(io.random.Next() * 1001);
-      if (p.Shields < 1) {
-        p.Shields = 0;
-        io.Fore = 7;
-        io.Bright = 1;
-        io.Blink = 1;
-        PrintLine(io, "Shields disintegrated!");
-        io.Fore = 3;
+  {
+    // The mines spent, the damage they did and a death they caused are one
+    // action, committed before the caller is told any of it.
+    RecordTransaction blasts(g.data());
+    for (;;) {
+      const double mines = g.data().GetNumber(g.SectorRec, sector_field::kMines);
+      // A fraction of a mine explodes as a whole one and leaves none behind.
+      double remaining = std::max(0.0, mines - 1);
+      if (remaining == mines) remaining = 0;  // a count too large to count down is damage: one blast ends it
+      g.data().SetNumber(g.SectorRec, sector_field::kMines, remaining);
+      out.Line("There are" + NumberText(mines) + " mines here!");
+      Record rec = g.data().ReadRecord(g.PlayerRec);
+      p = DecodePlayer(rec);
+      if (p.Shields > 0) {
+        p.Shields -= std::floor(io.random.Next() * 1001);
+        if (p.Shields < 1) {
+          p.Shields = 0;
+          out.Fore(7).Bright().Blink().Line("Shields disintegrated!").Fore(3);
+        } else {
+          out.Bright().Line("Shields down to" + NumberText(p.Shields) + " units!");
+        }
       } else {
-        io.Bright = 1;
-        PrintLine(io, "Shields down to" + NumberText(p.Shields) + " units!");
+        destroyed = DamageShip(g, p, out);
       }
-    } else {
-      destroyed = DamageShip(g, p);
+      EncodePlayer(p, rec);
+      g.data().WriteRecord(g.PlayerRec, rec);
+      out.Tune(2);
+      if (!(remaining > 0) || destroyed) break;
     }
-    EncodePlayer(p, rec);
-    g.data().WriteRecord(g.PlayerRec, rec);
-    PlayTune(io, 2);
-    if (!(remaining > 0) || destroyed) break;
+    out.News("Shields reduced to" + NumberText(p.Shields) + " units!");
+    if (destroyed) ShipDestroyed(g, g.PlayerRec, g.PlayerRec, out);
+    blasts.Commit();
   }
-  blasts.Commit();
-  AppendNews("Shields reduced to" + NumberText(p.Shields) + " units!");
+  out.Tell(io);
   LoadPlayer(g);
   return destroyed;
 }

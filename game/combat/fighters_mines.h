@@ -13,7 +13,8 @@ Next DropTakeFighters(Game& g);
 // whether mines were laid.
 bool LayMines(Game& g);
 // Explodes the sector's mines against the current player one after the
-// other; true when the ship lost its last hold (it is then destroyed).
+// other; true when the ship lost its last hold: its death is then recorded
+// with the blasts, and the caller ends the call (OwnShipDestroyed).
 bool MineHit(Game& g);
 // The mine check of an arrival: mines in the sector (unless the player just
 // laid them) explode; a ship they destroy ends the call.

@@ -12,6 +12,8 @@
 #include "game/combat/answers.h"
 #include "game/combat/destruction.h"
 #include "game/game.h"
+#include "game/held_report.h"
+#include "game/play/navigation.h"
 #include "game/play/sector_display.h"
 #include "game/play/turns.h"
 #include "gamedata/fields.h"
@@ -33,24 +35,25 @@ PlayerRecord ReadPlayer(Game& g, int r) { return DecodePlayer(g.data().ReadRecor
 
 bool IsDead(Game& g, int r) { return g.data().GetNumber(r, player_field::kKilledBy) != 0; }
 
-// The current player's entry in the table of player sectors, made visible
-// for a counter-strike and restored afterwards unless he died.
+// A player's entry in the table of player sectors, made visible for a
+// counter-strike at him and restored afterwards unless he died.
 class VisibleForStrike {
  public:
-  VisibleForStrike(Game& g, bool visible) : g_(g) {
-    if (static_cast<size_t>(g.PlayerRec) >= g.PlayerSector.size()) return;
-    entry_ = &g.PlayerSector[static_cast<size_t>(g.PlayerRec)];
+  VisibleForStrike(Game& g, int record, int sector, bool visible) : g_(g), record_(record) {
+    if (record < 0 || static_cast<size_t>(record) >= g.PlayerSector.size()) return;
+    entry_ = &g.PlayerSector[static_cast<size_t>(record)];
     saved_ = *entry_;
-    if (visible) *entry_ = std::abs(*entry_) != 0 ? std::abs(*entry_) : g.Sector;
+    if (visible) *entry_ = std::abs(*entry_) != 0 ? std::abs(*entry_) : sector;
   }
   ~VisibleForStrike() {
-    if (entry_ && !IsDead(g_, g_.PlayerRec)) *entry_ = saved_;
+    if (entry_ && !IsDead(g_, record_)) *entry_ = saved_;
   }
   VisibleForStrike(const VisibleForStrike&) = delete;
   VisibleForStrike& operator=(const VisibleForStrike&) = delete;
 
  private:
   Game& g_;
+  int record_;
   int* entry_ = nullptr;
   int saved_ = 0;
 };
@@ -58,8 +61,8 @@ class VisibleForStrike {
 // One flight along its course, sector by sector.
 class FlightWalk {
  public:
-  FlightWalk(Game& g, FlightState& state, bool robot, double& count, int target)
-      : g_(g), io_(g.io), st_(state), robot_(robot), count_(count), target_(target),
+  FlightWalk(Game& g, FlightState& state, bool robot, double& count, int target, HeldReport& out)
+      : g_(g), io_(g.io), out_(out), st_(state), robot_(robot), count_(count), target_(target),
         kind_(robot ? " Sensor Robot " : " Missile ") {
     if (IsPlayerRecord(g.config(), state.Launcher)) {
       const double team = ReadPlayer(g, state.Launcher).Team;
@@ -70,7 +73,7 @@ class FlightWalk {
   // False when the flight ends in sector s.
   bool Visit(int s) {
     if (!robot_ && s <= kLastUnionSector && target_ <= kLastUnionSector && !st_.CounterStrike()) {
-      PrintLine(io_, "The Union Police have destroyed the Missiles!");
+      out_.Line("The Union Police have destroyed the Missiles!");
       return false;
     }
     const SectorRecord sector = ReadSector(s);
@@ -88,18 +91,13 @@ class FlightWalk {
       if (!robot_ && !Planet(s, planet)) return false;
       if (robot_) {
         const PlanetRecord p = DecodePlanet(g_.data().ReadRecord(g_.config().PlanetRecord(planet)));
-        io_.Fore = 3;
-        io_.Bright = 1;
-        PrintField(io_, 13, "Sector:" + NumberText(s));
-        io_.Bright = 1;
-        PrintLine(io_, "Planet: " + p.Name);
+        out_.Fore(3).Bright().Field(13, "Sector:" + NumberText(s)).Bright().Line("Planet: " + p.Name);
       }
     }
     if (const int port = g_.config().PortNumber(sector.Port); robot_ && port != 0) {
       const PortRecord p = DecodePort(g_.data().ReadRecord(g_.config().PortRecord(port)));
       const char* goods = p.Class == 1 ? "Equ" : p.Class == 2 ? "Org" : "Ore";
-      PrintField(io_, 13, "Sector:" + NumberText(s));
-      PrintLine(io_, "Port: " + p.Name + ", " + goods);
+      out_.Field(13, "Sector:" + NumberText(s)).Line("Port: " + p.Name + ", " + std::string(goods));
     }
     return robot_ || count_ > 0;
   }
@@ -121,7 +119,7 @@ class FlightWalk {
     return team_ && IsPlayerRecord(g_.config(), r) && ReadPlayer(g_, r).Team == *team_;
   }
 
-  void News(const std::string& text) { AppendNews(text); }
+  void News(const std::string& text) { out_.News(text); }
 
   bool Fighters(int s, SectorRecord sector) {
     const double owner = sector.FighterOwner;
@@ -130,20 +128,16 @@ class FlightWalk {
     else if (owner == kMercenaries) name = "Mercenaries";
     else if (owner == st_.Launcher) name = "YOU";
     else if (IsPlayerRecord(g_.config(), ActorCode(owner))) name = ReadPlayer(g_, ActorCode(owner)).Alias;
-    io_.Bright = 1;
-    PrintLine(io_, "Sector:" + NumberText(s) + " defended by " + name + " with" + NumberText(sector.Fighters) +
+    out_.Bright().Line("Sector:" + NumberText(s) + " defended by " + name + " with" + NumberText(sector.Fighters) +
                        " fighters.");
     if (owner == st_.Launcher || Mate(owner)) return true;
+    if (robot_) out_.Bright().Line("Your" + kind_ + "is UNDER ATTACK!!!");
+    out_.Tune(2);
     if (robot_) {
-      io_.Bright = 1;
-      PrintLine(io_, "Your" + kind_ + "is UNDER ATTACK!!!");
-    }
-    PlayTune(io_, 2);
-    if (robot_) {
-      PrintLine(io_, "Your probe found" + NumberText(sector.Fighters) + " fighters in sector" + NumberText(s) + "!");
+      out_.Line("Your probe found" + NumberText(sector.Fighters) + " fighters in sector" + NumberText(s) + "!");
       const double attack = io_.random.Next() * sector.Fighters;
       if (attack > io_.random.Next() * 2500) {
-        PrintLine(io_, "Your probe was destroyed!");
+        out_.Line("Your probe was destroyed!");
         return false;
       }
       return true;
@@ -154,7 +148,7 @@ class FlightWalk {
       count_ -= 1;
     }
     destroyed = std::min(destroyed, sector.Fighters);
-    PrintLine(io_, "The Missiles destroyed" + NumberText(destroyed) + " fighters!");
+    out_.Line("The Missiles destroyed" + NumberText(destroyed) + " fighters!");
     const double left = sector.Fighters - destroyed;
     if (destroyed > 9)
       News(st_.LauncherName + "'s Missiles destroyed" + NumberText(destroyed) + " fighters in sector" + NumberText(s) +
@@ -173,22 +167,19 @@ class FlightWalk {
     double mines = g_.data().GetNumber(rec, sector_field::kMines);
     if (robot_) {
       if (mines > 0) {
-        io_.Bright = 1;
-        PrintLine(io_, "The" + kind_ + "found" + NumberText(mines) + " SECTOR MINES in sector" + NumberText(s) + "!");
-        PrintLine(io_, "They DID NOT go off!");
+        out_.Bright().Line("The" + kind_ + "found" + NumberText(mines) + " SECTOR MINES in sector" + NumberText(s) + "!");
+        out_.Line("They DID NOT go off!");
       }
       return true;
     }
     while (mines > 0 && count_ > 0) {
-      io_.Bright = 1;
-      PrintLine(io_, "The" + kind_ + "found" + NumberText(mines) + " SECTOR MINES in sector" + NumberText(s) + "!");
-      PlayTune(io_, 5);
+      out_.Bright().Line("The" + kind_ + "found" + NumberText(mines) + " SECTOR MINES in sector" + NumberText(s) + "!");
+      out_.Tune(5);
       if (!in_news) News(st_.LauncherName + "'s Missiles hit sector mines in sector" + NumberText(s) + "!");
       in_news = true;
       const double n = std::min(count_, mines);
       const std::string plural = n > 1 ? "s" : "";
-      io_.Bright = 1;
-      PrintLine(io_, "The missile" + plural + " destroyed" + NumberText(n) + " mine" + plural + "!");
+      out_.Bright().Line("The missile" + plural + " destroyed" + NumberText(n) + " mine" + plural + "!");
       mines -= n;
       g_.data().SetNumber(rec, sector_field::kMines, mines);
       count_ -= n;
@@ -204,15 +195,14 @@ class FlightWalk {
       PlayerRecord p = ReadPlayer(g_, r);
       if (p.IsFree() || p.IsDead()) continue;
       const bool mate = Mate(r);
-      io_.Fore = 5;
+      out_.Fore(5);
       if (robot_ || mate) {
-        io_.Bright = 1;
-        PrintLine(io_, "Sector:" + NumberText(s) + " - Found: " + p.Alias + " - Fighters:" + NumberText(p.Fighters) +
+        out_.Bright().Line("Sector:" + NumberText(s) + " - Found: " + p.Alias + " - Fighters:" + NumberText(p.Fighters) +
                            " - Shields:" + NumberText(p.Shields));
-        io_.Fore = 3;
+        out_.Fore(3);
         continue;
       }
-      PlayTune(io_, 2);
+      out_.Tune(2);
       double fighters_lost = 0, shields_lost = 0;
       const double salvo = count_;
       for (double i = 0; i < salvo; ++i) {
@@ -227,14 +217,11 @@ class FlightWalk {
       const double shields = p.Shields - shields_lost;
       const std::string t = " missiles attacked " + p.Alias + " in" + NumberText(s) + " reducing";
       News(st_.LauncherName + "'s" + t);
-      io_.Bright = 1;
-      PrintLine(io_, "The" + t);
+      out_.Bright().Line("The" + t);
       const std::string u =
           "shields to" + NumberText(shields) + " units and destroying" + NumberText(fighters_lost) + " fighters!";
       News(u);
-      io_.Bright = 1;
-      PrintLine(io_, u);
-      io_.Fore = 3;
+      out_.Bright().Line(u).Fore(3);
       Record rec = g_.data().ReadRecord(r);
       SetNumber(rec, player_field::kFighters, p.Fighters - fighters_lost);
       SetNumber(rec, player_field::kShields, shields);
@@ -244,18 +231,14 @@ class FlightWalk {
       if (had_mines) SetNumber(rec, player_field::kMines, 0);
       g_.data().WriteRecord(r, rec);
       if (destroyed) {
-        io_.Bright = 1;
-        io_.Blink = 1;
-        PrintLine(io_, p.Alias + " was destroyed!");
-        if (!st_.CounterStrike()) PlayTune(io_, 3);
+        out_.Bright().Blink().Line(p.Alias + " was destroyed!");
+        if (!st_.CounterStrike()) out_.Tune(3);
         if (had_mines) {
-          io_.Bright = 1;
-          io_.Blink = 1;
-          PrintLine(io_, "*** WARNING, " + p.Alias + " had sector mines!");
+          out_.Bright().Blink().Line("*** WARNING, " + p.Alias + " had sector mines!");
           const int srec = g_.config().SectorRecord(s);
           g_.data().SetNumber(srec, sector_field::kMines, g_.data().GetNumber(srec, sector_field::kMines) + p.Mines);
         }
-        ShipDestroyed(g_, r, st_.Launcher);
+        ShipDestroyed(g_, r, st_.Launcher, out_);
         if (count_ > 0 && had_mines) return ShipsResult::kMinesAdded;
       } else if (st_.Launcher != kXannor) {
         st_.ShotBackTarget = r;
@@ -271,13 +254,13 @@ class FlightWalk {
     PlanetRecord p = DecodePlanet(r);
     if (p.IsFree()) return true;
     if (p.Owner == st_.Launcher || Mate(p.Owner)) {
-      PrintLine(io_, "NOT attacking friendly planet \"" + p.Name + "\"!");
+      out_.Line("NOT attacking friendly planet \"" + p.Name + "\"!");
       return true;
     }
     const std::string t = " Missiles attacked planet " + p.Name + " in sector" + NumberText(s) + "!";
-    PrintLine(io_, "The" + t);
+    out_.Line("The" + t);
     News(st_.LauncherName + "'s" + t);
-    PlayTune(io_, 2);
+    out_.Tune(2);
     if (p.GroundForces != 0) {
       double forces = p.GroundForces;
       while (forces > 0 && count_ > 0) {
@@ -290,7 +273,7 @@ class FlightWalk {
       EncodePlanet(p, r);
       g_.data().WriteRecord(rec, r);
       const std::string text = "Ground forces reduced to" + NumberText(forces) + "!";
-      PrintLine(io_, text);
+      out_.Line(text);
       News(text);
       if (!(count_ > 0)) return false;
     }
@@ -308,7 +291,7 @@ class FlightWalk {
     const double after = sum();
     const std::string text = "Productivity reduced by" + NumberText(before - after) + " units to" + NumberText(after) +
                              " units from" + NumberText(before) + " units!";
-    PrintLine(io_, text);
+    out_.Line(text);
     News(text);
     const bool gone = !any();
     if (gone) p.NameLength = 0;
@@ -316,15 +299,15 @@ class FlightWalk {
     g_.data().WriteRecord(rec, r);
     if (gone) {
       g_.data().SetNumber(g_.config().SectorRecord(s), sector_field::kPlanet, 0);
-      PrintLine(io_, "The planet was destroyed!!");
-      PlayTune(io_, 3);
+      out_.Line("The planet was destroyed!!").Tune(3);
       News("The planet was destroyed!!");
     }
     return count_ > 0;
   }
 
   Game& g_;
-  Session& io_;
+  Session& io_;  // its random source; what the flight tells goes to out_
+  HeldReport& out_;
   FlightState& st_;
   bool robot_;
   double& count_;
@@ -373,16 +356,21 @@ Next Launch(Game& g, bool robot) {
   DeductTurn(g);
   const int field = robot ? player_field::kSensorRobots : player_field::kMissiles;
   FlightState state = PlayerFlight(g);
+  HeldReport out;
+  bool destroyed = false;
   {
-    // What is launched and everything the flight does are one action: the
-    // flight waits for no key, and the launcher's own ship cannot die in it.
+    // What is launched, everything the flight does and the strikes back it
+    // brings, a death included, are one action: committed before the caller
+    // is told any of it.
     RecordTransaction flight(g.data());
     SetPlayerField(g, field, g.data().GetNumber(g.PlayerRec, field) - count);
-    Flight(g, state, g.Sector, target, robot, count);
+    Flight(g, state, g.Sector, target, robot, count, out);
+    if (state.ShotBackTarget != 0) destroyed = ShotBack(g, state, out);
+    if (!destroyed && state.XannorRevenge != 0) destroyed = XannorMissiles(g, state, out);
     flight.Commit();
   }
-  if (state.ShotBackTarget != 0 && ShotBack(g, state)) OwnShipDestroyed(g);
-  if (state.XannorRevenge != 0 && XannorMissiles(g, state)) OwnShipDestroyed(g);
+  out.Tell(io);
+  if (destroyed) OwnShipDestroyed(g);
   return Next::kRedisplaySector;
 }
 
@@ -399,39 +387,29 @@ Next LaunchRobot(Game& g) { return Launch(g, true); }
 
 Next LaunchMissiles(Game& g) { return Launch(g, false); }
 
-void Flight(Game& g, FlightState& state, int start, int target, bool robot, double count) {
-  Session& io = g.io;
+void Flight(Game& g, FlightState& state, int start, int target, bool robot, double count, HeldReport& out) {
   const std::string kind = robot ? " Sensor Robot " : " Missile ";
-  PlayTune(io, 4);
-  PrintBlank(io);
-  PrintText(io, "Loading course into" + kind + "computer.");
-  PrintBlank(io);
-  PrintLine(io, "***" + kind + "Report ***");
+  out.Tune(4).Blank().Text("Loading course into" + kind + "computer.").Blank();
+  out.Line("***" + kind + "Report ***");
   bool return_leg_pending = robot;
-  FlightWalk walk(g, state, robot, count, target);
+  FlightWalk walk(g, state, robot, count, target, out);
   for (;;) {
-    const std::optional<std::vector<int>> course =
-        g.Map.ShortestPath(start, target, state.CounterStrike() ? nullptr : &g.Avoid);
+    const std::optional<std::vector<int>> course = ShortestPath(g, start, target, !state.CounterStrike(), out);
     if (!course) {
-      PrintBlank(io);
-      io.Bright = 1;
-      io.Blink = 1;
-      PrintLine(io, kind + "self destructed!");
+      out.Blank().Bright().Blink().Line(kind + "self destructed!");
       return;
     }
     for (int s : *course)
       if (!walk.Visit(s)) return;
     if (!return_leg_pending) break;
-    PrintBlank(io);
-    PrintLine(io, "Computing return course...");
-    PrintBlank(io);
+    out.Blank().Line("Computing return course...").Blank();
     std::swap(start, target);
     return_leg_pending = false;
   }
-  PrintLine(io, "*** End of Report ***");
+  out.Line("*** End of Report ***");
 }
 
-bool ShotBack(Game& g, FlightState& state) {
+bool ShotBack(Game& g, FlightState& state, HeldReport& out) {
   Session& io = g.io;
   const int defender = state.ShotBackTarget;
   if (!IsPlayerRecord(g.config(), defender) || defender == g.PlayerRec) {
@@ -447,43 +425,62 @@ bool ShotBack(Game& g, FlightState& state) {
   LoadPlayer(g);
   bool destroyed = false;
   {
-    VisibleForStrike visible(g, true);
+    VisibleForStrike visible(g, g.PlayerRec, g.Sector, true);
     const int launcher = state.Launcher;
     const std::string name = state.LauncherName;
     state.Launcher = defender;
     state.LauncherName = d.Alias;
+    state.StrikingBack = true;
     const double score = g.Ship.Score;
     double fired = score > 0 ? std::floor(score * 0.00001) + 1 : 0;
     if (!(score > 0) || fired > d.Missiles) fired = std::floor(io.random.Next() * d.Missiles) + 1;
     fired = std::min(fired, std::floor(d.Missiles));
-    // The missiles fired and their effects, the player's own death included,
-    // are committed before the pause that waits for a key.
     RecordTransaction flight(g.data());
     SetNumber(rec, player_field::kMissiles, d.Missiles - fired);
     g.data().WriteRecord(defender, rec);
     const std::string text = d.Alias + " shot back with" + NumberText(fired) + " missiles at ";
-    PrintBlank(io);
-    io.Bright = 1;
-    PrintLine(io, text + "you!");
-    AppendNews(text + g.PlayerName + "!");
+    out.Blank().Bright().Line(text + "you!");
+    out.News(text + g.PlayerName + "!");
     const int from = static_cast<int>(std::clamp(d.Sector, 0.0, static_cast<double>(SectorCount(g))));
-    Flight(g, state, from, g.Sector, false, fired);
+    Flight(g, state, from, g.Sector, false, fired, out);
     flight.Commit();
     state.ShotBackTarget = 0;
+    state.StrikingBack = false;
     state.Launcher = launcher;
     state.LauncherName = name;
     destroyed = IsDead(g, g.PlayerRec);
   }
-  Pause(io, 4);
+  out.Then([](Session& s) { Pause(s, 4); });
   return destroyed;
 }
 
 bool XannorMissiles(Game& g, FlightState& state) {
+  HeldReport out;
+  bool destroyed = false;
+  {
+    RecordTransaction strike(g.data());
+    destroyed = XannorMissiles(g, state, out);
+    strike.Commit();
+  }
+  out.Tell(g.io);
+  return destroyed;
+}
+
+bool XannorMissiles(Game& g, FlightState& state, HeldReport& out) {
   Session& io = g.io;
   LoadPlayer(g);
-  const bool revenge = state.XannorRevenge != 0;
+  // Revenge falls on whoever left the group alive: the player, or a ship
+  // whose shot back did.
+  const int avenged = state.XannorRevenge;
+  const bool revenge = avenged != 0;
+  int avenged_sector = g.Sector;
+  if (revenge && avenged != g.PlayerRec) {
+    const PlayerRecord p = IsPlayerRecord(g.config(), avenged) ? ReadPlayer(g, avenged) : PlayerRecord{};
+    avenged_sector = !p.IsFree() && !p.IsDead() && p.Sector >= 1 && p.Sector <= SectorCount(g)
+                         ? static_cast<int>(p.Sector) : 0;
+  }
   const int hq = g.config().XannorSector();
-  if ((!(g.Ship.Score >= kXannorTargetScore) && !revenge) || hq < 1 || hq > SectorCount(g)) {
+  if ((!(g.Ship.Score >= kXannorTargetScore) && !revenge) || avenged_sector == 0 || hq < 1 || hq > SectorCount(g)) {
     state.XannorRevenge = 0;
     return false;
   }
@@ -492,26 +489,28 @@ bool XannorMissiles(Game& g, FlightState& state) {
     state.XannorRevenge = 0;
     return false;
   }
-  PrintBlank(io);
+  out.Blank();
   bool destroyed = false;
   {
-    VisibleForStrike visible(g, revenge);
+    VisibleForStrike visible(g, revenge ? avenged : g.PlayerRec, avenged_sector, revenge);
     const int launcher = state.Launcher;
     const std::string name = state.LauncherName;
     state.Launcher = kXannor;
     state.LauncherName = "The Xannor";
+    state.StrikingBack = revenge;
     const int missiles = NestedRandom(io.random, io.clock, 2, 10);
-    const int target = revenge ? g.Sector : RandomInt(io.random, io.clock, SectorCount(g));
-    io.Bright = 1;
-    PrintLine(io, "The Xannor have launched" + NumberText(missiles) + " missiles at sector" + NumberText(target) + "!");
+    const int target = revenge ? avenged_sector : RandomInt(io.random, io.clock, SectorCount(g));
+    out.Bright().Line("The Xannor have launched" + NumberText(missiles) + " missiles at sector" + NumberText(target) +
+                      "!");
     RecordTransaction flight(g.data());
-    Flight(g, state, hq, target, false, missiles);
+    Flight(g, state, hq, target, false, missiles, out);
     flight.Commit();
+    state.StrikingBack = false;
     state.Launcher = launcher;
     state.LauncherName = name;
     destroyed = IsDead(g, g.PlayerRec);
   }
-  Pause(io, 4);
+  out.Then([](Session& s) { Pause(s, 4); });
   state.XannorRevenge = 0;
   return destroyed;
 }

@@ -8,6 +8,7 @@
 namespace kt {
 
 struct Game;
+class HeldReport;
 enum class Next;
 
 // Who a flight flies for and what it leaves to strike back. A flight's
@@ -17,7 +18,11 @@ struct FlightState {
   std::string LauncherName;  // as the reports and the newspaper name him
   int ShotBackTarget = 0;    // the last ship hit and not destroyed
   int XannorRevenge = 0;     // the launcher whose missiles left a Xannor group alive
-  bool CounterStrike() const { return ShotBackTarget != 0 || XannorRevenge != 0; }
+  bool StrikingBack = false;  // a defender's or the Xannor's flight at whoever hit them
+  // A flight striking back: the Union police let it by, it ignores the avoid
+  // list and a ship it destroys plays no tune. Decided by who flies it, not
+  // by what the flight has hit so far.
+  bool CounterStrike() const { return StrikingBack; }
 };
 
 // A flight state for the current player.
@@ -29,15 +34,22 @@ Next LaunchRobot(Game& g);
 Next LaunchMissiles(Game& g);
 
 // Flies a robot, or `count` missiles, from `start` along the shortest
-// course to `target`; the missiles are used up by what they hit.
-void Flight(Game& g, FlightState& state, int start, int target, bool robot, double count);
+// course to `target`; the missiles are used up by what they hit. Part of
+// an action: it writes inside the caller's transaction and what it reports
+// goes to `out`, told once the action is committed.
+void Flight(Game& g, FlightState& state, int start, int target, bool robot, double count, HeldReport& out);
 
-// The ship in state.ShotBackTarget fires back at the current player; true
-// when that destroyed him.
-bool ShotBack(Game& g, FlightState& state);
-// The Xannor fire from their headquarters at a random sector, or at the
-// player's after state.XannorRevenge was set; only at a player whose score
-// is very high unless for revenge. True when that destroyed him.
+// The ship in state.ShotBackTarget fires back at the current player, as
+// part of the launch that hit it (see Flight); true when that destroyed him
+// (his death is recorded, the caller ends the call).
+bool ShotBack(Game& g, FlightState& state, HeldReport& out);
+// The Xannor fire from their headquarters at a random sector, or, after
+// state.XannorRevenge was set, at the sector of that player (the current
+// player, or a ship whose shot back left their group alive); only at a player whose score
+// is very high unless for revenge. True when that destroyed him (his death
+// is recorded). Part of an action, as ShotBack.
+bool XannorMissiles(Game& g, FlightState& state, HeldReport& out);
+// The same as an action of its own: committed, then told.
 bool XannorMissiles(Game& g, FlightState& state);
 
 }  // namespace kt

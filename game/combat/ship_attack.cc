@@ -10,6 +10,7 @@
 #include "game/combat/destruction.h"
 #include "game/combat/fighters_mines.h"
 #include "game/game.h"
+#include "game/held_report.h"
 #include "game/play/sector_display.h"
 #include "game/teams/radio.h"
 #include "gamedata/fields.h"
@@ -43,32 +44,18 @@ int ChooseTarget(Game& g) {
   return 0;
 }
 
-// The victim's own mines join the sector's field, which explodes against
-// the attacker.
-void VictimMinesExplode(Game& g, int victim, const std::string& name, double mines) {
-  Session& io = g.io;
-  RecordTransaction moved(g.data());
-  g.data().SetNumber(victim, player_field::kMines, 0);
-  g.data().SetNumber(g.SectorRec, sector_field::kMines, g.data().GetNumber(g.SectorRec, sector_field::kMines) + mines);
-  moved.Commit();
-  const std::string text = "  -  " + name + " had sector mines! They EXPLODED!";
-  Alert(io, text);
-  AppendNews(text);
-  if (MineHit(g)) OwnShipDestroyed(g);
-}
-
 }  // namespace
 
-void FightersVsShields(Session& io, double& fighters, double& shields) {
+void FightersVsShields(Random& random, double& fighters, double& shields, HeldReport& out) {
   while (fighters > 0 && shields > 0) {
     const double step = fighters > 100 && shields > 100 ? 100 : 1;
-    if (io.random.Next() >= 0.5) fighters -= step;
+    if (random.Next() >= 0.5) fighters -= step;
     else shields -= step;
   }
   fighters = std::max(0.0, fighters);
   shields = std::max(0.0, shields);
-  PrintLine(io, "Fighters remaining:" + NumberText(fighters));
-  PrintLine(io, "Shields reduced to:" + NumberText(shields));
+  out.Line("Fighters remaining:" + NumberText(fighters));
+  out.Line("Shields reduced to:" + NumberText(shields));
 }
 
 void FightersDestroyedRadio(Game& g, double count, int victim) {
@@ -95,12 +82,11 @@ Next AttackShip(Game& g) {
     Alert(io, "You only have" + NumberText(g.Ship.Fighters) + "!");
     return Next::kMainPrompt;
   }
-  // The fighters sent out and the fight's result are one action, written
-  // together once the fight is decided (it waits for no key).
-  RecordTransaction fight(g.data());
-  SetPlayerField(g, player_field::kFighters, g.Ship.Fighters - committed);
-  PlayTune(io, 2);
-
+  // The fight, the assault on the shields, a kill with its salvage and the
+  // wreck's mines joining the sector's field are one action, decided first
+  // and committed before the caller is told any of it.
+  HeldReport out;
+  out.Tune(2);
   double lost = 0;
   double destroyed = 0;
   enemy = std::max(0.0, enemy);
@@ -113,38 +99,44 @@ Next AttackShip(Game& g) {
   // A fraction committed or defending is lost whole, never more than there was.
   lost = std::min(lost, committed);
   destroyed = std::min(destroyed, enemy);
-  if (destroyed > 0) FightersDestroyedRadio(g, destroyed, target);
-
-  LoadPlayer(g);
   const double survivors = committed - lost;
   enemy -= destroyed;
-  g.data().SetNumber(target, player_field::kFighters, enemy);
-  SetPlayerField(g, player_field::kFighters, g.Ship.Fighters + survivors);
-  fight.Commit();
   double shields = g.data().GetNumber(target, player_field::kShields);
-  PrintBlank(io);
-  PrintLine(io, "You lost" + NumberText(lost) + " fighter(s)," + NumberText(g.Ship.Fighters + survivors) + " remain.");
-  PrintLine(io, "You destroyed" + NumberText(destroyed) + " enemy fighters," + NumberText(enemy) + " remain.");
-  if (enemy > 0 || !(survivors > 0)) return Next::kMainPrompt;
-
-  PrintLineAfterBlank(io, "Fighters eliminated! Attacking the ship!");
-  if (shields > 0) {
-    double left = survivors;
-    FightersVsShields(io, left, shields);
-    RecordTransaction assault(g.data());
-    g.data().SetNumber(target, player_field::kShields, shields);
-    // The survivors came back on board above; those the shields destroyed are lost.
-    LoadPlayer(g);
-    SetPlayerField(g, player_field::kFighters, std::max(0.0, g.Ship.Fighters - (survivors - left)));
-    assault.Commit();
-    if (shields > 0) return Next::kMainPrompt;
+  const double on_board = g.Ship.Fighters - committed;
+  out.Blank().Line("You lost" + NumberText(lost) + " fighter(s)," + NumberText(on_board + survivors) + " remain.");
+  out.Line("You destroyed" + NumberText(destroyed) + " enemy fighters," + NumberText(enemy) + " remain.");
+  const bool assault = !(enemy > 0) && survivors > 0;
+  double left = survivors;  // the survivors the shields did not destroy
+  if (assault) {
+    out.Blank().Line("Fighters eliminated! Attacking the ship!");
+    if (shields > 0) FightersVsShields(io.random, left, shields, out);
   }
-
-  PlayTune(io, 3);
+  const bool kill = assault && !(shields > 0);
   const PlayerRecord victim = DecodePlayer(g.data().ReadRecord(target));
-  ShipDeath death = ShipDestroyed(g, target, g.PlayerRec);
-  Salvage(g, target, death);
-  if (victim.Mines > 0) VictimMinesExplode(g, target, victim.Alias, victim.Mines);
+  {
+    RecordTransaction fight(g.data());
+    SetPlayerField(g, player_field::kFighters, std::max(0.0, on_board + left));
+    g.data().SetNumber(target, player_field::kFighters, enemy);
+    g.data().SetNumber(target, player_field::kShields, shields);
+    if (kill) {
+      out.Tune(3);
+      ShipDeath death = ShipDestroyed(g, target, g.PlayerRec, out);
+      Salvage(g, target, death, out);
+      if (victim.Mines > 0) {
+        g.data().SetNumber(target, player_field::kMines, 0);
+        g.data().SetNumber(g.SectorRec, sector_field::kMines,
+                           g.data().GetNumber(g.SectorRec, sector_field::kMines) + victim.Mines);
+        const std::string text = "  -  " + victim.Alias + " had sector mines! They EXPLODED!";
+        out.Alert(text).News(text);
+      }
+    }
+    fight.Commit();
+  }
+  if (destroyed > 0) FightersDestroyedRadio(g, destroyed, target);
+  out.Tell(io);
+  LoadPlayer(g);
+  // The wreck's mines, with the sector's, explode against the attacker.
+  if (kill && victim.Mines > 0 && MineHit(g)) OwnShipDestroyed(g);
   return Next::kMainPrompt;
 }
 

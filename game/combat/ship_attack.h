@@ -6,12 +6,13 @@
 namespace kt {
 
 struct Game;
-struct Session;
+class HeldReport;
+class Random;
 enum class Next;
 
 // Fighters with no enemy fighters left attack shields until either is
-// gone; both are updated. Prints what is left of each.
-void FightersVsShields(Session& io, double& fighters, double& shields);
+// gone; both are updated. The report gets what is left of each.
+void FightersVsShields(Random& random, double& fighters, double& shields, HeldReport& out);
 
 // The radio message to a player whose fighters the current player shot down.
 void FightersDestroyedRadio(Game& g, double count, int victim);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "door/input.h"
 #include "door/output.h"
@@ -63,38 +64,48 @@ Next BuyPort(Game& g) {
     Alert(io, "That's a shame.. it is a nice port!");
     return Next::kRedisplaySector;
   }
-  PrintBlank(io);
-  io.Bright = 1;
-  io.Blink = 1;
-  PrintLine(io, "Sold!");
-
+  // The seller, the port and the buyer change together, from their records
+  // as they are now; then the news is told.
   const int port_rec = g.config().PortRecord(port);
   Record r = g.data().ReadRecord(port_rec);
   PortRecord p = DecodePort(r);
+  LoadPlayer(g);
+  if (ClampedInt(p.Owner, Rounding::kHalfEven) != owner || price > g.Credits) {
+    Alert(io, "That's a shame.. it is a nice port!");
+    return Next::kRedisplaySector;
+  }
+  RecordTransaction sale(g.data());
   if (from_player) {
-    PrintBlank(io);
-    io.Bright = 1;
-    PrintLine(io, "Credits transferred to " + owner_name + "'s account!");
     // The old owner gets the price and what was waiting in the treasury.
     Record old = g.data().ReadRecord(owner);
     PlayerRecord seller = DecodePlayer(old);
     SetNumber(old, player_field::kCredits, seller.Credits + price + p.Treasury);
     SetNumber(old, player_field::kPortsOwned, seller.PortsOwned - 1);
     g.data().WriteRecord(owner, old);
-    SendRadio(owner, kSystemSender,
-              g.PlayerName + " bought your port \"" + p.Name + "\" in" + NumberText(p.Sector) + " for" +
-                  NumberText(price) + " credits");
   }
   SetNumber(r, port_field::kOwner, g.PlayerRec);
   SetNumber(r, port_field::kTreasury, 0);
   g.data().WriteRecord(port_rec, r);
-
-  LoadPlayer(g);
   Record mine = g.data().ReadRecord(g.PlayerRec);
   SetNumber(mine, player_field::kCredits, g.Credits - price);
   SetNumber(mine, player_field::kPortsOwned, g.Ship.PortsOwned + 1);
   g.data().WriteRecord(g.PlayerRec, mine);
+  sale.Commit();
   LoadPlayer(g);
+  if (from_player)
+    SendRadio(owner, kSystemSender,
+              g.PlayerName + " bought your port \"" + p.Name + "\" in" + NumberText(p.Sector) + " for" +
+                  NumberText(price) + " credits");
+
+  PrintBlank(io);
+  io.Bright = 1;
+  io.Blink = 1;
+  PrintLine(io, "Sold!");
+  if (from_player) {
+    PrintBlank(io);
+    io.Bright = 1;
+    PrintLine(io, "Credits transferred to " + owner_name + "'s account!");
+  }
   PrintLineAfterBlank(io, "Congratulations " + io.FirstName + "! When others trade at your port their");
   PrintLine(io, "credits will go into the port treasury for you to take out later!");
   return Next::kRedisplaySector;
@@ -114,9 +125,18 @@ void PortTreasuries(Game& g, bool collect) {
   PrintLine(io, " ports with credits...");
   PrintBlank(io);
 
+  // Every treasury and the player's credits change together before a line
+  // is shown: the listing can wait at a more-prompt.
+  struct Collected {
+    double sector;
+    std::string name;
+    double treasury;
+    double total;
+  };
+  std::vector<Collected> lines;
   int owned = 0;
-  int with_credits = 0;
   double total = 0;
+  RecordTransaction collection(g.data());
   for (int port = 1; port <= g.config().Ports(); ++port) {
     const int rec = g.config().PortRecord(port);
     Record r = g.data().ReadRecord(rec);
@@ -124,16 +144,29 @@ void PortTreasuries(Game& g, bool collect) {
     if (p.Owner != g.PlayerRec) continue;
     ++owned;
     if (p.Treasury == 0) continue;
-    ++with_credits;
     total += p.Treasury;
-    PrintField(io, 14, "Sector:" + NumberText(p.Sector));
-    PrintField(io, 25, p.Name);
-    PrintField(io, 20, " Credits:" + NumberText(p.Treasury));
-    PrintLine(io, " Total:" + NumberText(total));
+    lines.push_back({p.Sector, p.Name, p.Treasury, total});
     if (collect) {
       SetNumber(r, port_field::kTreasury, 0);
       g.data().WriteRecord(rec, r);
     }
+  }
+  if (collect) {
+    LoadPlayer(g);
+    Record mine = g.data().ReadRecord(g.PlayerRec);
+    SetNumber(mine, player_field::kPortsOwned, owned);
+    SetNumber(mine, player_field::kCredits, g.Credits + total);
+    g.data().WriteRecord(g.PlayerRec, mine);
+  }
+  collection.Commit();
+  LoadPlayer(g);
+
+  const int with_credits = static_cast<int>(lines.size());
+  for (const Collected& line : lines) {
+    PrintField(io, 14, "Sector:" + NumberText(line.sector));
+    PrintField(io, 25, line.name);
+    PrintField(io, 20, " Credits:" + NumberText(line.treasury));
+    PrintLine(io, " Total:" + NumberText(line.total));
   }
   if (total != 0) PrintBlank(io);
   PrintLine(io, "Total ports...:" + NumberText(owned));
@@ -146,12 +179,6 @@ void PortTreasuries(Game& g, bool collect) {
     return;
   }
   PrintLine(io, "You collected a total of" + NumberText(total) + " credits.");
-  LoadPlayer(g);
-  Record mine = g.data().ReadRecord(g.PlayerRec);
-  SetNumber(mine, player_field::kPortsOwned, owned);
-  SetNumber(mine, player_field::kCredits, g.Credits + total);
-  g.data().WriteRecord(g.PlayerRec, mine);
-  LoadPlayer(g);
 }
 
 }  // namespace kt

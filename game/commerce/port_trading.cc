@@ -203,10 +203,15 @@ Next Dock(Game& g) {
   }
   PrintBlank(io);
   PrintText(io, "Docking, ");
-  DeductTurn(g);
+  // The spent turn and the port brought up to date are one write.
+  RecordTransaction docking(g.data());
+  const double turns = SpendTurn(g);
+  const bool strike = TurnStrikeDrawn(g);
+  if (g.Sector != 1) RefreshPort(g, port);
+  docking.Commit();
+  TurnSpent(g, turns, strike);
   if (g.Sector == 1) return EarthShop(g);
 
-  RefreshPort(g, port);
   CommerceReport(g, port);
   // Selling comes first, so that the purchases may use the holds it freed.
   bool asked = false;

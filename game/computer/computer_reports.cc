@@ -92,12 +92,20 @@ void CompletePortReport(Game& g) {
   PrintLine(io, "---- --------------- ---------  ---------  --------- -------");
   io.LineCount = 0;
   io.StopFlag.clear();
+  // The ports of the range are brought up to date together before the
+  // listing, which can wait at a more-prompt.
+  std::vector<std::pair<int, int>> listed;  // sector, port
+  RecordTransaction refresh(g.data());
   for (int s = first; s <= last; ++s) {
     SectorRecord sector = ReadSector(g, s);
     const int port = g.config().PortNumber(sector.Port);
     if (port == 0) continue;
     if (sector.Fighters > 0 && Whole(sector.FighterOwner) != g.PlayerRec) continue;
     RefreshPort(g, port);
+    listed.emplace_back(s, port);
+  }
+  refresh.Commit();
+  for (const auto& [s, port] : listed) {
     Record r = g.data().ReadRecord(g.config().PortRecord(port));
     PortRecord p = DecodePort(r);
     if (commodity > 0 && p.TradeStatus[static_cast<size_t>(commodity - 1)] > 0) continue;

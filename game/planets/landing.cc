@@ -9,9 +9,11 @@
 #include "door/output.h"
 #include "door/sound.h"
 #include "game/game.h"
+#include "game/held_report.h"
 #include "game/planets/planet.h"
 #include "game/planets/planet_menu.h"
 #include "game/teams/teams.h"
+#include "gamedata/typed_number.h"
 #include "gamedata/config.h"
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
@@ -134,58 +136,44 @@ bool LandingPermission(Game& g) {
 
 bool GroundAssault(Game& g, double attackers) {
   Session& io = g.io;
+  const double sent = attackers;
   SendLine(io, "");
   const int fore = io.Fore;
   PlanetRecord p = ReadPlanet(g, g.CurrentPlanet);
   double defenders = std::floor(p.GroundForces);
-  // The forces sent down and the planet's result are one action, written
-  // together once the fight is over (it waits for no key).
-  RecordTransaction assault(g.data());
-  LoadPlayer(g);
-  SetPlayerField(g, player_field::kGroundForces, g.Ship.GroundForces - attackers);
-  io.Bright = 1;
-  io.Blink = 1;
-  SendLine(io, "Forces engaging!");
-  SendLine(io, "");
-  PlayTune(io, 2);
+  // The forces sent down and the planet's result are one action: fought,
+  // written together, then told.
+  HeldReport out;
+  out.Bright().Blink().Send("Forces engaging!").Send("").Tune(2);
   while (attackers > 0 && defenders > 0) {
     if (io.random.Next() > 0.4) {
       attackers = std::max(0.0, std::floor(attackers - io.random.Next() * defenders));
-      io.Fore = 3;
-      SendLine(io, "Your forces remaining  :" + NumberText(attackers) + "!");
+      out.Fore(3).Send("Your forces remaining  :" + NumberText(attackers) + "!");
     } else {
       defenders = std::max(0.0, std::floor(defenders - io.random.Next() * attackers));
-      io.Fore = 4;
-      SendLine(io, "Ground forces remaining:" + NumberText(defenders) + "!");
-      PlayTune(io, 2);
+      out.Fore(4).Send("Ground forces remaining:" + NumberText(defenders) + "!").Tune(2);
     }
   }
-  io.Fore = fore;
-  SendLine(io, "");
-  if (defenders > 0) {
+  out.Fore(fore).Send("");
+  const bool failed = defenders > 0;
+  if (failed) {
     p.GroundForces = defenders;
+    out.Bright().Blink().Send("Attack failed!");
+  } else {
+    p.Owner = attackers > 0 ? g.PlayerRec : 0;
+    p.GroundForces = attackers;
+    out.Bright().Send("Planetary defenses destroyed!").Tune(1);
+    if (attackers > 0) out.Send("").Bright().Blink().Send("You've captured the planet!").Tune(1);
+  }
+  {
+    RecordTransaction assault(g.data());
+    LoadPlayer(g);
+    SetPlayerField(g, player_field::kGroundForces, g.Ship.GroundForces - sent);
     WritePlanet(g, g.CurrentPlanet, p);
     assault.Commit();
-    io.Bright = 1;
-    io.Blink = 1;
-    SendLine(io, "Attack failed!");
-    return true;
   }
-  p.Owner = attackers > 0 ? g.PlayerRec : 0;
-  p.GroundForces = attackers;
-  WritePlanet(g, g.CurrentPlanet, p);
-  assault.Commit();
-  io.Bright = 1;
-  SendLine(io, "Planetary defenses destroyed!");
-  PlayTune(io, 1);
-  if (attackers > 0) {
-    SendLine(io, "");
-    io.Bright = 1;
-    io.Blink = 1;
-    SendLine(io, "You've captured the planet!");
-    PlayTune(io, 1);
-  }
-  return false;
+  out.Tell(io);
+  return failed;
 }
 
 Next Land(Game& g) {
@@ -206,7 +194,7 @@ Next Land(Game& g) {
   if (units < 1) return Next::kArrive;
   if (AskYesNo(io, "Do you wish to try to force a landing? [y/N] ") != "Y") return Next::kArrive;
   Prompt(io, "Use how many ground forces? You have" + NumberText(units) + ". [0] ");
-  std::optional<double> value = AnswerValue(ReadNumberText(io));
+  std::optional<double> value = NumberAnswer(ReadNumberText(io));
   if (!value) return Next::kArrive;
   const double n = std::floor(*value);
   if (n > units || n < 1) return Next::kArrive;

@@ -59,35 +59,11 @@ int StoredRecord(double v) {
   return static_cast<int>(RoundHalfEven(v));
 }
 
-std::optional<double> AnswerValue(const std::string& answer) {
-  std::string kept;  // the answer without the blanks the conversion ignores
-  for (char c : answer)
-    if (c != ' ' && c != '\t' && c != '\n') kept += c;
-  size_t i = 0;
-  if (i < kept.size() && (kept[i] == '-' || kept[i] == '+')) ++i;
-  if (i < kept.size() && kept[i] == '.') ++i;
-  if (i >= kept.size() || kept[i] < '0' || kept[i] > '9') return std::nullopt;
-  return NumericValue(answer);
-}
-
 PlanetRecord ReadPlanet(Game& g, int rec) { return DecodePlanet(g.data().ReadRecord(rec)); }
 
 void WritePlanet(Game& g, int rec, const PlanetRecord& p) {
-  using namespace planet_field;
   Record r = g.data().ReadRecord(rec);
-  SetNumber(r, kUpdateDay, p.UpdateDay);
-  for (int c = 0; c < 3; ++c) {
-    SetNumber(r, Production(c), p.Production[static_cast<size_t>(c)]);
-    SetNumber(r, Stock(c), p.Stock[static_cast<size_t>(c)]);
-  }
-  SetNumber(r, kMissiles, p.Missiles);
-  SetNumber(r, kOwner, p.Owner);
-  SetNumber(r, kGroundForces, p.GroundForces);
-  SetNumber(r, kNameLength, p.NameLength);
-  SetNumber(r, kUpdateMinute, p.UpdateMinute);
-  SetNumber(r, kBank, p.Bank);
-  SetNumber(r, kMines, p.Mines);
-  SetNumber(r, kFighters, p.Fighters);
+  EncodePlanetNumbers(p, r);
   g.data().WriteRecord(rec, r);
 }
 
@@ -113,11 +89,15 @@ void UpdatePlanet(Game& g, int s) {
   const int rec = SectorPlanetRecord(g, s);
   if (rec == 0) return;
   g.CurrentPlanet = rec;
-  const double today = DayNumber(g.config().BaseYear(), g.io.clock.Today());
   LoadPlayer(g);
+  WritePlanet(g, rec, PlanetAsOfNow(g, rec));
+}
+
+PlanetRecord PlanetAsOfNow(Game& g, int rec) {
+  const double today = DayNumber(g.config().BaseYear(), g.io.clock.Today());
   PlanetRecord p = ReadPlanet(g, rec);
   GrowPlanet(p, today, g.io.clock.SecondsSinceMidnight() / 60);
-  WritePlanet(g, rec, p);
+  return p;
 }
 
 void ShowPlanet(Game& g, int s) {

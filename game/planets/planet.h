@@ -31,11 +31,6 @@ double FreeHolds(const PlayerRecord& s);
 // any record become 0.
 int StoredRecord(double v);
 
-// The value of a typed number answer; none when the answer does not start
-// with a number (the game would read such an answer as 0). Too large a
-// value is an infinity, which every range check refuses.
-std::optional<double> AnswerValue(const std::string& answer);
-
 // Reads and writes the planet of record `rec`. Writing stores its number
 // fields only and leaves the name bytes as they are.
 PlanetRecord ReadPlanet(Game& g, int rec);
@@ -51,6 +46,9 @@ int SectorPlanetRecord(Game& g, int s);
 // Brings the planet in sector s up to date (CurrentPlanet becomes its
 // record); nothing when the sector has none.
 void UpdatePlanet(Game& g, int s);
+// Planet record `rec` grown to the present, not written (for an action
+// that writes it with its other changes).
+PlanetRecord PlanetAsOfNow(Game& g, int rec);
 
 // The planet display of the planet in sector s, brought up to date first.
 void ShowPlanet(Game& g, int s);

@@ -19,6 +19,7 @@
 #include "game/planets/thrusters.h"
 #include "game/play/movement.h"
 #include "game/play/sector_display.h"
+#include "gamedata/typed_number.h"
 #include "gamedata/text.h"
 
 namespace kt {
@@ -58,7 +59,7 @@ Then TakeItem(Game& g, int item) {
   if (answer.size() > kLongestTakeAnswer) return Then::kDisplay;
   double n = limit;
   if (!answer.empty()) {
-    std::optional<double> value = AnswerValue(answer);
+    std::optional<double> value = NumberAnswer(answer);
     if (!value) return Then::kDisplay;
     n = std::floor(*value);
   }
@@ -119,7 +120,7 @@ Then GroundForces(Game& g) {
   Prompt(io, "How many ground force units do you want on the planet?" + NumberText(on_planet + on_board) +
                  " Available ->");
   const std::string answer = ReadNumberText(io);
-  std::optional<double> value = AnswerValue(answer);
+  std::optional<double> value = NumberAnswer(answer);
   if (!value) return Then::kDisplay;
   const double n = std::floor(*value);
   const double left = on_board - n + on_planet;
@@ -142,13 +143,12 @@ Then GroundForces(Game& g) {
 }
 
 // Stores all cargo; a store above ten days of a production raises it to a
-// tenth of the store plus one. Returns whether a production rose by a unit
-// or more.
+// tenth of the store plus one. Returns whether a production rose.
 bool TransferCargo(Game& g) {
   Session& io = g.io;
-  UpdatePlanet(g, g.Sector);
+  // The growth until now is written with the transfer.
   LoadPlayer(g);
-  PlanetRecord p = ReadPlanet(g, g.CurrentPlanet);
+  PlanetRecord p = PlanetAsOfNow(g, g.CurrentPlanet);
   const double sum = p.Production[0] + p.Production[1] + p.Production[2];
   PrintBlank(io);
   Prompt(io, "Transferring cargo increased productivity by: ");
@@ -160,9 +160,14 @@ bool TransferCargo(Game& g) {
   for (size_t i = 0; i < 3; ++i) {
     const double moved = std::max(0.0, ship.Cargo[i]);
     const double total = p.Stock[i] + moved;
-    if (total > 10 * p.Production[i]) {
+    // Growth has just made the store ten times the production; only in the
+    // single-precision rounding of that tenth can an untouched store seem
+    // more, which must raise nothing.
+    if (moved > 0 && total > 10 * p.Production[i]) {
       const double raised = std::floor(total / 10) + 1;
-      const double gain = std::floor(raised - p.Production[i]);
+      // The rise as the planet display shows it (whole parts): every raise
+      // stored is told.
+      const double gain = raised - std::floor(p.Production[i]);
       if (gain > 0) {
         new_sum += raised - p.Production[i];
         if (!increased) PrintBlank(io);
@@ -212,7 +217,7 @@ bool TransferFighters(Game& g) {
   LoadPlayer(g);
   PrintBlank(io);
   Prompt(io, "You have" + NumberText(g.Ship.Fighters) + " fighters. Transfer how many -=>");
-  std::optional<double> value = AnswerValue(ReadNumberText(io));
+  std::optional<double> value = NumberAnswer(ReadNumberText(io));
   if (!value || *value > g.Ship.Fighters || *value < 0) return false;
   PlanetRecord p = ReadPlanet(g, g.CurrentPlanet);
   g.Ship.Fighters -= *value;
@@ -252,8 +257,8 @@ Then Transfer(Game& g) {
       TransferAll(g, kItemMines, "Mines Transferred!");
       break;
   }
+  // The display that follows brings the planet up to date.
   LoadPlayer(g);
-  UpdatePlanet(g, g.Sector);
   PlayTune(io, increased ? 1 : 4);
   return Then::kDisplay;
 }
@@ -269,7 +274,7 @@ Then Bank(Game& g) {
   PrintLineAfterBlank(io, "Welcome to the intergalactic bank of " + p.Name + "!");
   PrintBlank(io);
   Prompt(io, "How many credits do you want in the account?" + NumberText(balance + g.Credits) + " Available ->");
-  std::optional<double> value = AnswerValue(ReadNumberText(io));
+  std::optional<double> value = NumberAnswer(ReadNumberText(io));
   if (!value) return Then::kDisplay;
   const double n = std::floor(*value);
   if (n < 0) {

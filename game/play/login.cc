@@ -139,22 +139,24 @@ void CutHoldsToMaximum(Record& r, double max_holds) {
   }
 }
 
-// Sector and holds set right before play.
-void EnterGame(Game& g) {
-  LoadPlayer(g);
-  if (g.Ship.Sector < 1) {
-    Record r = g.data().ReadRecord(g.PlayerRec);
+// Sector and holds set right before play; whether anything changed.
+bool SetRightForPlay(Record& r, double max_holds) {
+  bool changed = false;
+  if (GetNumber(r, player_field::kSector) < 1) {
     SetNumber(r, player_field::kSector, 1);
     SetNumber(r, player_field::kPreviousSector, 1);
-    g.data().WriteRecord(g.PlayerRec, r);
+    changed = true;
   }
-  LoadPlayer(g);
-  const double max_holds = g.config().MaxHolds;
-  if (g.Ship.Holds > max_holds) {
-    Record r = g.data().ReadRecord(g.PlayerRec);
+  if (GetNumber(r, player_field::kHolds) > max_holds) {
     CutHoldsToMaximum(r, max_holds);
-    g.data().WriteRecord(g.PlayerRec, r);
+    changed = true;
   }
+  return changed;
+}
+
+void EnterGame(Game& g) {
+  Record r = g.data().ReadRecord(g.PlayerRec);
+  if (SetRightForPlay(r, g.config().MaxHolds)) g.data().WriteRecord(g.PlayerRec, r);
   // A new or restarted ship stands in the table of player sectors at once,
   // at its real sector as a move would put it.
   LoadPlayer(g);
@@ -236,11 +238,13 @@ void Logon(Game& g) {
     SetNumber(rec, player_field::kTurnsLeft, turns);
     SetNumber(rec, player_field::kLotteryPlays, 0);
   }
+  // A destroyed ship is fitted out again with the day's turns, in the same
+  // write as the day's stamp; the caller is told the count he will play with.
+  const bool refused = killer == g.PlayerRec && today == last;
+  if (killer != 0 && !refused) FitOutShip(g, rec);
+  SetRightForPlay(rec, g.config().MaxHolds);
   g.data().WriteRecord(g.PlayerRec, rec);
   AppendNews("-=*=- " + Today(g) + " " + g.PlayerName + " Logged on -=*=-");
-  // A destroyed ship is fitted out again below with the day's turns: the
-  // caller is told the count he will play with.
-  const bool refused = killer == g.PlayerRec && today == last;
   const double playing_turns = killer != 0 && !refused ? g.config().TurnsPerDay : turns;
   PrintBlank(io);
   SendLine(io, "You have" + NumberText(playing_turns) + " turns left.");
@@ -265,7 +269,8 @@ void Logon(Game& g) {
       SendLine(io, DecodePlayer(killer_rec).Alias + " destroyed your ship!");
     }
   }
-  InitShip(g, g.PlayerRec);
+  PrintBlank(io);
+  SendLine(io, "Your ship is being initialized.");
   Pause(io, 5);
 }
 
@@ -273,10 +278,13 @@ void InitShip(Game& g, int record) {
   Session& io = g.io;
   PrintBlank(io);
   SendLine(io, "Your ship is being initialized.");
-  ConfigRecord c = LoadConfig(g.data(), Program::kGame, io.LocalMode == 1);
   Record rec = g.data().ReadRecord(record);
-  FitNewShip(rec, c, g.call.Today);
+  FitOutShip(g, rec);
   g.data().WriteRecord(record, rec);
+}
+
+void FitOutShip(Game& g, Record& rec) {
+  FitNewShip(rec, LoadConfig(g.data(), Program::kGame, g.io.LocalMode == 1), g.call.Today);
 }
 
 void OfferInstructions(Game& g) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gamedata/alias_file.h"
+#include "gamedata/record.h"
 
 namespace kt {
 
@@ -27,6 +28,8 @@ Next Login(Game& g);
 void Logon(Game& g);
 // Gives player record `record` a new ship.
 void InitShip(Game& g, int record);
+// The fields of a new ship, set in `rec` (not written).
+void FitOutShip(Game& g, Record& rec);
 // The offer of the players' instructions.
 void OfferInstructions(Game& g);
 

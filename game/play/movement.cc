@@ -1,6 +1,7 @@
 #include "game/play/movement.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "door/input.h"
 #include "door/output.h"
@@ -28,20 +29,27 @@ SectorRecord LoadSector(Game& g) {
   return sector;
 }
 
-// The black hole throws the ship to a random sector, at a cost in turns.
-int BlackHole(Game& g) {
+// Where the black hole throws the ship, and the turns it costs.
+struct BlackHoleFall {
+  int destination = 0;
+  int loss = 0;
+};
+
+BlackHoleFall BlackHole(Game& g, double turns_left) {
+  Session& io = g.io;
+  BlackHoleFall fall;
+  fall.loss = NestedRandom(io.random, io.clock, 3, std::max(0, Whole(turns_left)));
+  fall.destination = RandomInt(io.random, io.clock, SectorCount(g));
+  if (io.random.Next() > 0.85) fall.destination = g.config().XannorSector();
+  return fall;
+}
+
+void ShowBlackHole(Game& g, const BlackHoleFall& fall) {
   Session& io = g.io;
   io.Fore = 3;
   Alert(io, "A *-BLACK HOLE-* grabs you! You are lost in the galaxy!");
-  LoadPlayer(g);
-  int turns = std::max(0, Whole(g.Ship.TurnsLeft));
-  int loss = NestedRandom(io.random, io.clock, 3, turns);
-  Alert(io, "You find your location but lost" + NumberText(loss) + " turns!");
-  SetPlayerField(g, player_field::kTurnsLeft, g.Ship.TurnsLeft - loss);
+  Alert(io, "You find your location but lost" + NumberText(fall.loss) + " turns!");
   PlayTune(io, 5);
-  int destination = RandomInt(io.random, io.clock, SectorCount(g));
-  if (io.random.Next() > 0.85) destination = g.config().XannorSector();
-  return destination;
 }
 
 }  // namespace
@@ -77,16 +85,28 @@ Next Move(Game& g) {
 Next FlyTo(Game& g, int destination) {
   Session& io = g.io;
   PrintBlank(io);
-  DeductTurn(g);
+  // The spent turn, a black hole's cost and the new sector are one write;
+  // what happened is told after it.
+  RecordTransaction move(g.data());
+  const double turns = SpendTurn(g);
+  const bool strike = TurnStrikeDrawn(g);
   g.SkipMines = false;
   io.random.Reseed(io.clock.SecondsSinceMidnight());
-  if (io.random.Next() > 0.996) destination = BlackHole(g);
-  int left = g.Sector;
+  std::optional<BlackHoleFall> fall;
+  if (io.random.Next() > 0.996) {
+    fall = BlackHole(g, turns);
+    destination = fall->destination;
+  }
+  const int left = g.Sector;
   Record r = g.data().ReadRecord(g.PlayerRec);
+  if (fall) SetNumber(r, player_field::kTurnsLeft, turns - fall->loss);
   SetNumber(r, player_field::kSector, destination);
   SetNumber(r, player_field::kPreviousSector, left);
   g.data().WriteRecord(g.PlayerRec, r);
+  move.Commit();
   if (g.PlayerRec < static_cast<int>(g.PlayerSector.size())) g.PlayerSector[static_cast<size_t>(g.PlayerRec)] = destination;
+  TurnSpent(g, turns, strike);
+  if (fall) ShowBlackHole(g, *fall);
   return Next::kArrive;
 }
 

@@ -10,6 +10,7 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "game/game.h"
+#include "game/held_report.h"
 #include "game/keys.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
@@ -50,15 +51,10 @@ std::optional<std::vector<int>> PlanCourse(Game& g, bool ask_start, int& start) 
   }
   PrintBlank(io);
   Prompt(io, "Computing shortest path.");
-  std::optional<std::vector<int>> course = g.Map.ShortestPath(start, destination, &g.Avoid);
-  if (!course) {
-    SendLine(io, "");
-    SendLine(io, "");
-    io.Bright = 1;
-    io.Blink = 1;
-    SendLine(io, "*** You can't get there without going someplace you dont want to!");
-    return std::nullopt;
-  }
+  HeldReport refusal;
+  std::optional<std::vector<int>> course = ShortestPath(g, start, destination, true, refusal);
+  refusal.Tell(io);
+  if (!course) return std::nullopt;
   PrintBlank(io);
   Prompt(io, "The shortest path from sector" + NumberText(start) + " to sector" + NumberText(destination) + " is:");
   std::string line = NumberText(start);
@@ -84,6 +80,17 @@ bool AskMore(Session& io) {
 }
 
 }  // namespace
+
+std::optional<std::vector<int>> ShortestPath(Game& g, int start, int destination, bool use_avoid,
+                                             HeldReport& report) {
+  if (!g.Map.Loaded()) g.Map.Load(g.data(), g.config());
+  std::optional<std::vector<int>> course = g.Map.ShortestPath(start, destination, use_avoid ? &g.Avoid : nullptr);
+  if (!course) {
+    report.Send("").Send("").Bright().Blink();
+    report.Send("*** You can't get there without going someplace you dont want to!");
+  }
+  return course;
+}
 
 void PathFinder(Game& g) {
   int start = 0;

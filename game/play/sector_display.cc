@@ -70,8 +70,11 @@ void ShowOneSector(Game& g, int s, bool sensors, int& counter) {
     Record r = g.data().ReadRecord(port_rec);
     PortRecord port = DecodePort(r);
     SendLine(io, "Port: " + port.Name + ", Selling: " + GoodsText(port.Class));
-    SetNumber(r, port_field::kSector, s);
-    g.data().WriteRecord(port_rec, r);
+    // The port learns its sector; written only when that is news.
+    if (port.Sector != s) {
+      SetNumber(r, port_field::kSector, s);
+      g.data().WriteRecord(port_rec, r);
+    }
   }
   if (int planet_number = g.config().PlanetNumber(sector.Planet)) {
     PlanetRecord planet = DecodePlanet(g.data().ReadRecord(g.config().PlanetRecord(planet_number)));

@@ -16,21 +16,32 @@ bool OutOfTurns(Game& g) {
   return true;
 }
 
-void DeductTurn(Game& g) {
+double SpendTurn(Game& g) {
   LoadPlayer(g);
-  double turns = g.Ship.TurnsLeft - 1;
+  const double turns = g.Ship.TurnsLeft - 1;
   SetPlayerField(g, player_field::kTurnsLeft, turns);
+  return turns;
+}
+
+void TurnSpent(Game& g, double turns, bool strike) {
   if (turns < 41) {
     g.io.Fore = 3;
     g.io.Bright = 1;
     g.io.Blink = 1;
     PrintLine(g.io, "One Turn Deducted," + NumberText(turns) + " left.");
   }
-  if (g.io.random.Next() > 0.99) {
+  if (strike) {
     FlightState state = PlayerFlight(g);
     if (XannorMissiles(g, state)) OwnShipDestroyed(g);
   }
   LoadPlayer(g);
+}
+
+bool TurnStrikeDrawn(Game& g) { return g.io.random.Next() > 0.99; }
+
+void DeductTurn(Game& g) {
+  const double turns = SpendTurn(g);
+  TurnSpent(g, turns, TurnStrikeDrawn(g));
 }
 
 int NestedRandom(Random& random, Clock& clock, int k, int n, int r) {

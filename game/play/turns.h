@@ -14,6 +14,14 @@ bool OutOfTurns(Game& g);
 // 1 % the Xannor strike at a player whose score is very high; a ship that
 // strike destroys ends the call.
 void DeductTurn(Game& g);
+// DeductTurn in three steps, for an action that writes the spent turn
+// together with its other changes: SpendTurn writes the player's turns
+// less one (inside the caller's transaction) and returns them;
+// TurnStrikeDrawn draws the 1 % chance; after the commit, TurnSpent says
+// how many are left and lets the Xannor strike.
+double SpendTurn(Game& g);
+bool TurnStrikeDrawn(Game& g);
+void TurnSpent(Game& g, double turns, bool strike);
 
 // k nested draws: each a whole number from 1 to the previous result, the
 // first from 1 to n, re-seeded from the clock before each. k or n of 0

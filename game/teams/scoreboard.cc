@@ -49,8 +49,15 @@ std::string ScoreboardFileName(const std::string& path) { return path == "NUL" ?
 
 void WriteScoreboard(DataFile& file, const ConfigRecord& config, const std::string& path, Clock& clock,
                      const std::function<void()>& progress, const std::function<void(int)>& damaged) {
+  // Every player's score is written in one transaction; a damaged record is
+  // reported once it is committed.
   FileRecords records(file);
-  WriteScoreboard(records, config, path, clock, progress, damaged);
+  std::vector<int> left_out;
+  RecordTransaction scores(file);
+  WriteScoreboard(records, config, path, clock, progress, [&left_out](int r) { left_out.push_back(r); });
+  scores.Commit();
+  if (damaged)
+    for (int r : left_out) damaged(r);
 }
 
 Standings ComputeStandings(const RecordSource& file, const ConfigRecord& config,

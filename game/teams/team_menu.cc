@@ -30,9 +30,8 @@ int OwnTeam(Game& g) {
   return Whole(g.Ship.Team);
 }
 
-// Asks for a team name and stores it; nullopt (nothing written) when the
-// answer is too short.
-std::optional<std::string> PickTeamName(Game& g, int team) {
+// Asks for a team name; nullopt when the answer is too short.
+std::optional<std::string> AskTeamName(Game& g) {
   Session& io = g.io;
   PrintBlank(io);
   Prompt(io, "Pick a name for your Team (41 chars. max)? ");
@@ -43,28 +42,42 @@ std::optional<std::string> PickTeamName(Game& g, int team) {
   }
   ProperName(name);
   if (name.size() > kNameSize) name.resize(kNameSize);
-  TeamRecord rec = ReadTeamRecord(g, team);
-  rec.Name = name;
-  rec.NameLength = static_cast<double>(name.size());
-  WriteTeamRecord(g, team, rec);
   return name;
 }
 
-// Asks until the password has exactly four characters and stores it.
-void PickPassword(Game& g, int team) {
+// Asks until the password has exactly four characters.
+std::string AskPassword(Game& g) {
   Session& io = g.io;
-  std::string password;
   for (;;) {
     PrintBlank(io);
     Prompt(io, "Please Pick a Password for your Team. (4 Chars.) :");
-    password = ReadLineUpper(io);
-    if (password.size() == team_field::kPasswordSize) break;
+    std::string password = ReadLineUpper(io);
+    if (password.size() == team_field::kPasswordSize) return password;
     Alert(io, "Password MUST be 4 characters!");
   }
-  Alert(io, "REMEMBER YOUR TEAM PASSWORD SO OTHERS CAN JOIN! -+> " + password);
+}
+
+void RememberPassword(Game& g, const std::string& password) {
+  Alert(g.io, "REMEMBER YOUR TEAM PASSWORD SO OTHERS CAN JOIN! -+> " + password);
+}
+
+void RenameTeam(Game& g) {
+  const int team = OwnTeam(g);
+  std::optional<std::string> name = AskTeamName(g);
+  if (!name) return;
+  TeamRecord rec = ReadTeamRecord(g, team);
+  rec.Name = *name;
+  rec.NameLength = static_cast<double>(name->size());
+  WriteTeamRecord(g, team, rec);
+}
+
+void ChangePassword(Game& g) {
+  const int team = OwnTeam(g);
+  const std::string password = AskPassword(g);
   TeamRecord rec = ReadTeamRecord(g, team);
   rec.Password = password;
   WriteTeamRecord(g, team, rec);
+  RememberPassword(g, password);
 }
 
 void WriteSlots(Game& g, int team, const std::array<int, 4>& slots) {
@@ -73,29 +86,42 @@ void WriteSlots(Game& g, int team, const std::array<int, 4>& slots) {
   WriteTeamRecord(g, team, rec);
 }
 
+// The first team number nobody uses; 0 when all are taken.
+int FirstDeadTeam(Game& g) {
+  for (int t = 1; t <= team_field::kTeamCount; ++t)
+    if (LoadTeam(g, t).Dead) return t;
+  return 0;
+}
+
 void CreateTeam(Game& g) {
   Session& io = g.io;
   Alert(io, "Entering a New Team...");
-  int team = 0;
-  for (int t = 1; t <= team_field::kTeamCount && team == 0; ++t)
-    if (LoadTeam(g, t).Dead) team = t;
-  if (team == 0) {
+  if (FirstDeadTeam(g) == 0) {
     // Every team number is taken; there is no team 0 to found.
     Alert(io, "All 50 Teams are taken! Join one instead.");
     return;
   }
-  // The name, the captain, the member and the password are written
-  // together once the password is chosen: a team is never left half made.
-  RecordTransaction founding(g.data());
-  std::optional<std::string> name = PickTeamName(g, team);
+  std::optional<std::string> name = AskTeamName(g);
   if (!name) return;
+  const std::string password = AskPassword(g);
+  // The name, the captain, the member and the password are written
+  // together: a team is never left half made.
+  const int team = FirstDeadTeam(g);
+  if (team == 0) {
+    Alert(io, "All 50 Teams are taken! Join one instead.");
+    return;
+  }
+  RecordTransaction founding(g.data());
   SetPlayerField(g, player_field::kTeam, team);
   TeamRecord rec = ReadTeamRecord(g, team);
+  rec.Name = *name;
+  rec.NameLength = static_cast<double>(name->size());
   rec.Captain = g.PlayerRec;
   rec.Members = {static_cast<double>(g.PlayerRec), 0, 0, 0};
+  rec.Password = password;
   WriteTeamRecord(g, team, rec);
-  PickPassword(g, team);
   founding.Commit();
+  RememberPassword(g, password);
   io.Fore = 3;
   AppendNews(g.PlayerName + " Created Team" + NumberText(team) + " -=- " + *name);
   Alert(io, "Team number [" + NumberText(team) + " ] [" + *name + "] CREATED!");
@@ -128,14 +154,26 @@ void JoinTeam(Game& g) {
     Alert(io, "Invalid Password entered!");
     return;
   }
-  SetPlayerField(g, player_field::kTeam, t);
+  // The team as it is now: the player's field and his slot change together.
+  team = LoadTeam(g, t);
+  if (team.Dead) {
+    Alert(io, "That team is dead!");
+    return;
+  }
+  if (team.Full()) {
+    Alert(io, "The Team you picked is full!!");
+    return;
+  }
   for (int& slot : team.Slots) {
     if (slot == 0) {
       slot = g.PlayerRec;
       break;
     }
   }
+  RecordTransaction joining(g.data());
+  SetPlayerField(g, player_field::kTeam, t);
   WriteSlots(g, t, team.Slots);
+  joining.Commit();
   AppendNews(g.PlayerName + " Joined Team" + NumberText(t));
   Alert(io, "Your Team info has been recorded!  Have fun!");
 }
@@ -144,6 +182,8 @@ void QuitTeam(Game& g) {
   Session& io = g.io;
   if (AskYesNo(io, "Are you sure you wish to quit your Team [N]? ") != "Y") return;
   const int old = OwnTeam(g);
+  // The player's field, his slot and a team left dead change together.
+  RecordTransaction quitting(g.data());
   SetPlayerField(g, player_field::kTeam, 0);
   LoadedTeam team = LoadTeam(g, old);
   if (!team.Dead) {
@@ -159,6 +199,7 @@ void QuitTeam(Game& g) {
     rec.Members = {};
     WriteTeamRecord(g, old, rec);
   }
+  quitting.Commit();
   io.Fore = 6;
   PrintLineAfterBlank(io, "You have been removed from Team play");
 }
@@ -218,12 +259,16 @@ void TransferFighters(Game& g) {
     Prompt(io, "How many fighters do you wish to transfer? ");
     n = NumericValue(ReadNumberText(io));
     if (n < 1) return;
+    LoadPlayer(g);
     if (n <= g.Ship.Fighters) break;
     Alert(io, "You only have" + NumberText(g.Ship.Fighters) + "!");
   }
-  g.data().SetNumber(g.SectorRec, sector_field::kFighters, here + n);
-  LoadPlayer(g);
+  // The ship's fighters and the sector's, as they are now, change together.
+  RecordTransaction transfer(g.data());
+  const double now_here = g.data().GetNumber(g.SectorRec, sector_field::kFighters);
+  g.data().SetNumber(g.SectorRec, sector_field::kFighters, now_here + n);
   SetPlayerField(g, player_field::kFighters, g.Ship.Fighters - n);
+  transfer.Commit();
   LoadPlayer(g);
   Alert(io, "Fighters transferred!");
 }
@@ -232,12 +277,18 @@ void BanishMember(Game& g) {
   Session& io = g.io;
   const int own = OwnTeam(g);
   LoadedTeam team = LoadTeam(g, own);
-  for (int& m : team.Slots) {
+  for (int m : team.Slots) {
     if (m <= 0 || m == g.PlayerRec) continue;
     if (AskYesNo(io, "Banish " + PlayerAlias(g, m) + " (Y/[N])? ") != "Y") continue;
-    g.data().SetNumber(m, player_field::kTeam, 0);
-    m = 0;
-    WriteSlots(g, own, team.Slots);
+    // His team field and his slot change together, from the team as it is now.
+    std::array<int, 4> slots = LoadTeam(g, own).Slots;
+    RecordTransaction banishing(g.data());
+    if (ClampedInt(g.data().GetNumber(m, player_field::kTeam), Rounding::kHalfEven) == own)
+      g.data().SetNumber(m, player_field::kTeam, 0);
+    for (int& slot : slots)
+      if (slot == m) slot = 0;
+    WriteSlots(g, own, slots);
+    banishing.Commit();
     Alert(io, "Done. Now change your Team Password!");
     return;
   }
@@ -294,8 +345,8 @@ void TeamMenu(Game& g) {
     if (answer == "5") SearchTeam(g);
     if (answer == "6") TransferFighters(g);
     if (answer == "7") BanishMember(g);
-    if (answer == "8") PickPassword(g, OwnTeam(g));
-    if (answer == "9") PickTeamName(g, OwnTeam(g));
+    if (answer == "8") ChangePassword(g);
+    if (answer == "9") RenameTeam(g);
   }
 }
 
