@@ -224,7 +224,8 @@ void ShowOpeningScreen(Session& s) {
       break;
     }
     if (s.Remote()) {
-      s.line.Write(line + "\n");
+      // Today's terminals do not return the carriage on a line feed.
+      s.line.Write(line + "\r\n");
       if (s.line.CharWaiting()) {
         complete = false;
         break;
