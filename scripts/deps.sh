@@ -4,7 +4,7 @@
 #                          support covers std::source_location) with its
 #                          libFuzzer and sanitizer runtimes
 set -euo pipefail
-needed=(cmake ninja-build g++ libgtest-dev libgmock-dev tmux faketime)
+needed=(cmake ninja-build g++ libgtest-dev libgmock-dev tmux faketime telnet socat)
 [ "${1:-}" = fuzz ] && needed+=(clang-16 libclang-rt-16-dev)
 missing=()
 for p in "${needed[@]}"; do

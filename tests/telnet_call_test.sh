@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# A real telnet client calls kt through socat, with kt on a socket pair and
+# on a pseudo-terminal, in tmux at 80x24: the ANSI opening box stands
+# straight (every line starts at the left edge), and the arrow, function and
+# editing keys typed at the main prompt do nothing visible.
+#   telnet_call_test.sh KT KT-INIT GAMEFILES-DIR
+set -euo pipefail
+kt=$(realpath "$1")
+init=$(realpath "$2")
+gamefiles=$(realpath "$3")
+for tool in tmux socat telnet; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/deps.sh installs it)"; exit 1; }
+done
+work=$(mktemp -d)
+server="kt-telnet-$$"
+socat_pid=""
+cleanup() {
+  tmux -L "$server" kill-server 2>/dev/null || true
+  [ -z "$socat_pid" ] || kill "$socat_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+patience=60  # seconds; a busy machine is slow, a failing test waits this long once
+
+screen() { tmux -L "$server" capture-pane -p -t call; }
+fail() {
+  echo "FAIL ($1): $2"
+  screen
+  exit 1
+}
+wait_for() {  # label, text
+  local end=$((SECONDS + patience))
+  until screen | grep -qF -- "$2"; do
+    [ $SECONDS -lt $end ] || fail "$1" "\"$2\" never shown"
+    sleep 0.2
+  done
+}
+
+# kt behind socat on a free port of the loopback; sets socat_pid and port.
+serve() {  # label, socat's address of kt
+  local tries
+  for tries in $(seq 20); do
+    port=$((20000 + RANDOM % 30000))
+    (cd "$work/$1" && exec socat "TCP-LISTEN:$port,bind=127.0.0.1,reuseaddr" "$2") &
+    socat_pid=$!
+    sleep 0.3
+    kill -0 "$socat_pid" 2>/dev/null && return 0
+  done
+  echo "no free port for socat"
+  exit 1
+}
+
+call() {  # label, socat's address of kt
+  local label=$1
+  mkdir -p "$work/$label"
+  (cd "$work/$label" && printf 'Y\n\n' | "$init" >/dev/null && cp "$gamefiles"/* .)
+  printf '%s\r\n' "Test BBS" Sy Op COM1 "38400 BAUD,N,8,1" 0 Tel Caller Town 1 10 60 >"$work/$label/DORINFO1.DEF"
+  serve "$label" "$2"
+  tmux -L "$server" -f /dev/null new-session -d -s call -x 80 -y 24 "telnet 127.0.0.1 $port; sleep 600"
+
+  wait_for "$label" "Own enough ports and the Genesis prophecy"
+  local box
+  box=$(screen | grep -F '║' || true)
+  [ "$(printf '%s\n' "$box" | wc -l)" -ge 10 ] || fail "$label" "the opening box is not on the screen"
+  printf '%s\n' "$box" | grep -qv '^║.*║ *$' && fail "$label" "a line of the opening box does not start at the left edge"
+
+  wait_for "$label" "-+>"
+  tmux -L "$server" send-keys -t call "Tele Guy" Enter
+  wait_for "$label" "Is this OK (Y/[N])?"
+  tmux -L "$server" send-keys -t call Y Enter
+  wait_for "$label" "Do you want instructions (Y/N) [N]?"
+  tmux -L "$server" send-keys -t call N Enter
+  wait_for "$label" "Main Command (?=Help)?"
+  tmux -L "$server" send-keys -t call Up Down Left Right F1 F5 Home End DC IC PPage NPage
+  sleep 1
+  local last
+  last=$(screen | grep -v '^ *$' | tail -1)
+  [ "$last" = "Main Command (?=Help)?" ] || fail "$label" "the keys showed up at the prompt: \"$last\""
+  screen | grep -qF "Invalid command." && fail "$label" "the keys were taken as a command"
+  tmux -L "$server" send-keys -t call Q Enter
+  tmux -L "$server" send-keys -t call Y Enter
+  wait_for "$label" "Returning to Test BBS..."
+  tmux -L "$server" kill-server
+  wait "$socat_pid" 2>/dev/null || true
+  socat_pid=""
+  echo "ok: $label"
+}
+
+call socket "EXEC:$kt --utf8 DORINFO1.DEF"
+call pty "EXEC:$kt --utf8 DORINFO1.DEF,pty,raw,echo=0"
