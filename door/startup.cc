@@ -81,12 +81,21 @@ void RunHook(Session& s, const std::function<void(Session&)>& hook) {
 
 }  // namespace
 
+CallerLineFds CallerLine(const DropFile& drop, const DoorOptions& options, int in_fd, int out_fd) {
+  CallerLineFds fds{in_fd, out_fd, false};
+  if (drop.Kind == DropFileKind::kDoor32 && PortNumber(drop.Port) != 0 && !options.Stdio) {
+    fds.in_fd = fds.out_fd = LineHandleNumber(drop.LineHandle);
+    fds.door32_handle = true;
+  }
+  return fds;
+}
+
 void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, const DoorOptions& options) {
   const int port = PortNumber(drop.Port);
-  int in_fd = devices.in_fd;
-  int out_fd = devices.out_fd;
-  const bool door32_handle = drop.Kind == DropFileKind::kDoor32 && port != 0 && !options.Stdio;
-  if (door32_handle) in_fd = out_fd = LineHandleNumber(drop.LineHandle);
+  const CallerLineFds fds = CallerLine(drop, options, devices.in_fd, devices.out_fd);
+  const int in_fd = fds.in_fd;
+  const int out_fd = fds.out_fd;
+  const bool door32_handle = fds.door32_handle;
   s.BbsName = drop.BbsName;
   s.SysopFirst = drop.SysopFirst;
   s.SysopLast = drop.SysopLast;

@@ -66,6 +66,16 @@ Console ControllingTerminal(const Line& line);
 // The parity and data bits of a port settings text "COMn:rate,P,D,...".
 LineSettings LineSettingsOf(const std::string& port_settings);
 
+// The descriptors of the caller's line, as kt and KTREINIT take it: the
+// handle a DOOR32.SYS names for a caller who is not local (unless --stdio),
+// otherwise the given ones (standard input and output).
+struct CallerLineFds {
+  int in_fd = 0;
+  int out_fd = 1;
+  bool door32_handle = false;  // the inherited handle of a DOOR32.SYS
+};
+CallerLineFds CallerLine(const DropFile& drop, const DoorOptions& options, int in_fd, int out_fd);
+
 // Reading the drop file and opening the line (or choosing a local call).
 // The line is the devices' descriptors, or the handle a DOOR32.SYS names.
 void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, const DoorOptions& options = {});
