@@ -113,6 +113,7 @@ DoorOptions ParseDoorOptions(std::string_view command_line, std::string& unknown
     else if (word == "--utf8") options.Utf8 = true;
     else if (word == "--no-telnet") options.Telnet = false;
     else if (word == "--stdio") options.Stdio = true;
+    else if (word == "--help") options.Help = true;
     else if (unknown.empty()) unknown = word;
   }
   return options;

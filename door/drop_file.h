@@ -46,6 +46,7 @@ struct DoorOptions {
   bool Utf8 = false;
   bool Telnet = true;
   bool Stdio = false;
+  bool Help = false;  // --help: the usage and the options, and no call
 };
 
 // The options of the command line; an unknown one is put in `unknown`.

@@ -22,6 +22,23 @@ namespace {
 
 constexpr int kOpeningScreenPauseSeconds = 3;
 
+// kt --help.
+constexpr const char* kUsageText[] = {
+    "Korvex Trader, the game door.",
+    "Usage: kt [door options] DROPFILE",
+    "  DROPFILE     the BBS's drop file for this call: DORINFO1.DEF (DORINFOn.DEF on node n)",
+    "               with the caller's line on standard input and output, or DOOR32.SYS",
+    "               naming the line's inherited handle; local logon: COM0 / comm type 0",
+    "Door options:",
+    "  --music      ANSI music for every ANSI caller from the start (else N turns it on)",
+    "  --utf8       the display files' PC characters in UTF-8 for the caller's terminal",
+    "  --no-telnet  the line is passed through untouched (the BBS does the telnet work)",
+    "  --stdio      standard input and output are the line even when DOOR32.SYS names a handle",
+    "  --help       this text",
+    "Run in the game folder. Exit status: 0 a call that ended normally, 1 a refused start",
+    "or the game in use by another program, 2 an end by the error trap (see ERRORS.DOR).",
+};
+
 bool IsOpenDescriptor(int fd) { return fd >= 0 && ::fcntl(fd, F_GETFD) != -1; }
 
 // The descriptor is this session's controlling terminal.
@@ -120,8 +137,9 @@ void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, c
       throw GameError(error_number::kBadFileName, "the line refused its settings");
     s.line.SetUtf8Output(options.Utf8);
     if (options.Telnet) StartTelnet(s, drop, door32_handle);
-    s.console = devices.use_controlling_terminal ? ControllingTerminal(s.line) : Console();
-    s.raw_mode.Add(s.console.keyboard_fd());
+    // The sysop's console comes in once the call really starts (it may be
+    // shared with a call on another node that this one must not disturb).
+    s.console = Console();
     s.LocalSound = 0;
     Pause(s, 1);
     s.LocalEcho = 1;
@@ -147,8 +165,12 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   std::string unknown_option;
   const DoorOptions options = ParseDoorOptions(command_line, unknown_option);
   if (!unknown_option.empty()) {
-    LocalLine(s, "Unknown door option " + unknown_option + " (known: --music --utf8 --no-telnet --stdio)");
+    LocalLine(s, "Unknown door option " + unknown_option + " (known: --music --utf8 --no-telnet --stdio --help)");
     throw EndCall(EndReason::kRefused);
+  }
+  if (options.Help) {
+    for (const char* line : kUsageText) LocalLine(s, line);
+    throw EndCall(EndReason::kQuit);
   }
   const std::string path = DropFilePath(command_line);
   if (path.empty()) {
@@ -173,6 +195,7 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   RunUnderProcedureTrap(s, TrappedOperation::kDropFile, [&] { OpenCall(s, drop, devices, options); });
 
   TakeGameFolder(s, call);
+  AttachLocalConsole(s, devices);
   ProperName(s.FirstName);
   ProperName(s.LastName);
   RunHook(s, hooks.DrawBasePrices);
@@ -202,6 +225,12 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   PrintLineAfterBlank(s, "Initializing...");
   call.Today = DayNumber(call.Config.BaseYear(), s.clock.Today());
   CheckLockout(s);
+}
+
+void AttachLocalConsole(Session& s, const StartUpDevices& devices) {
+  if (!s.Remote() || !devices.use_controlling_terminal || s.console.HasScreen() || s.console.HasKeyboard()) return;
+  s.console = ControllingTerminal(s.line);
+  s.raw_mode.Add(s.console.keyboard_fd());
 }
 
 void TakeGameFolder(Session& s, CallData& call) {

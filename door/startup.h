@@ -80,6 +80,10 @@ CallerLineFds CallerLine(const DropFile& drop, const DoorOptions& options, int i
 // The line is the devices' descriptors, or the handle a DOOR32.SYS names.
 void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, const DoorOptions& options = {});
 
+// In a remote call, the controlling terminal as the local console (when
+// `devices` ask for it), once the call has the game folder.
+void AttachLocalConsole(Session& s, const StartUpDevices& devices);
+
 // Takes the game folder for this call. When another program (a caller on
 // another node, maintenance, the editor) holds it, tells the caller plainly
 // and ends the call at once with nothing written (EndCall kGameInUse).
