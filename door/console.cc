@@ -121,7 +121,13 @@ void Console::MoveTo(int row, int column) {
 
 bool Console::FollowSize() {
   rows_ = ScreenRows(screen_fd_);
-  return status_row_reserved_ && HasScreen();
+  if (!status_row_reserved_ || !HasScreen()) return false;
+  // A smaller screen may have cut off the rows below the cursor, the status
+  // row among them, and left the cursor on the new last row: with the whole
+  // screen scrolling, a line feed and a reverse one keep the cursor's line
+  // above the last row, which the status line then takes.
+  Write("\0337\033[r\0338\033D\033M");
+  return true;
 }
 
 void Console::ReserveStatusRow() {

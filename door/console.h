@@ -67,7 +67,8 @@ class Console {
   int Rows() const { return rows_; }
   int StatusRow() const { return rows_; }
   // Reads the terminal's size again (after it changed); true when the
-  // status row was reserved and must be drawn again.
+  // status row was reserved and must be drawn again (the cursor is then on
+  // a row above the last).
   bool FollowSize();
   // Keeps the rows above the status row scrolling and the last for the status line.
   void ReserveStatusRow();

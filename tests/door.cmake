@@ -20,10 +20,14 @@ target_compile_definitions(door_kt_tests PRIVATE KT_BINARY="$<TARGET_FILE:kt_gam
 add_dependencies(door_kt_tests kt_game)
 gtest_discover_tests(door_kt_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 
-# A real telnet client through socat, in tmux at 80x24 (scripts/deps.sh installs the three).
+# Whole calls in tmux at 80x24, read with capture-pane: a real telnet client
+# through socat, and a local call whose window is resized (scripts/deps.sh
+# installs tmux, socat and telnet).
 if(TARGET kt_game AND TARGET kt_init)
-  add_test(NAME telnet_call_test
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/telnet_call_test.sh $<TARGET_FILE:kt_game> $<TARGET_FILE:kt_init>
-            ${CMAKE_SOURCE_DIR}/gamefiles)
-  set_tests_properties(telnet_call_test PROPERTIES TIMEOUT 600)
+  foreach(script telnet_call_test console_resize_test)
+    add_test(NAME ${script}
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script}.sh $<TARGET_FILE:kt_game> $<TARGET_FILE:kt_init>
+              ${CMAKE_SOURCE_DIR}/gamefiles)
+    set_tests_properties(${script} PROPERTIES TIMEOUT 600)
+  endforeach()
 endif()

@@ -20,21 +20,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-patience=60  # seconds; a busy machine is slow, a failing test waits this long once
-
-screen() { tmux -L "$server" capture-pane -p -t call; }
-fail() {
-  echo "FAIL ($1): $2"
-  screen
-  exit 1
-}
-wait_for() {  # label, text
-  local end=$((SECONDS + patience))
-  until screen | grep -qF -- "$2"; do
-    [ $SECONDS -lt $end ] || fail "$1" "\"$2\" never shown"
-    sleep 0.2
-  done
-}
+source "$(dirname "$0")/tmux_support.sh"
 
 # kt behind socat on a free port of the loopback; sets socat_pid and port.
 serve() {  # label, socat's address of kt
@@ -52,8 +38,7 @@ serve() {  # label, socat's address of kt
 
 call() {  # label, socat's address of kt
   local label=$1
-  mkdir -p "$work/$label"
-  (cd "$work/$label" && printf 'Y\n\n' | "$init" >/dev/null && cp "$gamefiles"/* .)
+  new_game "$label"
   printf '%s\r\n' "Test BBS" Sy Op COM1 "38400 BAUD,N,8,1" 0 Tel Caller Town 1 10 60 >"$work/$label/DORINFO1.DEF"
   serve "$label" "$2"
   tmux -L "$server" -f /dev/null new-session -d -s call -x 80 -y 24 "telnet 127.0.0.1 $port; sleep 600"
@@ -65,20 +50,20 @@ call() {  # label, socat's address of kt
   printf '%s\n' "$box" | grep -qv '^║.*║ *$' && fail "$label" "a line of the opening box does not start at the left edge"
 
   wait_for "$label" "-+>"
-  tmux -L "$server" send-keys -t call "Tele Guy" Enter
+  keys "Tele Guy" Enter
   wait_for "$label" "Is this OK (Y/[N])?"
-  tmux -L "$server" send-keys -t call Y Enter
+  keys Y Enter
   wait_for "$label" "Do you want instructions (Y/N) [N]?"
-  tmux -L "$server" send-keys -t call N Enter
+  keys N Enter
   wait_for "$label" "Main Command (?=Help)?"
-  tmux -L "$server" send-keys -t call Up Down Left Right F1 F5 Home End DC IC PPage NPage
+  keys Up Down Left Right F1 F5 Home End DC IC PPage NPage
   sleep 1
   local last
   last=$(screen | grep -v '^ *$' | tail -1)
   [ "$last" = "Main Command (?=Help)?" ] || fail "$label" "the keys showed up at the prompt: \"$last\""
   screen | grep -qF "Invalid command." && fail "$label" "the keys were taken as a command"
-  tmux -L "$server" send-keys -t call Q Enter
-  tmux -L "$server" send-keys -t call Y Enter
+  keys Q Enter
+  keys Y Enter
   wait_for "$label" "Returning to Test BBS..."
   tmux -L "$server" kill-server
   wait "$socat_pid" 2>/dev/null || true
