@@ -1,8 +1,10 @@
 #include "door/startup.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string_view>
 
 #include "door/end_call.h"
@@ -11,7 +13,11 @@
 #include "door/output.h"
 #include "door/status.h"
 #include "door/text_display.h"
+#include "gamedata/alias_file.h"
 #include "gamedata/data_file_check.h"
+#include "gamedata/file_names.h"
+#include "gamedata/radio_file.h"
+#include "gamedata/text_file.h"
 #include "gamedata/text.h"
 #include "gamedata/typed_number.h"
 #include "gamedata/whole_number.h"
@@ -196,6 +202,10 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
 
   TakeGameFolder(s, call);
   AttachLocalConsole(s, devices);
+  if (std::optional<std::string> refusal = UnwritableGameFiles()) {
+    StopNotice(s, *refusal);
+    throw EndCall(EndReason::kRefused);
+  }
   ProperName(s.FirstName);
   ProperName(s.LastName);
   RunHook(s, hooks.DrawBasePrices);
@@ -225,6 +235,24 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   PrintLineAfterBlank(s, "Initializing...");
   call.Today = DayNumber(call.Config.BaseYear(), s.clock.Today());
   CheckLockout(s);
+}
+
+std::optional<std::string> UnwritableGameFiles() {
+  const passwd* user = ::getpwuid(::geteuid());
+  const std::string who = "user " + (user ? std::string(user->pw_name) : std::to_string(::geteuid()));
+  if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    std::error_code ec;
+    const std::string folder = std::filesystem::current_path(ec).string();
+    return "The game folder " + folder + " is not writable by " + who +
+           ", who runs the door: give that user write access to it.";
+  }
+  for (const char* name : {kDataFileName, kAliasFileName, kNewsFileName, kRadioFileName}) {
+    const std::optional<std::string> path = FindFileIgnoringCase(name);
+    if (path && ::faccessat(AT_FDCWD, path->c_str(), R_OK | W_OK, AT_EACCESS) != 0)
+      return "The game file " + *path + " is not writable by " + who +
+             ", who runs the door: give that user write access to it.";
+  }
+  return std::nullopt;
 }
 
 void AttachLocalConsole(Session& s, const StartUpDevices& devices) {

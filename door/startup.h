@@ -5,6 +5,7 @@
 // the door.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,10 @@ CallerLineFds CallerLine(const DropFile& drop, const DoorOptions& options, int i
 // Reading the drop file and opening the line (or choosing a local call).
 // The line is the devices' descriptors, or the handle a DOOR32.SYS names.
 void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, const DoorOptions& options = {});
+
+// The one-line refusal when the user running the door cannot write the
+// game folder or one of the game's files in it; nullopt when it can.
+std::optional<std::string> UnwritableGameFiles();
 
 // In a remote call, the controlling terminal as the local console (when
 // `devices` ask for it), once the call has the game folder.

@@ -303,6 +303,38 @@ TEST(KtSharedConsoleTest, CallerRefusedForTheGameInUseLeavesTheConsoleAlone) {
       << dir.Slurp("caller.out");
 }
 
+// The BBS user that runs the door cannot write the game folder (or its data
+// file): one line that says so, and a refused start.
+TEST(KtGameFolderTest, FolderTheDoorCannotWriteIsRefusedInOneLine) {
+  for (const bool whole_folder : {true, false}) {
+    ScopedTempDir dir;
+    WriteSettings();
+    dir.Write("DORINFO1.DEF", DropFile("COM0", "0"));
+    std::vector<std::string> argv = {KT_BINARY, "DORINFO1.DEF"};
+    // As root, the door runs as nobody, to whom the folder is readable only.
+    if (::geteuid() == 0) {
+      argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+      std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+      if (!whole_folder) std::filesystem::permissions(dir.path(), std::filesystem::perms(0777));
+    } else {
+      std::filesystem::permissions(whole_folder ? dir.path() : dir.path() / "ktdata.dat",
+                                   std::filesystem::perms(whole_folder ? 0555 : 0444));
+    }
+    for (const char* file : {"DORINFO1.DEF", "ktdata.dat"})
+      std::filesystem::permissions(dir.path() / file, std::filesystem::perms(0444));
+    ChildProcess kt(LineKindForTest::kPty, argv, dir.path().string());
+    kt.ReadToEnd(testing::kPatienceMs);
+    auto status = kt.WaitExit(testing::kPatienceMs);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status << kt.output();
+    const std::string expected = whole_folder ? "The game folder " : "The game file ";
+    EXPECT_NE(kt.output().find(expected), std::string::npos) << kt.output();
+    EXPECT_NE(kt.output().find(" is not writable by user "), std::string::npos) << kt.output();
+    EXPECT_EQ(kt.output().find("DEBUG"), std::string::npos) << kt.output();
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0700));
+  }
+}
+
 TEST(KtLocalCallTest, LocalCallUsesTheConsoleWithItsStatusLine) {
   ScopedTempDir dir;
   WriteSettings();
