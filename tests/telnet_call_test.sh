@@ -56,13 +56,16 @@ call() {  # label, socat's address of kt
   wait_for "$label" "Do you want instructions (Y/N) [N]?"
   keys N Enter
   wait_for "$label" "Main Command (?=Help)?"
-  keys Up Down Left Right F1 F5 Home End DC IC PPage NPage
-  sleep 1
-  local last
-  last=$(screen | grep -v '^ *$' | tail -1)
-  [ "$last" = "Main Command (?=Help)?" ] || fail "$label" "the keys showed up at the prompt: \"$last\""
+  # The keys, then a letter that shows where the cursor is.
+  keys Up Down Left Right F1 F5 Home End DC IC PPage NPage x
+  local end=$((SECONDS + patience)) last=""
+  until [ "$last" = "Main Command (?=Help)? x" ]; do
+    [ $SECONDS -lt $end ] || fail "$label" "the keys showed up at the prompt: \"$last\""
+    sleep 0.2
+    last=$(screen | grep -v '^ *$' | tail -1)
+  done
   screen | grep -qF "Invalid command." && fail "$label" "the keys were taken as a command"
-  keys Q Enter
+  keys BSpace Q Enter
   keys Y Enter
   wait_for "$label" "Returning to Test BBS..."
   tmux -L "$server" kill-server
