@@ -55,6 +55,7 @@ Console& Console::operator=(Console&& other) noexcept {
     column_ = other.column_;
     rows_ = other.rows_;
     status_row_reserved_ = other.status_row_reserved_;
+    cursor_hidden_ = other.cursor_hidden_;
     last_fore_ = other.last_fore_;
     last_back_ = other.last_back_;
     escape_state_ = other.escape_state_;
@@ -120,7 +121,13 @@ void Console::MoveTo(int row, int column) {
 
 bool Console::FollowSize() {
   rows_ = ScreenRows(screen_fd_);
-  return status_row_reserved_ && HasScreen();
+  if (!status_row_reserved_ || !HasScreen()) return false;
+  // A smaller screen may have cut off the rows below the cursor, the status
+  // row among them, and left the cursor on the new last row: with the whole
+  // screen scrolling, a line feed and a reverse one keep the cursor's line
+  // above the last row, which the status line then takes.
+  Write("\0337\033[r\0338\033D\033M");
+  return true;
 }
 
 void Console::ReserveStatusRow() {
@@ -130,12 +137,17 @@ void Console::ReserveStatusRow() {
 
 void Console::ResetScreen() {
   if (screen_fd_ < 0) return;
+  std::string reset;
   // The whole screen scrolls again and the status row is wiped, so the
   // shell that follows does not keep the caller's name and clock; the
   // colours are reset after the cursor is restored, since restoring the
   // cursor brings back the colours saved with it.
-  Write("\0337\033[r\033[" + std::to_string(rows_) + ";1H\033[0m\033[2K\0338\033[0m\033[?25h");
+  if (status_row_reserved_) reset += "\0337\033[r\033[" + std::to_string(rows_) + ";1H\033[0m\033[2K\0338";
+  if (status_row_reserved_ || last_fore_ >= 0) reset += "\033[0m";
+  if (cursor_hidden_) reset += "\033[?25h";
+  Write(reset);
   status_row_reserved_ = false;
+  cursor_hidden_ = false;
   last_fore_ = last_back_ = -1;
 }
 

@@ -54,18 +54,27 @@ class Console {
     Write("\0338");
     column_ = saved_column_;
   }
-  void HideCursor() { Write("\033[?25l"); }
-  void ShowCursor() { Write("\033[?25h"); }
+  void HideCursor() {
+    Write("\033[?25l");
+    cursor_hidden_ = true;
+  }
+  void ShowCursor() {
+    Write("\033[?25h");
+    cursor_hidden_ = false;
+  }
   void Clear() { Write("\033[2J\033[H"); column_ = 1; }
   // The screen's rows; the status line is on the last one.
   int Rows() const { return rows_; }
   int StatusRow() const { return rows_; }
   // Reads the terminal's size again (after it changed); true when the
-  // status row was reserved and must be drawn again.
+  // status row was reserved and must be drawn again (the cursor is then on
+  // a row above the last).
   bool FollowSize();
   // Keeps the rows above the status row scrolling and the last for the status line.
   void ReserveStatusRow();
-  // Undoes the screen set-up (scrolling region, colour, cursor).
+  // Undoes the screen set-up (scrolling region, colour, cursor); writes
+  // nothing when there was none, so that a call refused at its start
+  // leaves the screen as it found it.
   void ResetScreen();
   // The column the cursor is at (1-based).
   int Column() const { return column_; }
@@ -97,6 +106,7 @@ class Console {
   int column_ = 1;
   int rows_ = kScreenRows;
   bool status_row_reserved_ = false;
+  bool cursor_hidden_ = false;
   int saved_column_ = 1;
   int last_fore_ = -1;
   int last_back_ = -1;

@@ -88,6 +88,22 @@ DropFile Door32(const std::vector<std::string>& lines) {
   return d;
 }
 
+// DORINFOn.DEF: the twelve lines in their order.
+DropFile Dorinfo(const std::vector<std::string>& lines, const std::string& path) {
+  DropFile d;
+  d.BbsName = lines[0];
+  d.SysopFirst = lines[1];
+  d.SysopLast = lines[2];
+  d.Port = lines[3];
+  d.LineSettings = lines[4];
+  d.FirstName = lines[6];
+  d.LastName = lines[7];
+  d.Graphics = lines[9];
+  d.MinutesLeft = lines[11];
+  d.Node = DorinfoNode(path);
+  return d;
+}
+
 }  // namespace
 
 DoorOptions ParseDoorOptions(std::string_view command_line, std::string& unknown) {
@@ -108,6 +124,7 @@ DoorOptions ParseDoorOptions(std::string_view command_line, std::string& unknown
     else if (word == "--utf8") options.Utf8 = true;
     else if (word == "--no-telnet") options.Telnet = false;
     else if (word == "--stdio") options.Stdio = true;
+    else if (word == "--help") options.Help = true;
     else if (unknown.empty()) unknown = word;
   }
   return options;
@@ -132,20 +149,17 @@ DropFile ReadDropFile(const std::string& path) {
   const bool door32 = UpperCased(FileNameOf(path)) == "DOOR32.SYS";
   const size_t needed = door32 ? kDoor32Lines : kDropFileLines;
   if (lines.size() < needed) throw GameError(error_number::kInputPastEnd, "drop file too short: " + path);
-  if (door32) return Door32(lines);
-  DropFile d;
-  d.BbsName = lines[0];
-  d.SysopFirst = lines[1];
-  d.SysopLast = lines[2];
-  d.Port = lines[3];
-  d.LineSettings = lines[4];
-  d.FirstName = lines[6];
-  d.LastName = lines[7];
-  d.Graphics = lines[9];
-  d.MinutesLeft = lines[11];
-  d.Node = DorinfoNode(path);
+  DropFile d = door32 ? Door32(lines) : Dorinfo(lines, path);
+  // What the BBS wrote is shown on screens, and the caller's names are
+  // stored in the alias file, the player record and the newspaper.
+  d.BbsName = WithoutControlBytes(d.BbsName);
+  d.SysopFirst = WithoutControlBytes(d.SysopFirst);
+  d.SysopLast = WithoutControlBytes(d.SysopLast);
+  d.FirstName = StorableName(d.FirstName);
+  d.LastName = StorableName(d.LastName);
   return d;
 }
+
 
 int LineHandleNumber(std::string_view text) {
   size_t start = text.find_first_not_of(' ');

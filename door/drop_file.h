@@ -51,6 +51,7 @@ struct DoorOptions {
   bool Stdio = false;
   std::string WebDir;
   bool WebMap = false;
+  bool Help = false;  // --help: the usage and the options, and no call
 };
 
 // The options of the command line; an unknown one is put in `unknown`.

@@ -68,7 +68,8 @@ int KeyDecoder::Next(bool input_idle) {
           result = Result::kDone;
         }
       } else {
-        // CSI: parameters (digits and ';') up to a final byte.
+        // CSI: parameter and intermediate bytes (0x20-0x3f: digits, ';',
+        // '?', ...) up to a final byte.
         std::string first_param;
         bool in_first = true;
         for (size_t i = 2; i < bytes_.size(); ++i) {
@@ -77,7 +78,7 @@ int KeyDecoder::Next(bool input_idle) {
             if (in_first) first_param += static_cast<char>(c);
             continue;
           }
-          if (c == ';') {
+          if (c >= 0x20 && c <= 0x3f) {
             in_first = false;
             continue;
           }

@@ -127,11 +127,12 @@ void Line::Fill() {
     if (n > 0) {
       std::string_view bytes(buf, static_cast<size_t>(n));
       if (!telnet_input_) {
-        pending_.append(bytes);
+        typed_.Feed(bytes);
         return;
       }
-      std::string replies;
-      telnet_.Receive(bytes, pending_, replies);
+      std::string typed, replies;
+      telnet_.Receive(bytes, typed, replies);
+      typed_.Feed(typed);
       if (telnet_.PeerSpeaksTelnet() && !telnet_output_) {
         telnet_output_ = true;
         replies += telnet_.Opening();
@@ -147,8 +148,33 @@ void Line::Fill() {
 }
 
 bool Line::CharWaiting() {
-  if (pending_.empty()) Fill();
+  if (pending_.empty()) {
+    Fill();
+    DecodeTyped();
+  }
   return !pending_.empty();
+}
+
+void Line::DecodeTyped() {
+  bool idle = false;
+  while (!typed_.Empty()) {
+    const size_t before = typed_.Pending();
+    const int key = typed_.Next(idle);
+    if (key >= 0 && key <= 255) {
+      pending_ += static_cast<char>(key);
+      continue;
+    }
+    if (key != kNoKey || typed_.Pending() != before) continue;  // another key's sequence, dropped
+    // An ESC that may start a sequence: the rest comes at once or not at all.
+    if (!idle && PollFd() >= 0) {
+      pollfd p = {in_fd_, POLLIN, 0};
+      if (::poll(&p, 1, kLineEscapeWaitMs) > 0) {
+        Fill();
+        if (typed_.Pending() > before) continue;
+      }
+    }
+    idle = true;
+  }
 }
 
 int Line::TakeChar() {

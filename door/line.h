@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/key_decoder.h"
 #include "door/telnet.h"
 
 namespace kt {
@@ -15,6 +16,8 @@ enum class LineKind { kNone, kTerminal, kSocket, kPipe };
 
 // The rate reported for a socket or a pipe, which have none of their own.
 constexpr int kStreamLineRate = 38400;
+// How long a lone ESC from the caller waits for the rest of a key's sequence.
+constexpr int kLineEscapeWaitMs = 100;
 
 class Line {
  public:
@@ -50,7 +53,11 @@ class Line {
 
   // Reads what the descriptor has ready without waiting; notes a hang-up.
   void Fill();
-  // A character is waiting (reads ahead without waiting when none is buffered).
+  // A character is waiting (reads ahead without waiting when none is
+  // buffered). The escape sequences of the caller's arrow, function and
+  // editing keys are taken out, since the game has no use for them; a lone
+  // ESC waits up to kLineEscapeWaitMs for the rest of a sequence and is
+  // then an ESC.
   bool CharWaiting();
   // The next waiting character (0-255), or -1.
   int TakeChar();
@@ -70,8 +77,11 @@ class Line {
   bool lost_ = false;
   bool modem_lines_ = true;  // the device answers for its carrier-detect line
   bool WriteRaw(std::string_view bytes);
+  // Turns what the caller typed into characters, escape sequences dropped.
+  void DecodeTyped();
 
-  std::string pending_;
+  KeyDecoder typed_;     // what the caller typed, until decoded
+  std::string pending_;  // characters ready to be taken
   bool telnet_input_ = false;   // telnet commands are filtered from the input
   bool telnet_output_ = false;  // the caller is a telnet client: 255 is doubled
   bool utf8_output_ = false;

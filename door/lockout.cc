@@ -20,7 +20,9 @@ void CheckLockout(Session& s) {
   auto lines = ReadTextLines(*path);
   if (!lines) return;
   const std::string caller = s.FirstName + " " + s.LastName;
-  for (std::string name : *lines) {
+  for (const std::string& line : *lines) {
+    // Tidied as the caller's own names were at start-up.
+    std::string name = StorableName(line);
     ProperName(name);
     if (name != caller) continue;
     SendLine(s, "");

@@ -1,9 +1,11 @@
 #include "door/output.h"
 
+#include <algorithm>
 #include <string>
 
 #include "door/input.h"
 #include "door/session.h"
+#include "door/signals.h"
 #include "door/status.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
@@ -12,8 +14,15 @@ namespace kt {
 
 namespace {
 
-// The more-prompt comes after this many lines.
+// The more-prompt comes after this many lines on the caller's screen.
 constexpr int kPageLines = 23;
+
+// Lines between two more-prompts: the caller's, or in a local call the rows
+// above the console's status row but the one the prompt itself takes.
+int PageLines(Session& s) {
+  if (s.Remote() || !s.console.HasScreen()) return kPageLines;
+  return std::max(1, s.console.Rows() - 2);
+}
 
 void LocalEnabledWrite(Session& s, std::string_view text, bool line_end) {
   if (s.LocalEcho == 0 && s.LocalMode != 1) return;
@@ -151,7 +160,8 @@ void Prompt(Session& s, std::string_view text) {
 
 void CountLine(Session& s) {
   s.LineCount += 1;
-  if (s.StayOnLine != 0 || s.LineCount < kPageLines || s.NonStop == 1) return;
+  if (TakeWindowChange()) FollowScreenSize(s);  // during long output too
+  if (s.StayOnLine != 0 || s.LineCount < PageLines(s) || s.NonStop == 1) return;
   int fore = s.Fore;
   s.LineCount = 0;
   s.Fore = 3;

@@ -1,8 +1,10 @@
 #include "door/startup.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string_view>
 
 #include "door/end_call.h"
@@ -11,7 +13,11 @@
 #include "door/output.h"
 #include "door/status.h"
 #include "door/text_display.h"
+#include "gamedata/alias_file.h"
 #include "gamedata/data_file_check.h"
+#include "gamedata/file_names.h"
+#include "gamedata/radio_file.h"
+#include "gamedata/text_file.h"
 #include "gamedata/text.h"
 #include "gamedata/typed_number.h"
 #include "gamedata/whole_number.h"
@@ -21,6 +27,25 @@ namespace kt {
 namespace {
 
 constexpr int kOpeningScreenPauseSeconds = 3;
+
+// kt --help.
+constexpr const char* kUsageText[] = {
+    "Korvex Trader, the game door.",
+    "Usage: kt [door options] DROPFILE",
+    "  DROPFILE     the BBS's drop file for this call: DORINFO1.DEF (DORINFOn.DEF on node n)",
+    "               with the caller's line on standard input and output, or DOOR32.SYS",
+    "               naming the line's inherited handle; local logon: COM0 / comm type 0",
+    "Door options:",
+    "  --music      ANSI music for every ANSI caller from the start (else N turns it on)",
+    "  --utf8       the display files' PC characters in UTF-8 for the caller's terminal",
+    "  --no-telnet  the line is passed through untouched (the BBS does the telnet work)",
+    "  --stdio      standard input and output are the line even when DOOR32.SYS names a handle",
+    "  --web DIR    write the game's web pages into DIR whenever the scoreboard is rebuilt",
+    "  --web-map    with --web: the galaxy map page too (it shows the whole universe)",
+    "  --help       this text",
+    "Run in the game folder. Exit status: 0 a call that ended normally, 1 a refused start",
+    "or the game in use by another program, 2 an end by the error trap (see ERRORS.DOR).",
+};
 
 bool IsOpenDescriptor(int fd) { return fd >= 0 && ::fcntl(fd, F_GETFD) != -1; }
 
@@ -81,12 +106,21 @@ void RunHook(Session& s, const std::function<void(Session&)>& hook) {
 
 }  // namespace
 
+CallerLineFds CallerLine(const DropFile& drop, const DoorOptions& options, int in_fd, int out_fd) {
+  CallerLineFds fds{in_fd, out_fd, false};
+  if (drop.Kind == DropFileKind::kDoor32 && PortNumber(drop.Port) != 0 && !options.Stdio) {
+    fds.in_fd = fds.out_fd = LineHandleNumber(drop.LineHandle);
+    fds.door32_handle = true;
+  }
+  return fds;
+}
+
 void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, const DoorOptions& options) {
   const int port = PortNumber(drop.Port);
-  int in_fd = devices.in_fd;
-  int out_fd = devices.out_fd;
-  const bool door32_handle = drop.Kind == DropFileKind::kDoor32 && port != 0 && !options.Stdio;
-  if (door32_handle) in_fd = out_fd = LineHandleNumber(drop.LineHandle);
+  const CallerLineFds fds = CallerLine(drop, options, devices.in_fd, devices.out_fd);
+  const int in_fd = fds.in_fd;
+  const int out_fd = fds.out_fd;
+  const bool door32_handle = fds.door32_handle;
   s.BbsName = drop.BbsName;
   s.SysopFirst = drop.SysopFirst;
   s.SysopLast = drop.SysopLast;
@@ -111,8 +145,9 @@ void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, c
       throw GameError(error_number::kBadFileName, "the line refused its settings");
     s.line.SetUtf8Output(options.Utf8);
     if (options.Telnet) StartTelnet(s, drop, door32_handle);
-    s.console = devices.use_controlling_terminal ? ControllingTerminal(s.line) : Console();
-    s.raw_mode.Add(s.console.keyboard_fd());
+    // The sysop's console comes in once the call really starts (it may be
+    // shared with a call on another node that this one must not disturb).
+    s.console = Console();
     s.LocalSound = 0;
     Pause(s, 1);
     s.LocalEcho = 1;
@@ -138,8 +173,13 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   std::string unknown_option;
   const DoorOptions options = ParseDoorOptions(command_line, unknown_option);
   if (!unknown_option.empty()) {
-    LocalLine(s, "Unknown door option " + unknown_option + " (known: --music --utf8 --no-telnet --stdio --web DIR --web-map)");
+    LocalLine(s, "Unknown door option " + unknown_option +
+                     " (known: --music --utf8 --no-telnet --stdio --web DIR --web-map --help)");
     throw EndCall(EndReason::kRefused);
+  }
+  if (options.Help) {
+    for (const char* line : kUsageText) LocalLine(s, line);
+    throw EndCall(EndReason::kQuit);
   }
   s.WebDir = options.WebDir;
   s.WebMap = options.WebMap;
@@ -166,6 +206,11 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   RunUnderProcedureTrap(s, TrappedOperation::kDropFile, [&] { OpenCall(s, drop, devices, options); });
 
   TakeGameFolder(s, call);
+  AttachLocalConsole(s, devices);
+  if (std::optional<std::string> refusal = UnwritableGameFiles()) {
+    StopNotice(s, *refusal);
+    throw EndCall(EndReason::kRefused);
+  }
   ProperName(s.FirstName);
   ProperName(s.LastName);
   RunHook(s, hooks.DrawBasePrices);
@@ -197,6 +242,30 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   CheckLockout(s);
 }
 
+std::optional<std::string> UnwritableGameFiles() {
+  const passwd* user = ::getpwuid(::geteuid());
+  const std::string who = "user " + (user ? std::string(user->pw_name) : std::to_string(::geteuid()));
+  if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) != 0) {
+    std::error_code ec;
+    const std::string folder = std::filesystem::current_path(ec).string();
+    return "The game folder " + folder + " is not writable by " + who +
+           ", who runs the door: give that user write access to it.";
+  }
+  for (const char* name : {kDataFileName, kAliasFileName, kNewsFileName, kRadioFileName}) {
+    const std::optional<std::string> path = FindFileIgnoringCase(name);
+    if (path && ::faccessat(AT_FDCWD, path->c_str(), R_OK | W_OK, AT_EACCESS) != 0)
+      return "The game file " + *path + " is not writable by " + who +
+             ", who runs the door: give that user write access to it.";
+  }
+  return std::nullopt;
+}
+
+void AttachLocalConsole(Session& s, const StartUpDevices& devices) {
+  if (!s.Remote() || !devices.use_controlling_terminal || s.console.HasScreen() || s.console.HasKeyboard()) return;
+  s.console = ControllingTerminal(s.line);
+  s.raw_mode.Add(s.console.keyboard_fd());
+}
+
 void TakeGameFolder(Session& s, CallData& call) {
   if (call.Lock.Held()) return;
   std::optional<GameLock> lock;
@@ -226,7 +295,8 @@ void ShowOpeningScreen(Session& s) {
       break;
     }
     if (s.Remote()) {
-      s.line.Write(line + "\n");
+      // Today's terminals do not return the carriage on a line feed.
+      s.line.Write(line + "\r\n");
       if (s.line.CharWaiting()) {
         complete = false;
         break;

@@ -5,6 +5,7 @@
 // the door.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,9 +67,27 @@ Console ControllingTerminal(const Line& line);
 // The parity and data bits of a port settings text "COMn:rate,P,D,...".
 LineSettings LineSettingsOf(const std::string& port_settings);
 
+// The descriptors of the caller's line, as kt and KTREINIT take it: the
+// handle a DOOR32.SYS names for a caller who is not local (unless --stdio),
+// otherwise the given ones (standard input and output).
+struct CallerLineFds {
+  int in_fd = 0;
+  int out_fd = 1;
+  bool door32_handle = false;  // the inherited handle of a DOOR32.SYS
+};
+CallerLineFds CallerLine(const DropFile& drop, const DoorOptions& options, int in_fd, int out_fd);
+
 // Reading the drop file and opening the line (or choosing a local call).
 // The line is the devices' descriptors, or the handle a DOOR32.SYS names.
 void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, const DoorOptions& options = {});
+
+// The one-line refusal when the user running the door cannot write the
+// game folder or one of the game's files in it; nullopt when it can.
+std::optional<std::string> UnwritableGameFiles();
+
+// In a remote call, the controlling terminal as the local console (when
+// `devices` ask for it), once the call has the game folder.
+void AttachLocalConsole(Session& s, const StartUpDevices& devices);
 
 // Takes the game folder for this call. When another program (a caller on
 // another node, maintenance, the editor) holds it, tells the caller plainly

@@ -20,9 +20,12 @@ struct AliasEntry {
   std::string Alias() const { return AliasFirst + " " + AliasRest; }
 };
 
-// Parses one line; nullopt for a line with fewer than four fields (such a
-// line matches nobody). Fields beyond the fourth are ignored.
+// Parses one line; nullopt for a line of other than four fields (such a
+// line matches nobody: more than four can only come from a name whose
+// commas were written unquoted, and would let it speak for another caller).
 std::optional<AliasEntry> ParseAliasLine(const std::string& line);
+// The four fields joined by commas; a field holding a comma is written in
+// double quotes, so that the line reads back as the same four fields.
 std::string FormatAliasLine(const AliasEntry& e);
 
 // Every well-formed entry; a missing file has none.

@@ -78,6 +78,22 @@ void ProperName(std::string& text) {
   text = folded;
 }
 
+std::string WithoutControlBytes(std::string_view text) {
+  std::string kept;
+  for (char c : text) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 32 && u != 127) kept += c;
+  }
+  return kept;
+}
+
+std::string StorableName(std::string_view text) {
+  std::string name = WithoutControlBytes(text);
+  for (char& c : name)
+    if (c == ',' || c == '"') c = ' ';
+  return name;
+}
+
 std::string PadField(int width, std::string_view text) {
   std::string out(text.substr(0, static_cast<size_t>(std::max(0, width))));
   out.resize(static_cast<size_t>(std::max(0, width)), ' ');

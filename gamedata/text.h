@@ -25,6 +25,15 @@ std::string UpperCased(std::string text);
 // other letter lower case.
 void ProperName(std::string& text);
 
+// Outside text made safe to show and store: control bytes (0-31 and 127)
+// are dropped.
+std::string WithoutControlBytes(std::string_view text);
+// A caller's name (from the drop file, a typed alias) made safe to show and
+// to store in the alias file: control bytes dropped, and the file's
+// separators, the comma and the double quote, become blanks. Applied alike
+// where a name is looked up and where it is written.
+std::string StorableName(std::string_view text);
+
 // Padded with blanks to `width` and cut to it.
 std::string PadField(int width, std::string_view text);
 // Blanks in front up to `width`; a longer text keeps its rightmost characters.

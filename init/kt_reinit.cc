@@ -193,13 +193,17 @@ int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
   if (remote) {
     const DropFile drop = ReadDropFile(DropFilePath(*handover));
     const int port = PortNumber(drop.Port);
-    const Line caller(devices.line_in_fd, devices.line_out_fd);
+    // The line as the game took it: the hand-over holds its door options.
+    std::string unknown_option;
+    const CallerLineFds fds =
+        CallerLine(drop, ParseDoorOptions(*handover, unknown_option), devices.line_in_fd, devices.line_out_fd);
+    const Line caller(fds.in_fd, fds.out_fd);
     const int rate = port == 1 || port == 2 ? caller.Rate() : 0;
     if (rate > 0) {
       line = caller;
       const LineSettings settings = LineSettingsOf(ReinitPortSettings(drop.Port, rate, drop.LineSettings));
-      raw_mode.Add(devices.line_in_fd, settings);
-      raw_mode.Add(devices.line_out_fd, settings);
+      raw_mode.Add(fds.in_fd, settings);
+      raw_mode.Add(fds.out_fd, settings);
       local = devices.screen_beside_line ? devices.screen_beside_line(line) : nullptr;
       if (!local) local = &no_screen;
     }

@@ -25,7 +25,9 @@ struct ReinitState {
 struct ReinitDevices {
   std::istream& keyboard;  // the sysop's answer in a stand-alone run
   std::ostream& screen;    // the local screen, unless it is the caller's line
-  int line_in_fd = 0;      // the caller's line in a remote call
+  // The caller's line in a remote call, unless the drop file names a
+  // DOOR32.SYS handle (then that, as the game took it).
+  int line_in_fd = 0;
   int line_out_fd = 1;
   // The local screen beside a remote caller's line; nullptr when there is none.
   std::function<std::ostream*(const Line&)> screen_beside_line;

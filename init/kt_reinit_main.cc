@@ -1,6 +1,7 @@
 // KTREINIT: re-creates the game in the current directory with the old
 // game's settings. Started by kt in its own place at Genesis, with the
-// caller's line as standard input and output, or by the sysop.
+// caller's line as standard input and output or as the DOOR32.SYS handle
+// kt kept open, or by the sysop.
 #include <signal.h>
 
 #include <exception>

@@ -5,7 +5,7 @@
 #                          libFuzzer and sanitizer runtimes
 # chromium is for the tests only: they render the web pages in it.
 set -euo pipefail
-needed=(cmake ninja-build g++ libgtest-dev libgmock-dev tmux faketime chromium python3)
+needed=(cmake ninja-build g++ libgtest-dev libgmock-dev tmux faketime chromium python3 telnet socat)
 [ "${1:-}" = fuzz ] && needed+=(clang-16 libclang-rt-16-dev)
 missing=()
 for p in "${needed[@]}"; do

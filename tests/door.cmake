@@ -19,3 +19,15 @@ target_link_libraries(door_kt_tests PRIVATE gamedata test_support GTest::gtest_m
 target_compile_definitions(door_kt_tests PRIVATE KT_BINARY="$<TARGET_FILE:kt_game>")
 add_dependencies(door_kt_tests kt_game)
 gtest_discover_tests(door_kt_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+
+# Whole calls in tmux at 80x24, read with capture-pane: a real telnet client
+# through socat, and a local call whose window is resized (scripts/deps.sh
+# installs tmux, socat and telnet).
+if(TARGET kt_game AND TARGET kt_init)
+  foreach(script telnet_call_test console_resize_test)
+    add_test(NAME ${script}
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script}.sh $<TARGET_FILE:kt_game> $<TARGET_FILE:kt_init>
+              ${CMAKE_SOURCE_DIR}/gamefiles)
+    set_tests_properties(${script} PROPERTIES TIMEOUT 600)
+  endforeach()
+endif()

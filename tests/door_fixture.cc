@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <pty.h>
+#include <termios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -50,7 +53,9 @@ DoorTest::DoorTest() {
 }
 
 DoorTest::~DoorTest() {
-  for (int fd : {line_fd_, caller_fd_, keyboard_read_fd_, keyboard_write_fd_, screen_read_fd_, screen_write_fd_})
+  s_.console = Console();
+  for (int fd : {line_fd_, caller_fd_, keyboard_read_fd_, keyboard_write_fd_, screen_read_fd_, screen_write_fd_,
+                 pty_master_fd_, pty_screen_fd_})
     if (fd >= 0) ::close(fd);
   ::alarm(0);
 }
@@ -59,6 +64,27 @@ void DoorTest::MakeLocalCall() {
   s_.line = Line();
   s_.LocalMode = 1;
   s_.LocalSound = -1;
+}
+
+int DoorTest::UsePtyScreen(int rows) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = 80;
+  s_.console = Console();
+  for (int fd : {pty_master_fd_, pty_screen_fd_})
+    if (fd >= 0) ::close(fd);
+  termios raw{};
+  ::cfmakeraw(&raw);  // bytes as written, as the door's raw mode has them
+  EXPECT_EQ(::openpty(&pty_master_fd_, &pty_screen_fd_, nullptr, &raw, &size), 0);
+  s_.console = Console(keyboard_read_fd_, pty_screen_fd_);
+  return pty_master_fd_;
+}
+
+void DoorTest::ResizePtyScreen(int rows) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = 80;
+  EXPECT_EQ(::ioctl(pty_master_fd_, TIOCSWINSZ, &size), 0);
 }
 
 void DoorTest::Type(const std::string& keys) {

@@ -44,6 +44,11 @@ class DoorTest : public ::testing::Test {
 
   // A local call: no line; the keyboard and screen pipes are the console.
   void MakeLocalCall();
+  // The console's screen becomes a pseudo-terminal of `rows` rows (the
+  // keyboard stays the pipe); returns the descriptor its output is read from.
+  int UsePtyScreen(int rows);
+  // Gives the pseudo-terminal screen a new number of rows.
+  void ResizePtyScreen(int rows);
   // Keys from the caller.
   void Type(const std::string& keys);
   // Keys on the local keyboard.
@@ -67,6 +72,8 @@ class DoorTest : public ::testing::Test {
   int line_fd_ = -1;
   int keyboard_read_fd_ = -1;
   int screen_write_fd_ = -1;
+  int pty_master_fd_ = -1;
+  int pty_screen_fd_ = -1;
 };
 
 // Reads what a descriptor has within `timeout_ms` of quiet.

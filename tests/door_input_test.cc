@@ -82,6 +82,38 @@ TEST_F(InputTest, DeleteErasesLikeBackspace) {
   EXPECT_NE(Screen().find("Nova\b \b"), std::string::npos);
 }
 
+// A caller's terminal sends its arrow, function and editing keys as escape
+// sequences: none of them reaches the answer or the screen.
+TEST_F(InputTest, KeysThatSendEscapeSequencesAreDropped) {
+  struct Case {
+    const char* key;
+    std::string typed;
+  } cases[] = {
+      {"arrows", "\x1b[A\x1b[B\x1b[D\x1b[C"},
+      {"arrows in application mode", "\x1bOA\x1bOB"},
+      {"Home, End, Insert, Delete", "\x1b[1~\x1b[4~\x1b[2~\x1b[3~"},
+      {"F1 and F5 (not the sysop's keys)", "\x1bOP\x1b[15~\x1b[[E"},
+      {"Ctrl-arrow", "\x1b[1;5C"},
+      {"a terminal's report", "\x1b[?1;2c"},
+  };
+  for (const Case& c : cases) {
+    Type("a" + c.typed + "b\r");
+    EXPECT_EQ(ReadLine(s_), "ab") << c.key;
+    EXPECT_EQ(Sent(), "ab\r\n") << c.key;
+  }
+}
+
+// ESC with nothing after it is the ESC key; what follows later is typed.
+TEST_F(InputTest, LoneEscIsStillAnEsc) {
+  Type("\x1b");
+  EXPECT_EQ(s_.line.TakeChar(), 27);
+  Type("[A\r");
+  EXPECT_EQ(ReadLine(s_), "[A");
+  Type("\x1b\x1b[Bq\r");  // ESC and then a whole sequence
+  EXPECT_EQ(s_.line.TakeChar(), 27);
+  EXPECT_EQ(ReadLine(s_), "q");
+}
+
 TEST_F(InputTest, UpperCaseAndNumberAnswers) {
   Type("abc\r1e9\r250\r");
   EXPECT_EQ(ReadLineUpper(s_), "ABC");

@@ -16,6 +16,7 @@
 
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
+#include "gamedata/game_lock.h"
 #include "tests/patience.h"
 #include "tests/pty_child.h"
 #include "tests/fixture_universe.h"
@@ -121,9 +122,23 @@ TEST_P(KtTest, StartUpRefusalsPrintTheirTextAndEnd) {
     std::string out = RunToEnd(c.args, &status);
     for (const std::string& text : c.texts) EXPECT_NE(out.find(text), std::string::npos) << text << " in: " << out;
     EXPECT_EQ(out.find("Initializing..."), std::string::npos);
+    // Nothing of the screen set-up to undo: no scrolling region, no saved cursor.
+    EXPECT_EQ(out.find("\x1b[r"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\x1b" "7"), std::string::npos) << out;
     EXPECT_EQ(out.find("DEBUG"), std::string::npos) << out;
     EXPECT_NE(status, 0) << out;  // a host can log the refused start
   }
+}
+
+TEST_P(KtTest, HelpPrintsTheUsageAndTheDoorOptions) {
+  int status = -1;
+  const std::string out = RunToEnd({"--help"}, &status);
+  EXPECT_EQ(status, 0);
+  for (const char* text : {"Usage: kt [door options] DROPFILE", "DOOR32.SYS", "--music", "--utf8", "--no-telnet",
+                           "--stdio", "Exit status:"})
+    EXPECT_NE(out.find(text), std::string::npos) << text << " in: " << out;
+  EXPECT_EQ(out.find("\x1b"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Command line missing!"), std::string::npos) << out;
 }
 
 TEST_P(KtTest, MissingOpeningTextIsReportedAndTheCallGoesOn) {
@@ -264,6 +279,60 @@ TEST(KtDoor32Test, TheCallRunsOverTheInheritedSocket) {
   auto status = kt.WaitExit(testing::kPatienceMs);
   ASSERT_TRUE(status.has_value());
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+// A second node refused because the game is in use: the sysop's console,
+// shared with the call that plays, is left exactly as it was (the refusal
+// goes to the caller's line only).
+TEST(KtSharedConsoleTest, CallerRefusedForTheGameInUseLeavesTheConsoleAlone) {
+  ScopedTempDir dir;
+  WriteSettings();
+  dir.Write("DORINFO2.DEF", DropFile("COM1", "1"));
+  std::optional<GameLock> playing = GameLock::TryTake(dir.path().string());
+  ASSERT_TRUE(playing.has_value());
+  // The pseudo-terminal is kt's controlling terminal, the sysop's console;
+  // the caller's line is standard input and output.
+  const std::string kt_command = std::string("exec '") + KT_BINARY + "' DORINFO2.DEF </dev/zero >caller.out";
+  ChildProcess kt(LineKindForTest::kPty, {"/bin/sh", "-c", kt_command}, dir.path().string());
+  auto status = kt.WaitExit(testing::kPatienceMs);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status;
+  kt.ReadToEnd(200);
+  EXPECT_EQ(kt.output(), "");
+  EXPECT_NE(dir.Slurp("caller.out").find("Someone else is in the game right now."), std::string::npos)
+      << dir.Slurp("caller.out");
+}
+
+// The BBS user that runs the door cannot write the game folder (or its data
+// file): one line that says so, and a refused start.
+TEST(KtGameFolderTest, FolderTheDoorCannotWriteIsRefusedInOneLine) {
+  for (const bool whole_folder : {true, false}) {
+    ScopedTempDir dir;
+    WriteSettings();
+    dir.Write("DORINFO1.DEF", DropFile("COM0", "0"));
+    std::vector<std::string> argv = {KT_BINARY, "DORINFO1.DEF"};
+    // As root, the door runs as nobody, to whom the folder is readable only.
+    if (::geteuid() == 0) {
+      argv.insert(argv.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+      std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+      if (!whole_folder) std::filesystem::permissions(dir.path(), std::filesystem::perms(0777));
+    } else {
+      std::filesystem::permissions(whole_folder ? dir.path() : dir.path() / "ktdata.dat",
+                                   std::filesystem::perms(whole_folder ? 0555 : 0444));
+    }
+    for (const char* file : {"DORINFO1.DEF", "ktdata.dat"})
+      std::filesystem::permissions(dir.path() / file, std::filesystem::perms(0444));
+    ChildProcess kt(LineKindForTest::kPty, argv, dir.path().string());
+    kt.ReadToEnd(testing::kPatienceMs);
+    auto status = kt.WaitExit(testing::kPatienceMs);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << *status << kt.output();
+    const std::string expected = whole_folder ? "The game folder " : "The game file ";
+    EXPECT_NE(kt.output().find(expected), std::string::npos) << kt.output();
+    EXPECT_NE(kt.output().find(" is not writable by user "), std::string::npos) << kt.output();
+    EXPECT_EQ(kt.output().find("DEBUG"), std::string::npos) << kt.output();
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0700));
+  }
 }
 
 TEST(KtLocalCallTest, LocalCallUsesTheConsoleWithItsStatusLine) {

@@ -6,6 +6,7 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "door/session.h"
+#include "door/status.h"
 #include "tests/door_fixture.h"
 
 namespace kt::testing {
@@ -131,6 +132,51 @@ TEST_F(OutputTest, MorePromptAfter23LinesAndNonStopUntilTheNextQuestion) {
   Type("\r");
   ReadLine(s_);
   EXPECT_EQ(s_.NonStop, 0);
+}
+
+// The lines shown before the more-prompt in `screen`, counted from the line "line <first>".
+int LinesBeforeMorePrompt(const std::string& screen, int first) {
+  const size_t from = screen.find("line " + std::to_string(first) + "\r\n");
+  const size_t more = screen.find("[ENTER] for more", from);
+  if (from == std::string::npos || more == std::string::npos) return -1;
+  int lines = 0;
+  for (size_t at = screen.find("\r\n", from); at != std::string::npos && at < more; at = screen.find("\r\n", at + 1))
+    ++lines;
+  return lines;
+}
+
+// In a local call a "more" page fills the rows above the status row, but
+// the prompt's own, whatever the console's size, and follows it when it
+// changes; the caller of a remote call keeps pages of 23 lines.
+TEST_F(OutputTest, LocalPagesFillTheRowsAboveTheStatusRow) {
+  const struct {
+    int rows, resized_rows;
+    bool local;
+    int page, resized_page;
+  } cases[] = {
+      {24, 20, false, 23, 23}, {24, 20, true, 22, 18}, {25, 50, true, 23, 48}, {20, 24, true, 18, 22},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + (c.local ? " local" : " remote"));
+    const int screen = UsePtyScreen(c.rows);
+    if (c.local) MakeLocalCall();
+    DrawStatusLine(s_);
+    s_.NonStop = 0;
+    s_.LineCount = 0;
+    Key("\r\r");
+    Type("\r\r");
+    int n = 1;
+    for (; n <= c.page + 1; ++n) PrintLine(s_, "line " + std::to_string(n));
+    ResizePtyScreen(c.resized_rows);
+    FollowScreenSize(s_);  // as on the window-change signal
+    for (int end = n + c.resized_page; n <= end; ++n) PrintLine(s_, "line " + std::to_string(n));
+    const std::string shown = Drain(screen, 50);
+    EXPECT_EQ(LinesBeforeMorePrompt(shown, 1), c.page) << shown;
+    EXPECT_EQ(LinesBeforeMorePrompt(shown, c.page + 1), c.resized_page) << shown;
+    if (c.local) {  // the status line moved to the new last row
+      EXPECT_NE(shown.find("\x1b[" + std::to_string(c.resized_rows) + ";1H"), std::string::npos);
+    }
+  }
 }
 
 TEST_F(OutputTest, MorePromptAnswerEStopsTheListing) {

@@ -305,7 +305,7 @@ TEST_F(StartUpTest, MissingDropFileIsOneClearLine) {
   EXPECT_EQ(s_.WebDir, "/srv/www/kt");
   EXPECT_TRUE(s_.WebMap);
   EXPECT_EQ(Run("--colour DORINFO1.DEF"), EndReason::kRefused);
-  EXPECT_EQ(Sent(), "Unknown door option --colour (known: --music --utf8 --no-telnet --stdio --web DIR --web-map)\r\n");
+  EXPECT_EQ(Sent(), "Unknown door option --colour (known: --music --utf8 --no-telnet --stdio --web DIR --web-map --help)\r\n");
 }
 
 TEST_F(StartUpTest, PortAboveTwoIsRefused) {
@@ -325,7 +325,8 @@ TEST_F(StartUpTest, AnsiCallerGetsTheOpeningScreenOrARefusal) {
   calls_.clear();
   EXPECT_EQ(Run("DORINFO1.DEF"), EndReason::kQuit);
   std::string sent = Sent();
-  EXPECT_NE(sent.find("\x1b[2Jart 1\nart 2\n\x1b[0m"), std::string::npos) << sent;
+  // Each line of the screen ends with CR LF: a telnet client's terminal returns no carriage on LF alone.
+  EXPECT_NE(sent.find("\x1b[2Jart 1\r\nart 2\r\n\x1b[0m"), std::string::npos) << sent;
 }
 
 class ExitTest : public DoorTest {};

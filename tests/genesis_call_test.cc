@@ -38,14 +38,23 @@ const std::string kProphecy = "** The Prophesy has been fulfilled by Nova Star!!
 struct LineCase {
   const char* name;
   LineKindForTest kind;
-  const char* port;
+  const char* port;  // "DOOR32" for a DOOR32.SYS naming the inherited TCP handle
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
-void WriteDropFile(const std::string& port) {
+bool Door32(const LineCase& c) { return std::string(c.port) == "DOOR32"; }
+
+const char* DropFileName(const LineCase& c) { return Door32(c) ? "DOOR32.SYS" : "DORINFO1.DEF"; }
+
+void WriteDropFile(const LineCase& c) {
+  if (Door32(c)) {
+    WriteLines("DOOR32.SYS", {"2", std::to_string(kInheritedHandle), "38400", "Test BBS", "7", "ANN lee", "Annie",
+                              "100", "60", "0", "1"});
+    return;
+  }
   WriteLines("DORINFO1.DEF",
-             {"Test BBS", "Sam", "Sysop", port, "38400 BAUD,N,8,1", "0", "ANN", "lee", "Here", "0", "100", "60"});
+             {"Test BBS", "Sam", "Sysop", c.port, "38400 BAUD,N,8,1", "0", "ANN", "lee", "Here", "0", "100", "60"});
 }
 
 // The record of the player with this alias; 0 when there is none.
@@ -81,7 +90,7 @@ class GenesisCallTest : public ::testing::TestWithParam<LineCase> {
  protected:
   void SetUp() override {
     MakeGameFolder();
-    WriteDropFile(GetParam().port);
+    WriteDropFile(GetParam());
     // Settings of the old game that the new one must keep; 300 ports is
     // the most Genesis may ask for.
     DataFile f = OpenDataFile();
@@ -89,7 +98,8 @@ class GenesisCallTest : public ::testing::TestWithParam<LineCase> {
     f.SetNumber(1, config_field::kGenesisPorts, 300);
   }
   std::unique_ptr<ChildProcess> StartKt(const std::string& program = KT_BINARY) {
-    return std::make_unique<ChildProcess>(GetParam().kind, std::vector<std::string>{program, "DORINFO1.DEF"},
+    return std::make_unique<ChildProcess>(GetParam().kind,
+                                          std::vector<std::string>{program, DropFileName(GetParam())},
                                           dir_.path().string());
   }
   // A new caller takes an alias and reaches the main prompt; he then owns
@@ -198,6 +208,7 @@ TEST_P(GenesisCallTest, HandOverThatCannotStartEndsThroughTheErrorTrap) {
 INSTANTIATE_TEST_SUITE_P(Lines, GenesisCallTest,
                          ::testing::Values(LineCase{"Pty", LineKindForTest::kPty, "COM1"},
                                            LineCase{"Socket", LineKindForTest::kSocket, "COM2"},
+                                           LineCase{"Door32Handle", LineKindForTest::kInheritedHandle, "DOOR32"},
                                            LineCase{"LocalCall", LineKindForTest::kPty, "COM0"}),
                          [](const auto& info) { return std::string(info.param.name); });
 

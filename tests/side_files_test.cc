@@ -39,6 +39,33 @@ TEST(AliasFile, AppendsWithCrLfAndReadsLfOnlyLines) {
   EXPECT_EQ("Max", entries[1].AliasRest);
 }
 
+// A line reads back as the fields it was written from; a line of more than
+// four fields (a comma written unquoted inside a name) matches nobody.
+TEST(AliasFile, LinesKeepTheirFourFields) {
+  const struct {
+    const char* line;
+    std::optional<AliasEntry> entry;
+  } cases[] = {
+      {"John,Smith,Star,Lord Vader", AliasEntry{"John", "Smith", "Star", "Lord Vader"}},
+      {"\"Smith, Jr\",John,Old,Timer", AliasEntry{"Smith, Jr", "John", "Old", "Timer"}},
+      {"Mal,Lory,Bob,Smith,Whatever,Guy", std::nullopt},
+      {"Mal,Lory,Bob,Smith,", std::nullopt},
+      {"Ann,Lee,Red", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    std::optional<AliasEntry> e = ParseAliasLine(c.line);
+    ASSERT_EQ(c.entry.has_value(), e.has_value()) << c.line;
+    if (!e) continue;
+    EXPECT_EQ(c.entry->Alias(), e->Alias()) << c.line;
+    EXPECT_EQ(c.entry->RealFirst + "|" + c.entry->RealLast, e->RealFirst + "|" + e->RealLast) << c.line;
+    std::optional<AliasEntry> again = ParseAliasLine(FormatAliasLine(*e));
+    ASSERT_TRUE(again.has_value()) << FormatAliasLine(*e);
+    EXPECT_EQ(e->RealFirst + "|" + e->RealLast + "|" + e->Alias(),
+              again->RealFirst + "|" + again->RealLast + "|" + again->Alias());
+  }
+  EXPECT_EQ("\"Smith, Jr\",John,Old,Timer", FormatAliasLine({"Smith, Jr", "John", "Old", "Timer"}));
+}
+
 TEST(TextFile, LinesEndInAnyOfTheLineEnds) {
   using V = std::vector<std::string>;
   const struct {

@@ -59,6 +59,18 @@ TEST(ProperName, TrimsFoldsBlanksAndCapitalisesWords) {
   }
 }
 
+TEST(StorableName, DropsControlBytesAndTurnsSeparatorsIntoBlanks) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Lory,Bob,Smith", "Lory Bob Smith"},
+      {"\"Quoted\"", " Quoted "},
+      {"\x1b[2J\x1b[5mEve", "[2J[5mEve"},
+      {std::string("N\0u\al\x7fl\x01", 9), "Null"},
+      {"O'Brien \x81" "ber", "O'Brien \x81" "ber"},  // PC letters are kept
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(out, StorableName(in)) << in;
+  EXPECT_EQ("Sam, Sysop", WithoutControlBytes("Sam,\t Sysop\x1b"));
+}
+
 TEST(Fields, PadAndRightAlign) {
   EXPECT_EQ("ab   ", PadField(5, "ab"));
   EXPECT_EQ("abcde", PadField(5, "abcdefg"));

@@ -1,5 +1,6 @@
 #include "game/planets/genesis.h"
 
+#include <fcntl.h>
 #include <linux/close_range.h>
 #include <signal.h>
 #include <unistd.h>
@@ -36,7 +37,9 @@ void RemoveHandOver() { std::remove(kHandOverFileName); }
   g.io.console.ResetScreen();
   g.io.raw_mode.RestoreAll();
   const std::string program = ReinitProgramPath();
-  const int error = program.empty() ? ENOENT : ReplaceProcess(program, &g.call.Lock);
+  std::vector<int> line_fds;
+  if (g.io.Remote()) line_fds = {g.io.line.in_fd(), g.io.line.out_fd()};
+  const int error = program.empty() ? ENOENT : ReplaceProcess(program, &g.call.Lock, line_fds);
   // Left behind, the file would make the sysop's next run of KTREINIT skip
   // its question and wipe the game.
   RemoveHandOver();
@@ -53,9 +56,14 @@ std::string ReinitProgramPath() {
   return FindFileIgnoringCase((self.parent_path() / kReinitProgramName).string()).value_or("");
 }
 
-int ReplaceProcess(const std::string& program, GameLock* lock) {
+int ReplaceProcess(const std::string& program, GameLock* lock, std::vector<int> line_fds) {
   std::fflush(nullptr);
   ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  // The caller stays on his line to watch the new universe being built.
+  for (int fd : line_fds) {
+    const int flags = fd >= 0 ? ::fcntl(fd, F_GETFD) : -1;
+    if (flags >= 0) ::fcntl(fd, F_SETFD, flags & ~FD_CLOEXEC);
+  }
   // The game folder passes to the new program with no moment in which
   // another node could take it.
   if (lock) lock->HandOver();

@@ -4,6 +4,7 @@
 // universe while the caller watches.
 
 #include <string>
+#include <vector>
 
 #include "game/game.h"
 #include "gamedata/game_lock.h"
@@ -26,11 +27,13 @@ std::string ReinitProgramPath();
 
 // Replaces this process by `program`, started without arguments in the same
 // folder with the same standard input, output and error; every other
-// descriptor is closed but the game-folder lock's, which is handed over
-// (GameLock::HandOver) so that KTREINIT holds the game from its first
-// instruction; the hang-up signal is ignored from here on so that a caller
-// hanging up cannot stop the new universe half-built.
+// descriptor is closed but the caller's line (`line_fds`, such as the
+// handle a DOOR32.SYS names, which KTREINIT takes again from the drop file)
+// and the game-folder lock's, which is handed over (GameLock::HandOver) so
+// that KTREINIT holds the game from its first instruction; the hang-up
+// signal is ignored from here on so that a caller hanging up cannot stop
+// the new universe half-built.
 // Returns only when the program could not be started, with the errno.
-int ReplaceProcess(const std::string& program, GameLock* lock = nullptr);
+int ReplaceProcess(const std::string& program, GameLock* lock = nullptr, std::vector<int> line_fds = {});
 
 }  // namespace kt

@@ -36,8 +36,8 @@ std::optional<AliasEntry> AskForAlias(Game& g) {
   Prompt(io, "-+> ");
   std::string alias = ReadLine(io);
   if (alias.empty()) alias = io.FirstName + " " + io.LastName;
-  for (char& c : alias)
-    if (c == ',' || c == '"') c = ' ';
+  // The same filter for a typed alias and the real name taken as one.
+  alias = StorableName(alias);
   ProperName(alias);
   if (alias.empty()) return std::nullopt;
   for (const char* word : kForbiddenInAlias) {
