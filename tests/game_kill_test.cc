@@ -19,6 +19,7 @@
 #include "game/keys.h"
 #include "game/commerce/port_trading.h"
 #include "game/combat/fighters_mines.h"
+#include "game/combat/missiles.h"
 #include "game/planets/landing.h"
 #include "game/teams/team_menu.h"
 #include "door/input.h"
@@ -64,6 +65,11 @@ std::vector<double> Team(GameHarness& h) {
   PlayerRecord p = h.universe().Player(kPlayer);
   TeamRecord t = h.universe().Team(1);
   return {p.Team, t.Captain, t.Members[0], t.NameLength, t.Password == "ABCD" ? 1.0 : 0.0};
+}
+
+std::vector<double> Launched(GameHarness& h) {
+  PlayerRecord p = h.universe().Player(kPlayer);
+  return {p.TurnsLeft, p.SensorRobots};
 }
 
 std::vector<double> Fighters(GameHarness& h) {
@@ -149,6 +155,14 @@ const KillCase kCases[] = {
        h.TypeAnswers("2\rRed Giants\rABCD\r0\r");
      },
      [](Game& g) { TeamMenu(g); }, Team},
+    {"launching a sensor robot",
+     [](GameHarness& h) {
+       h.universe().AddPlayer(kPlayer, "Star Lord", kOpenSector);
+       h.universe().Link(kOpenSector, {kOpenSector + 1});
+       h.universe().Link(kOpenSector + 1, {kOpenSector + 2});
+       h.TypeAnswers("11\r");
+     },
+     [](Game& g) { LaunchRobot(g); }, Launched},
     {"leaving fighters in a sector",
      [](GameHarness& h) {
        h.universe().AddPlayer(kPlayer, "Star Lord", kOpenSector);

@@ -353,24 +353,29 @@ Next Launch(Game& g, bool robot) {
     }
   }
   PrintBlank(io);
-  DeductTurn(g);
   const int field = robot ? player_field::kSensorRobots : player_field::kMissiles;
   FlightState state = PlayerFlight(g);
   HeldReport out;
   bool destroyed = false;
+  double turns = 0;
+  bool strike = false;
   {
-    // What is launched, everything the flight does and the strikes back it
-    // brings, a death included, are one action: committed before the caller
-    // is told any of it.
+    // The turn, what is launched, everything the flight does and the strikes
+    // back it brings, a death included, are one action: committed before the
+    // caller is told any of it.
     RecordTransaction flight(g.data());
+    turns = SpendTurn(g);
+    strike = TurnStrikeDrawn(g);
     SetPlayerField(g, field, g.data().GetNumber(g.PlayerRec, field) - count);
     Flight(g, state, g.Sector, target, robot, count, out);
     if (state.ShotBackTarget != 0) destroyed = ShotBack(g, state, out);
     if (!destroyed && state.XannorRevenge != 0) destroyed = XannorMissiles(g, state, out);
     flight.Commit();
   }
+  TurnSpent(g, turns, false);
   out.Tell(io);
   if (destroyed) OwnShipDestroyed(g);
+  else if (strike) XannorTurnStrike(g);
   return Next::kRedisplaySector;
 }
 

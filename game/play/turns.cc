@@ -30,11 +30,13 @@ void TurnSpent(Game& g, double turns, bool strike) {
     g.io.Blink = 1;
     PrintLine(g.io, "One Turn Deducted," + NumberText(turns) + " left.");
   }
-  if (strike) {
-    FlightState state = PlayerFlight(g);
-    if (XannorMissiles(g, state)) OwnShipDestroyed(g);
-  }
+  if (strike) XannorTurnStrike(g);
   LoadPlayer(g);
+}
+
+void XannorTurnStrike(Game& g) {
+  FlightState state = PlayerFlight(g);
+  if (XannorMissiles(g, state)) OwnShipDestroyed(g);
 }
 
 bool TurnStrikeDrawn(Game& g) { return g.io.random.Next() > 0.99; }

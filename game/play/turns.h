@@ -22,6 +22,8 @@ void DeductTurn(Game& g);
 double SpendTurn(Game& g);
 bool TurnStrikeDrawn(Game& g);
 void TurnSpent(Game& g, double turns, bool strike);
+// The Xannor strike a spent turn may bring, as its own action.
+void XannorTurnStrike(Game& g);
 
 // k nested draws: each a whole number from 1 to the previous result, the
 // first from 1 to n, re-seeded from the clock before each. k or n of 0
