@@ -40,14 +40,16 @@ if(TARGET kt_game AND TARGET kt_init AND TARGET ktconfig)
   add_library(io_fault_preload SHARED io_fault_preload.cc)
   target_link_libraries(io_fault_preload PRIVATE ${CMAKE_DL_LIBS})
   add_executable(game_call_tests game_call_test.cc game_combat_call_test.cc game_planets_call_test.cc
-    game_teams_call_test.cc game_lock_call_test.cc game_review_call_test.cc game_folder.cc pty_process.cc)
+    game_teams_call_test.cc game_lock_call_test.cc game_review_call_test.cc game_nodes_call_test.cc game_folder.cc
+    pty_process.cc)
   target_link_libraries(game_call_tests PRIVATE gamedata test_support GTest::gtest_main util)
   target_compile_definitions(game_call_tests PRIVATE
     KT_BINARY="$<TARGET_FILE:kt_game>"
     KT_INIT_BINARY="$<TARGET_FILE:kt_init>"
     KTCONFIG_BINARY="$<TARGET_FILE:ktconfig>"
+    KTMAINT_BINARY="$<TARGET_FILE:ktmaint>"
     IO_FAULT_PRELOAD="$<TARGET_FILE:io_fault_preload>"
     GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
-  add_dependencies(game_call_tests kt_game kt_init ktconfig io_fault_preload)
+  add_dependencies(game_call_tests kt_game kt_init ktconfig ktmaint kt_reinit io_fault_preload)
   gtest_discover_tests(game_call_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 endif()
