@@ -128,6 +128,17 @@ void JoinTeam(Game& g) {
     Alert(io, "Invalid Password entered!");
     return;
   }
+  // Others may have joined, left or changed the team while he typed.
+  const std::string password = team.Password;
+  team = LoadTeam(g, t);
+  if (team.Dead || team.Password != password) {
+    Alert(io, "Too late! That team has changed meanwhile.");
+    return;
+  }
+  if (team.Full()) {
+    Alert(io, "Too late! The Team you picked is full!!");
+    return;
+  }
   SetPlayerField(g, player_field::kTeam, t);
   for (int& slot : team.Slots) {
     if (slot == 0) {
@@ -221,7 +232,18 @@ void TransferFighters(Game& g) {
     if (n <= g.Ship.Fighters) break;
     Alert(io, "You only have" + NumberText(g.Ship.Fighters) + "!");
   }
-  g.data().SetNumber(g.SectorRec, sector_field::kFighters, here + n);
+  // The defense force or the ship's fighters may have been fought meanwhile.
+  LoadPlayer(g);
+  const double now_here = g.data().GetNumber(g.SectorRec, sector_field::kFighters);
+  if (now_here == 0) {
+    Alert(io, "There IS no defense force here!");
+    return;
+  }
+  if (n > g.Ship.Fighters) {
+    Alert(io, "You only have" + NumberText(g.Ship.Fighters) + "!");
+    return;
+  }
+  g.data().SetNumber(g.SectorRec, sector_field::kFighters, now_here + n);
   LoadPlayer(g);
   SetPlayerField(g, player_field::kFighters, g.Ship.Fighters - n);
   LoadPlayer(g);
@@ -235,9 +257,21 @@ void BanishMember(Game& g) {
   for (int& m : team.Slots) {
     if (m <= 0 || m == g.PlayerRec) continue;
     if (AskYesNo(io, "Banish " + PlayerAlias(g, m) + " (Y/[N])? ") != "Y") continue;
-    g.data().SetNumber(m, player_field::kTeam, 0);
-    m = 0;
-    WriteSlots(g, own, team.Slots);
+    // The member may have left, or others joined, while the captain answered.
+    const int member = m;
+    LoadedTeam now = LoadTeam(g, own);
+    bool still = false;
+    for (int& slot : now.Slots)
+      if (slot == member) {
+        slot = 0;
+        still = true;
+      }
+    if (!still) {
+      Alert(io, PlayerAlias(g, member) + " has already left the Team.");
+      return;
+    }
+    g.data().SetNumber(member, player_field::kTeam, 0);
+    WriteSlots(g, own, now.Slots);
     Alert(io, "Done. Now change your Team Password!");
     return;
   }
