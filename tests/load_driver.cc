@@ -5,7 +5,8 @@
 // in. Afterwards the whole file is checked: every record decodes, the
 // universe consistency check passes, and nothing is negative or beyond its
 // bound. With --bench it prints the per-action latency (median and 99th
-// percentile) and the action lock's hold time.
+// percentile of a ship report between the random actions) and the action
+// lock's hold time.
 //
 //   kt-load [--nodes N] [--seconds S] [--seed X] [--no-kills] [--bench] [--folder DIR]
 
@@ -102,14 +103,19 @@ class Node {
           Count(hard ? &Stats::kills : &Stats::hangups);
           break;
         }
-        const std::string action = RandomAction(rnd_, 1000);
-        const auto start = Clock::now();
-        kt->Send(action);
+        kt->Send(RandomAction(rnd_, 1000));
         if (!BackAtMainPrompt(*kt)) break;
+        Count(&Stats::actions);
+        if (!options_.bench) continue;
+        // The latency of one plain action (the ship report) amid the
+        // others, once this node's own keys are all answered.
+        kt->SkipOutput(30);
+        const auto start = Clock::now();
+        kt->Send("I\r");
+        if (!kt->Expect(kMainPrompt, 60000)) break;
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         std::lock_guard<std::mutex> lock(stats_.mutex);
         stats_.latencies_ms.push_back(ms);
-        ++stats_.actions;
       }
       if (!kt->Ended()) {
         kt->Send("Q\rY\r");

@@ -21,6 +21,9 @@ class PtyProcess {
   bool Expect(const std::string& text, int timeout_ms = kPatienceMs);
   // Waits for the process to end; its exit status, or -1 after the timeout.
   int Wait(int timeout_ms = kPatienceMs);
+  // Reads until the program has been quiet for `quiet_ms`; later Expects
+  // look only at what comes after.
+  void SkipOutput(int quiet_ms);
   // The process has ended (its status is then what Wait returns).
   bool Ended() { return Wait(1) >= 0; }
   // The program's process id (for signals).
