@@ -52,6 +52,7 @@ struct DoorOptions {
   std::string WebDir;
   bool WebMap = false;
   bool Help = false;  // --help: the usage and the options, and no call
+  bool OneCaller = false;  // one caller at a time, the others turned away
 };
 
 // The options of the command line; an unknown one is put in `unknown`.

@@ -40,11 +40,13 @@ constexpr const char* kUsageText[] = {
     "  --utf8       the display files' PC characters in UTF-8 for the caller's terminal",
     "  --no-telnet  the line is passed through untouched (the BBS does the telnet work)",
     "  --stdio      standard input and output are the line even when DOOR32.SYS names a handle",
+    "  --one-caller one caller at a time (the others are told someone is in the game)",
     "  --web DIR    write the game's web pages into DIR whenever the scoreboard is rebuilt",
     "  --web-map    with --web: the galaxy map page too (it shows the whole universe)",
     "  --help       this text",
-    "Run in the game folder. Exit status: 0 a call that ended normally, 1 a refused start",
-    "or the game in use by another program, 2 an end by the error trap (see ERRORS.DOR).",
+    "Run in the game folder. Exit status: 0 a call that ended normally, 1 a refused start,",
+    "the game in use by another program or the caller already in it on another node,",
+    "2 an end by the error trap (see ERRORS.DOR).",
 };
 
 bool IsOpenDescriptor(int fd) { return fd >= 0 && ::fcntl(fd, F_GETFD) != -1; }
@@ -174,7 +176,7 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   const DoorOptions options = ParseDoorOptions(command_line, unknown_option);
   if (!unknown_option.empty()) {
     LocalLine(s, "Unknown door option " + unknown_option +
-                     " (known: --music --utf8 --no-telnet --stdio --web DIR --web-map --help)");
+                     " (known: --music --utf8 --no-telnet --stdio --one-caller --web DIR --web-map --help)");
     throw EndCall(EndReason::kRefused);
   }
   if (options.Help) {
@@ -205,14 +207,15 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   }
   RunUnderProcedureTrap(s, TrappedOperation::kDropFile, [&] { OpenCall(s, drop, devices, options); });
 
-  TakeGameFolder(s, call);
-  AttachLocalConsole(s, devices);
+  ProperName(s.FirstName);
+  ProperName(s.LastName);
+  // Checked first: a folder the door cannot write has no room for its locks either.
   if (std::optional<std::string> refusal = UnwritableGameFiles()) {
     StopNotice(s, *refusal);
     throw EndCall(EndReason::kRefused);
   }
-  ProperName(s.FirstName);
-  ProperName(s.LastName);
+  TakeGameFolder(s, call, options.OneCaller);
+  AttachLocalConsole(s, devices);
   RunHook(s, hooks.DrawBasePrices);
   s.NonStop = 1;
 
@@ -223,6 +226,9 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
     call.Data.Close();
     throw EndCall(EndReason::kRefused);
   }
+  // Beside other callers, a write of a record another node changed since
+  // this call read it is refused (StaleRecordError).
+  call.Data.CheckForOtherWriters(call.Lock.Held() && !call.Lock.Exclusive());
   call.Config = LoadConfig(call.Data, Program::kGame, s.LocalMode == 1);
   // The switch counts as on for any value other than 0 (a stored -0.5 included).
   const double echo = call.Config.LocalEcho;
@@ -266,17 +272,42 @@ void AttachLocalConsole(Session& s, const StartUpDevices& devices) {
   s.raw_mode.Add(s.console.keyboard_fd());
 }
 
-void TakeGameFolder(Session& s, CallData& call) {
+void TakeGameFolder(Session& s, CallData& call, bool one_caller) {
   if (call.Lock.Held()) return;
   std::optional<GameLock> lock;
-  RunUnderProcedureTrap(s, TrappedOperation::kOpenDataFile, [&] { lock = GameLock::TryTake("."); });
+  EntryRefusal refusal = EntryRefusal::kInUse;
+  RunUnderProcedureTrap(s, TrappedOperation::kOpenDataFile, [&] {
+    lock = one_caller ? GameLock::TryTake(".") : GameLock::Enter(".", &refusal);
+  });
   if (!lock) {
     PrintBlank(s);
-    SendLine(s, "Someone else is in the game right now.");
-    SendLine(s, "Please try again in a few minutes.");
+    switch (refusal) {
+      case EntryRefusal::kMaintenance:
+        SendLine(s, "The daily maintenance is running right now.");
+        SendLine(s, "Please come back in a few minutes.");
+        break;
+      case EntryRefusal::kRecreating:
+        SendLine(s, "The universe is being re-created...");
+        SendLine(s, "Please come back in a few minutes.");
+        break;
+      case EntryRefusal::kInUse:
+        SendLine(s, "Someone else is in the game right now.");
+        SendLine(s, "Please try again in a few minutes.");
+        break;
+    }
     throw EndCall(EndReason::kGameInUse);
   }
+  if (!one_caller && !lock->ClaimCaller(s.FirstName + " " + s.LastName)) {
+    PrintBlank(s);
+    SendLine(s, "You are already in the game on another node.");
+    throw EndCall(EndReason::kAlreadyPlaying);
+  }
   call.Lock = std::move(*lock);
+  // From here on, every stretch of the call between two waits for the
+  // caller runs alone: the data file is opened (and a journal a killed
+  // node left is settled) under the action lock.
+  call.Lock.TakeAction();
+  s.locks = &call.Lock;
 }
 
 void ShowOpeningScreen(Session& s) {

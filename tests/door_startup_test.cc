@@ -305,7 +305,7 @@ TEST_F(StartUpTest, MissingDropFileIsOneClearLine) {
   EXPECT_EQ(s_.WebDir, "/srv/www/kt");
   EXPECT_TRUE(s_.WebMap);
   EXPECT_EQ(Run("--colour DORINFO1.DEF"), EndReason::kRefused);
-  EXPECT_EQ(Sent(), "Unknown door option --colour (known: --music --utf8 --no-telnet --stdio --web DIR --web-map --help)\r\n");
+  EXPECT_EQ(Sent(), "Unknown door option --colour (known: --music --utf8 --no-telnet --stdio --one-caller --web DIR --web-map --help)\r\n");
 }
 
 TEST_F(StartUpTest, PortAboveTwoIsRefused) {

@@ -41,15 +41,32 @@ if(TARGET kt_game AND TARGET kt_init AND TARGET ktconfig)
   add_library(io_fault_preload SHARED io_fault_preload.cc)
   target_link_libraries(io_fault_preload PRIVATE ${CMAKE_DL_LIBS})
   add_executable(game_call_tests game_call_test.cc game_combat_call_test.cc game_planets_call_test.cc
-    game_teams_call_test.cc game_lock_call_test.cc game_review_call_test.cc game_names_call_test.cc game_folder.cc
+    game_teams_call_test.cc game_lock_call_test.cc game_review_call_test.cc game_names_call_test.cc
+    game_nodes_call_test.cc game_races_call_test.cc game_folder.cc
     pty_process.cc)
   target_link_libraries(game_call_tests PRIVATE gamedata test_support GTest::gtest_main util)
   target_compile_definitions(game_call_tests PRIVATE
     KT_BINARY="$<TARGET_FILE:kt_game>"
     KT_INIT_BINARY="$<TARGET_FILE:kt_init>"
     KTCONFIG_BINARY="$<TARGET_FILE:ktconfig>"
+    KTMAINT_BINARY="$<TARGET_FILE:ktmaint>"
     IO_FAULT_PRELOAD="$<TARGET_FILE:io_fault_preload>"
     GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
-  add_dependencies(game_call_tests kt_game kt_init ktconfig io_fault_preload)
+  add_dependencies(game_call_tests kt_game kt_init ktconfig ktmaint kt_reinit io_fault_preload)
   gtest_discover_tests(game_call_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+
+  # Eight scripted callers in one universe, kills and hang-ups included, then
+  # the whole file checked; kt-load --seconds S runs it longer,
+  # scripts/bench_nodes.sh measures it.
+  find_package(Threads REQUIRED)
+  add_executable(kt_load load_driver.cc game_folder.cc pty_process.cc)
+  set_target_properties(kt_load PROPERTIES OUTPUT_NAME kt-load)
+  target_link_libraries(kt_load PRIVATE gamedata test_support util Threads::Threads)
+  target_compile_definitions(kt_load PRIVATE
+    KT_BINARY="$<TARGET_FILE:kt_game>"
+    KT_INIT_BINARY="$<TARGET_FILE:kt_init>"
+    GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
+  add_dependencies(kt_load kt_game kt_init kt_reinit)
+  add_test(NAME LoadTest.EightNodesWithKillsAndHangUps COMMAND kt_load --nodes 8 --seconds 20 --seed 7)
+  set_tests_properties(LoadTest.EightNodesWithKillsAndHangUps PROPERTIES TIMEOUT 600)
 endif()

@@ -81,7 +81,7 @@ class CombatHangUpTest : public ::testing::Test {
   SectorRecord Sector(int s) { return h_.universe().Sector(s); }
   std::string News() { return h_.dir().Slurp("ktmesg.dat"); }
   void ExpectConsistent() {
-    testing::ExpectUniverseConsistent(h_.universe().file(), h_.universe().config(), &h_.game().PlayerSector);
+    testing::ExpectUniverseConsistent(h_.universe().file(), h_.universe().config());
   }
   GameHarness h_;
   std::string out_;

@@ -68,7 +68,17 @@ bool PtyProcess::Expect(const std::string& text, int timeout_ms) {
   }
 }
 
+void PtyProcess::SkipOutput(int quiet_ms) {
+  for (int rounds = 0; rounds < 100; ++rounds) {
+    const size_t before = output_.size();
+    ReadSome(quiet_ms);
+    if (output_.size() == before) break;
+  }
+  expect_from_ = output_.size();
+}
+
 int PtyProcess::Wait(int timeout_ms) {
+  if (status_ >= 0) return status_;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (std::chrono::steady_clock::now() < deadline) {
     ReadSome(20);

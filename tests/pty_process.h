@@ -24,6 +24,13 @@ class PtyProcess {
   // The caller hangs up: the terminal goes away (its programs get SIGHUP).
   // Waits for the process to end; its exit status, or -1 after the timeout.
   int HangUp(int timeout_ms = kPatienceMs);
+  // Reads until the program has been quiet for `quiet_ms`; later Expects
+  // look only at what comes after.
+  void SkipOutput(int quiet_ms);
+  // The process has ended (its status is then what Wait returns).
+  bool Ended() { return Wait(1) >= 0; }
+  // The program's process id (for signals).
+  int pid() const { return pid_; }
   // Everything output so far.
   const std::string& Output() const { return output_; }
 

@@ -357,7 +357,7 @@ TEST_F(WebSiteTest, WithoutTheOptionNothingIsWrittenAndWithoutTheMapNoMap) {
   for (const auto& e : fs::directory_iterator(".")) {
     const fs::path name = e.path().filename();
     if (before.count(name)) continue;
-    EXPECT_TRUE(name == bulletin || name == "ktmaint.out") << "new file " << name;
+    EXPECT_TRUE(name == bulletin || name == "ktmaint.out" || name == "ktnodes.lck") << "new file " << name;
   }
 
   fs::create_directory("site");

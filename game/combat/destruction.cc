@@ -32,8 +32,6 @@ ShipDeath ShipDestroyed(Game& g, int victim, int killer) {
 }
 
 ShipDeath ShipDestroyed(Game& g, int victim, int killer, HeldReport& report) {
-  if (victim >= 0 && static_cast<size_t>(victim) < g.PlayerSector.size())
-    g.PlayerSector[static_cast<size_t>(victim)] = 0;
   ShipDeath death = RecordShipDeath(g.data(), g.config(), victim, killer);
   if (death.PortsToKiller && death.Ports > 0 && killer == g.PlayerRec) {
     report.Send("The titles to" + NumberText(death.Ports) + " ports of " + death.VictimName + " are now yours!");

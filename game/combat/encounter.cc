@@ -356,7 +356,6 @@ Next Retreat(Game& g) {
   if (end == End::kWipedOut) return Next::kArrive;
   PrintLine(io, "You escaped!");
   PlayTune(io, 1);
-  if (static_cast<size_t>(g.PlayerRec) < g.PlayerSector.size()) g.PlayerSector[static_cast<size_t>(g.PlayerRec)] = target;
   g.SkipMines = false;
   return Next::kArrive;
 }

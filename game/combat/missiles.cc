@@ -35,18 +35,19 @@ PlayerRecord ReadPlayer(Game& g, int r) { return DecodePlayer(g.data().ReadRecor
 
 bool IsDead(Game& g, int r) { return g.data().GetNumber(r, player_field::kKilledBy) != 0; }
 
-// A player's entry in the table of player sectors, made visible for a
-// counter-strike at him and restored afterwards unless he died.
+// A player seen by a counter-strike for its whole flight, cloaked or not:
+// marked as found, and put back as he was afterwards.
 class VisibleForStrike {
  public:
-  VisibleForStrike(Game& g, int record, int sector, bool visible) : g_(g), record_(record) {
-    if (record < 0 || static_cast<size_t>(record) >= g.PlayerSector.size()) return;
-    entry_ = &g.PlayerSector[static_cast<size_t>(record)];
-    saved_ = *entry_;
-    if (visible) *entry_ = std::abs(*entry_) != 0 ? std::abs(*entry_) : sector;
+  VisibleForStrike(Game& g, int record, bool visible) : g_(g), record_(record) {
+    if (!visible || record < 0) return;
+    if (g.Detected.size() <= static_cast<size_t>(record)) g.Detected.resize(static_cast<size_t>(record) + 1, false);
+    saved_ = g.Detected[static_cast<size_t>(record)];
+    g.Detected[static_cast<size_t>(record)] = true;
+    active_ = true;
   }
   ~VisibleForStrike() {
-    if (entry_ && !IsDead(g_, record_)) *entry_ = saved_;
+    if (active_ && static_cast<size_t>(record_) < g_.Detected.size()) g_.Detected[static_cast<size_t>(record_)] = saved_;
   }
   VisibleForStrike(const VisibleForStrike&) = delete;
   VisibleForStrike& operator=(const VisibleForStrike&) = delete;
@@ -54,8 +55,8 @@ class VisibleForStrike {
  private:
   Game& g_;
   int record_;
-  int* entry_ = nullptr;
-  int saved_ = 0;
+  bool active_ = false;
+  bool saved_ = false;
 };
 
 // One flight along its course, sector by sector.
@@ -108,8 +109,8 @@ class FlightWalk {
   SectorRecord ReadSector(int s) { return DecodeSector(g_.data().ReadRecord(g_.config().SectorRecord(s))); }
 
   bool ShipIn(int s) {
-    for (int r = 2; r <= g_.config().LastPlayerRecord() && static_cast<size_t>(r) < g_.PlayerSector.size(); ++r)
-      if (g_.PlayerSector[static_cast<size_t>(r)] == s) return true;
+    for (int r = 2; r <= g_.config().LastPlayerRecord(); ++r)
+      if (PlayerSectorOf(g_, r) == s) return true;
     return false;
   }
 
@@ -189,8 +190,8 @@ class FlightWalk {
   }
 
   ShipsResult Ships(int s) {
-    for (int r = 2; r <= g_.config().LastPlayerRecord() && static_cast<size_t>(r) < g_.PlayerSector.size(); ++r) {
-      if (g_.PlayerSector[static_cast<size_t>(r)] != s || r == st_.Launcher) continue;
+    for (int r = 2; r <= g_.config().LastPlayerRecord(); ++r) {
+      if (r == st_.Launcher || PlayerSectorOf(g_, r) != s) continue;
       if (!robot_ && !(count_ > 0)) break;
       PlayerRecord p = ReadPlayer(g_, r);
       if (p.IsFree() || p.IsDead()) continue;
@@ -352,6 +353,13 @@ Next Launch(Game& g, bool robot) {
       return Next::kRedisplaySector;
     }
   }
+  // As the ship stands now, after the questions.
+  LoadPlayer(g);
+  if (count > (robot ? g.Ship.SensorRobots : g.Ship.Missiles)) {
+    PrintLine(io, "You dont have that many!");
+    return Next::kRedisplaySector;
+  }
+  if (OutOfTurns(g)) return Next::kRedisplaySector;
   PrintBlank(io);
   const int field = robot ? player_field::kSensorRobots : player_field::kMissiles;
   FlightState state = PlayerFlight(g);
@@ -430,7 +438,7 @@ bool ShotBack(Game& g, FlightState& state, HeldReport& out) {
   LoadPlayer(g);
   bool destroyed = false;
   {
-    VisibleForStrike visible(g, g.PlayerRec, g.Sector, true);
+    VisibleForStrike visible(g, g.PlayerRec, true);
     const int launcher = state.Launcher;
     const std::string name = state.LauncherName;
     state.Launcher = defender;
@@ -497,7 +505,7 @@ bool XannorMissiles(Game& g, FlightState& state, HeldReport& out) {
   out.Blank();
   bool destroyed = false;
   {
-    VisibleForStrike visible(g, revenge ? avenged : g.PlayerRec, avenged_sector, revenge);
+    VisibleForStrike visible(g, revenge ? avenged : g.PlayerRec, revenge);
     const int launcher = state.Launcher;
     const std::string name = state.LauncherName;
     state.Launcher = kXannor;

@@ -27,8 +27,7 @@ int ChooseTarget(Game& g) {
   Session& io = g.io;
   bool met = false;
   for (int r = 2; r <= g.config().LastPlayerRecord(); ++r) {
-    if (r == g.PlayerRec || static_cast<size_t>(r) >= g.PlayerSector.size()) continue;
-    if (g.PlayerSector[static_cast<size_t>(r)] != g.Sector) continue;
+    if (r == g.PlayerRec || PlayerSectorOf(g, r) != g.Sector) continue;
     PlayerRecord p = DecodePlayer(g.data().ReadRecord(r));
     if (p.IsFree() || p.IsDead()) continue;
     met = true;
@@ -76,6 +75,11 @@ Next AttackShip(Game& g) {
   std::optional<double> answer = ReadAmount(io);
   if (!answer || *answer < 1) return Next::kMainPrompt;
   const double committed = *answer;
+  // The ship may have left, died or cloaked while he chose.
+  if (PlayerSectorOf(g, target) != g.Sector) {
+    Alert(io, "That ship is no longer here!");
+    return Next::kMainPrompt;
+  }
   double enemy = g.data().GetNumber(target, player_field::kFighters);
   LoadPlayer(g);
   if (committed > g.Ship.Fighters) {

@@ -70,8 +70,14 @@ Next BuyPort(Game& g) {
   Record r = g.data().ReadRecord(port_rec);
   PortRecord p = DecodePort(r);
   LoadPlayer(g);
-  if (ClampedInt(p.Owner, Rounding::kHalfEven) != owner || price > g.Credits) {
-    Alert(io, "That's a shame.. it is a nice port!");
+  // Another trader may have bought the port, or this ship spent its
+  // credits, while he answered.
+  if (ClampedInt(p.Owner, Rounding::kHalfEven) != owner) {
+    Alert(io, "Too late! Another trader just bought this port.");
+    return Next::kRedisplaySector;
+  }
+  if (price > g.Credits) {
+    Alert(io, "Come back when you can afford it!");
     return Next::kRedisplaySector;
   }
   RecordTransaction sale(g.data());

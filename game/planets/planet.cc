@@ -62,14 +62,14 @@ int StoredRecord(double v) {
 PlanetRecord ReadPlanet(Game& g, int rec) { return DecodePlanet(g.data().ReadRecord(rec)); }
 
 void WritePlanet(Game& g, int rec, const PlanetRecord& p) {
-  Record r = g.data().ReadRecord(rec);
+  Record r = g.data().ReadRecordToMerge(rec);
   EncodePlanetNumbers(p, r);
   g.data().WriteRecord(rec, r);
 }
 
 void WriteShip(Game& g, const PlayerRecord& ship) {
   using namespace player_field;
-  Record r = g.data().ReadRecord(g.PlayerRec);
+  Record r = g.data().ReadRecordToMerge(g.PlayerRec);
   for (int c = 0; c < 3; ++c) SetNumber(r, Cargo(c), ship.Cargo[static_cast<size_t>(c)]);
   SetNumber(r, kFighters, ship.Fighters);
   SetNumber(r, kMissiles, ship.Missiles);

@@ -157,11 +157,7 @@ bool SetRightForPlay(Record& r, double max_holds) {
 void EnterGame(Game& g) {
   Record r = g.data().ReadRecord(g.PlayerRec);
   if (SetRightForPlay(r, g.config().MaxHolds)) g.data().WriteRecord(g.PlayerRec, r);
-  // A new or restarted ship stands in the table of player sectors at once,
-  // at its real sector as a move would put it.
   LoadPlayer(g);
-  if (g.PlayerRec < static_cast<int>(g.PlayerSector.size()))
-    g.PlayerSector[static_cast<size_t>(g.PlayerRec)] = g.Sector;
   DrawStatusLine(g.io);
   CheckRadio(g, g.PlayerRec, false);
 }

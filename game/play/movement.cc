@@ -104,7 +104,6 @@ Next FlyTo(Game& g, int destination) {
   SetNumber(r, player_field::kPreviousSector, left);
   g.data().WriteRecord(g.PlayerRec, r);
   move.Commit();
-  if (g.PlayerRec < static_cast<int>(g.PlayerSector.size())) g.PlayerSector[static_cast<size_t>(g.PlayerRec)] = destination;
   TurnSpent(g, turns, strike);
   if (fall) ShowBlackHole(g, *fall);
   return Next::kArrive;

@@ -154,14 +154,16 @@ void JoinTeam(Game& g) {
     Alert(io, "Invalid Password entered!");
     return;
   }
-  // The team as it is now: the player's field and his slot change together.
+  // Others may have joined, left or changed the team while he typed: the
+  // player's field and his slot change together, from the team as it is now.
+  const std::string password = team.Password;
   team = LoadTeam(g, t);
-  if (team.Dead) {
-    Alert(io, "That team is dead!");
+  if (team.Dead || team.Password != password) {
+    Alert(io, "Too late! That team has changed meanwhile.");
     return;
   }
   if (team.Full()) {
-    Alert(io, "The Team you picked is full!!");
+    Alert(io, "Too late! The Team you picked is full!!");
     return;
   }
   for (int& slot : team.Slots) {
@@ -263,9 +265,19 @@ void TransferFighters(Game& g) {
     if (n <= g.Ship.Fighters) break;
     Alert(io, "You only have" + NumberText(g.Ship.Fighters) + "!");
   }
-  // The ship's fighters and the sector's, as they are now, change together.
-  RecordTransaction transfer(g.data());
+  // The defense force or the ship's fighters may have been fought meanwhile;
+  // the ship's and the sector's, as they are now, change together.
+  LoadPlayer(g);
   const double now_here = g.data().GetNumber(g.SectorRec, sector_field::kFighters);
+  if (now_here == 0) {
+    Alert(io, "There IS no defense force here!");
+    return;
+  }
+  if (n > g.Ship.Fighters) {
+    Alert(io, "You only have" + NumberText(g.Ship.Fighters) + "!");
+    return;
+  }
+  RecordTransaction transfer(g.data());
   g.data().SetNumber(g.SectorRec, sector_field::kFighters, now_here + n);
   SetPlayerField(g, player_field::kFighters, g.Ship.Fighters - n);
   transfer.Commit();
@@ -280,14 +292,25 @@ void BanishMember(Game& g) {
   for (int m : team.Slots) {
     if (m <= 0 || m == g.PlayerRec) continue;
     if (AskYesNo(io, "Banish " + PlayerAlias(g, m) + " (Y/[N])? ") != "Y") continue;
-    // His team field and his slot change together, from the team as it is now.
-    std::array<int, 4> slots = LoadTeam(g, own).Slots;
+    // The member may have left, or others joined, while the captain
+    // answered: his team field and his slot change together, from the team
+    // as it is now.
+    const int member = m;
+    LoadedTeam now = LoadTeam(g, own);
+    bool still = false;
+    for (int& slot : now.Slots)
+      if (slot == member) {
+        slot = 0;
+        still = true;
+      }
+    if (!still) {
+      Alert(io, PlayerAlias(g, member) + " has already left the Team.");
+      return;
+    }
     RecordTransaction banishing(g.data());
-    if (ClampedInt(g.data().GetNumber(m, player_field::kTeam), Rounding::kHalfEven) == own)
-      g.data().SetNumber(m, player_field::kTeam, 0);
-    for (int& slot : slots)
-      if (slot == m) slot = 0;
-    WriteSlots(g, own, slots);
+    if (ClampedInt(g.data().GetNumber(member, player_field::kTeam), Rounding::kHalfEven) == own)
+      g.data().SetNumber(member, player_field::kTeam, 0);
+    WriteSlots(g, own, now.Slots);
     banishing.Commit();
     Alert(io, "Done. Now change your Team Password!");
     return;
