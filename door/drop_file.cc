@@ -97,6 +97,7 @@ DoorOptions ParseDoorOptions(std::string_view command_line, std::string& unknown
     else if (word == "--utf8") options.Utf8 = true;
     else if (word == "--no-telnet") options.Telnet = false;
     else if (word == "--stdio") options.Stdio = true;
+    else if (word == "--one-caller") options.OneCaller = true;
     else if (unknown.empty()) unknown = word;
   }
   return options;

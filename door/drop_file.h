@@ -46,6 +46,7 @@ struct DoorOptions {
   bool Utf8 = false;
   bool Telnet = true;
   bool Stdio = false;
+  bool OneCaller = false;  // one caller at a time, the others turned away
 };
 
 // The options of the command line; an unknown one is put in `unknown`.

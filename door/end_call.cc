@@ -16,6 +16,8 @@ const char* EndReasonName(EndReason reason) {
     case EndReason::kLoginRefused: return "login refused";
     case EndReason::kError: return "error";
     case EndReason::kGameInUse: return "game in use";
+    case EndReason::kAlreadyPlaying: return "already playing";
+    case EndReason::kUniverseEnding: return "universe ending";
   }
   return "unknown";
 }
@@ -23,7 +25,8 @@ const char* EndReasonName(EndReason reason) {
 int ExitStatus(EndReason reason) {
   switch (reason) {
     case EndReason::kRefused:
-    case EndReason::kGameInUse: return 1;  // worth a line in the BBS's log
+    case EndReason::kGameInUse:
+    case EndReason::kAlreadyPlaying: return 1;  // worth a line in the BBS's log
     case EndReason::kError: return 2;
     default: return 0;
   }

@@ -20,6 +20,8 @@ enum class EndReason {
   kLoginRefused,  // refused at login (game full, killed today, ...)
   kError,         // an error trap stopped the program
   kGameInUse,     // another program holds the game folder; nothing was written
+  kAlreadyPlaying,  // the same caller is in the game on another node
+  kUniverseEnding,  // another node began Genesis: the call ended in order
 };
 
 const char* EndReasonName(EndReason reason);

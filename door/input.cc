@@ -95,7 +95,11 @@ void WaitForInput(Session& s, double until, bool line_input) {
   if (s.wake_fd >= 0) fds[count++] = {s.wake_fd, POLLIN, 0};
   double remaining = until - s.clock.SecondsSinceMidnight();
   int timeout_ms = remaining >= 1.0 ? 1000 : remaining <= 0 ? 0 : static_cast<int>(std::ceil(remaining * 1000));
+  // No node waits on this one while its caller thinks.
+  if (s.before_wait && !s.InSysopKey) s.before_wait();
+  if (s.locks) s.locks->ReleaseAction();
   int ready = ::poll(fds, static_cast<nfds_t>(count), timeout_ms);
+  if (s.locks) s.locks->TakeAction();
   if (ready > 0) {
     if (line_index >= 0 && fds[line_index].revents) {
       if (line_input) s.line.Fill();
@@ -105,6 +109,7 @@ void WaitForInput(Session& s, double until, bool line_input) {
   }
   if (TakeWindowChange()) FollowScreenSize(s);
   CheckCarrier(s);
+  if (s.on_resume && !s.InSysopKey) s.on_resume();
 }
 
 void SplitCommands(Session& s) {

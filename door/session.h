@@ -5,12 +5,14 @@
 // plain struct passed by reference; a test builds one on a socketpair and
 // pipes, feeds keys and reads what was sent.
 
+#include <functional>
 #include <string>
 
 #include "door/console.h"
 #include "door/line.h"
 #include "door/raw_mode.h"
 #include "gamedata/clock.h"
+#include "gamedata/game_lock.h"
 
 namespace kt {
 
@@ -80,6 +82,15 @@ struct Session {
   Console console;     // the local console; either side may be absent
   RawMode raw_mode;    // terminals put into raw mode, restored at the end
   int wake_fd = -1;    // readable when a signal arrived (SignalGuard), or -1
+  // The call's hold on the game: its action lock is let go while the door
+  // waits for the caller and taken again before the program goes on. Null:
+  // no other node to share with (a test's call).
+  GameLock* locks = nullptr;
+  // Called just before the action lock is let go for a wait, and each time
+  // it has been taken again after one: the game notes what it has seen and
+  // catches up with what the other nodes did meanwhile.
+  std::function<void()> before_wait;
+  std::function<void()> on_resume;
   Clock& clock;
   Random& random;
 

@@ -138,7 +138,7 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   std::string unknown_option;
   const DoorOptions options = ParseDoorOptions(command_line, unknown_option);
   if (!unknown_option.empty()) {
-    LocalLine(s, "Unknown door option " + unknown_option + " (known: --music --utf8 --no-telnet --stdio)");
+    LocalLine(s, "Unknown door option " + unknown_option + " (known: --music --utf8 --no-telnet --stdio --one-caller)");
     throw EndCall(EndReason::kRefused);
   }
   const std::string path = DropFilePath(command_line);
@@ -163,9 +163,9 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   }
   RunUnderProcedureTrap(s, TrappedOperation::kDropFile, [&] { OpenCall(s, drop, devices, options); });
 
-  TakeGameFolder(s, call);
   ProperName(s.FirstName);
   ProperName(s.LastName);
+  TakeGameFolder(s, call, options.OneCaller);
   RunHook(s, hooks.DrawBasePrices);
   s.NonStop = 1;
 
@@ -195,17 +195,42 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   CheckLockout(s);
 }
 
-void TakeGameFolder(Session& s, CallData& call) {
+void TakeGameFolder(Session& s, CallData& call, bool one_caller) {
   if (call.Lock.Held()) return;
   std::optional<GameLock> lock;
-  RunUnderProcedureTrap(s, TrappedOperation::kOpenDataFile, [&] { lock = GameLock::TryTake("."); });
+  EntryRefusal refusal = EntryRefusal::kInUse;
+  RunUnderProcedureTrap(s, TrappedOperation::kOpenDataFile, [&] {
+    lock = one_caller ? GameLock::TryTake(".") : GameLock::Enter(".", &refusal);
+  });
   if (!lock) {
     PrintBlank(s);
-    SendLine(s, "Someone else is in the game right now.");
-    SendLine(s, "Please try again in a few minutes.");
+    switch (refusal) {
+      case EntryRefusal::kMaintenance:
+        SendLine(s, "The daily maintenance is running right now.");
+        SendLine(s, "Please come back in a few minutes.");
+        break;
+      case EntryRefusal::kRecreating:
+        SendLine(s, "The universe is being re-created...");
+        SendLine(s, "Please come back in a few minutes.");
+        break;
+      case EntryRefusal::kInUse:
+        SendLine(s, "Someone else is in the game right now.");
+        SendLine(s, "Please try again in a few minutes.");
+        break;
+    }
     throw EndCall(EndReason::kGameInUse);
   }
+  if (!one_caller && !lock->ClaimCaller(s.FirstName + " " + s.LastName)) {
+    PrintBlank(s);
+    SendLine(s, "You are already in the game on another node.");
+    throw EndCall(EndReason::kAlreadyPlaying);
+  }
   call.Lock = std::move(*lock);
+  // From here on, every stretch of the call between two waits for the
+  // caller runs alone: the data file is opened (and a journal a killed
+  // node left is settled) under the action lock.
+  call.Lock.TakeAction();
+  s.locks = &call.Lock;
 }
 
 void ShowOpeningScreen(Session& s) {

@@ -36,7 +36,7 @@ struct GameHooks {
 
 // What start-up opens for the rest of the call.
 struct CallData {
-  GameLock Lock;  // the game folder, held for the whole call
+  GameLock Lock;  // the call's hold on the game, held for the whole call
   DataFile Data;
   ConfigRecord Config;
   int Today = 0;  // today's day number
@@ -70,10 +70,14 @@ LineSettings LineSettingsOf(const std::string& port_settings);
 // The line is the devices' descriptors, or the handle a DOOR32.SYS names.
 void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, const DoorOptions& options = {});
 
-// Takes the game folder for this call. When another program (a caller on
-// another node, maintenance, the editor) holds it, tells the caller plainly
-// and ends the call at once with nothing written (EndCall kGameInUse).
-void TakeGameFolder(Session& s, CallData& call);
+// Takes the game for this call: a share of it beside the callers on other
+// nodes (or, `one_caller`, the whole of it), the caller's name, and the
+// action lock. When the game is not to be had (the maintenance run waits or
+// runs, a sysop's program holds it, Genesis re-creates the universe, or in
+// one-caller mode anyone is in it) or the caller is in it on another node,
+// tells the caller plainly and ends the call at once with nothing written
+// (EndCall kGameInUse, kAlreadyPlaying).
+void TakeGameFolder(Session& s, CallData& call, bool one_caller = false);
 
 // The ANSI opening screen KTOPEN.ANS, stopping at a key; ends the call when the file is missing.
 void ShowOpeningScreen(Session& s);

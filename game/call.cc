@@ -8,6 +8,7 @@
 #include "game/game.h"
 #include "game/play/login.h"
 #include "game/main_loop.h"
+#include "game/play/other_nodes.h"
 #include "game/teams/scoreboard.h"
 #include "game/play/sector_display.h"
 #include "gamedata/mbf.h"
@@ -15,28 +16,9 @@
 
 namespace kt {
 
-namespace {
-
-// Every player's sector as the call starts, negative while cloaked; free
-// records have no ship to show.
-void FillPlayerSectors(Game& g, DataFile& data, const ConfigRecord& config) {
-  g.PlayerSector.assign(static_cast<size_t>(std::max(config.LastPlayerRecord(), 1)) + 1, 0);
-  for (int r = 2; r <= config.LastPlayerRecord(); ++r) {
-    PlayerRecord p = DecodePlayer(data.ReadRecord(r));
-    if (p.IsFree()) continue;
-    int sector = ClampedInt(p.Sector, Rounding::kHalfEven);
-    g.PlayerSector[static_cast<size_t>(r)] = p.Cloak < 0 ? -sector : sector;
-  }
-}
-
-}  // namespace
-
 GameHooks MakeGameHooks(Game& g) {
   GameHooks hooks;
   hooks.DrawBasePrices = [&g](Session& io) { g.BasePrices = DrawBasePrices(io.random); };
-  hooks.LoadPlayerSectors = [&g](Session&, DataFile& data, const ConfigRecord& config) {
-    FillPlayerSectors(g, data, config);
-  };
   hooks.ShowCredits = [&g](Session&) { ShowCredits(g); };
   hooks.LoadStarMap = [&g](Session&) { g.Map.Load(g.data(), g.config()); };
   hooks.ShowShipInfo = [&g](Session&) { ShowShipInfo(g); };
@@ -47,11 +29,22 @@ GameHooks MakeGameHooks(Game& g) {
   return hooks;
 }
 
-void LeaveGame(Game& g) { ExitToBbs(g.io, MakeGameHooks(g), g.config().ScoreboardPath); }
+void LeaveGame(Game& g) {
+  g.Leaving = true;
+  ExitToBbs(g.io, MakeGameHooks(g), g.config().ScoreboardPath); }
 
 void RunCall(Session& io, CallData& call, std::string_view command_line, const StartUpDevices& devices) {
   Game g(io, call);
   g.CommandLine = std::string(command_line);
+  WatchOtherNodes(g);
+  // The hooks refer to this call's Game: gone with it.
+  struct Unhook {
+    Session& io;
+    ~Unhook() {
+      io.before_wait = nullptr;
+      io.on_resume = nullptr;
+    }
+  } unhook{io};
   Next start = Next::kArrive;
   StepResult result = RunUnderMainTrap(io, [&] {
     StartUp(io, command_line, devices, MakeGameHooks(g), call);

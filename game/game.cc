@@ -26,6 +26,21 @@ void LoadPlayer(Game& g) {
   g.CloakBonus = g.Ship.Cloak < 0 ? 0.15 : 0.0;
 }
 
+int PlayerSectorOf(Game& g, int r) {
+  if (r < 2 || r > g.config().LastPlayerRecord()) return 0;
+  const PlayerRecord p = DecodePlayer(g.data().ReadRecord(r));
+  if (p.IsFree() || p.IsDead()) return 0;
+  const int sector = ClampedInt(p.Sector, Rounding::kHalfEven);
+  const bool seen = r == g.PlayerRec || (static_cast<size_t>(r) < g.Detected.size() && g.Detected[static_cast<size_t>(r)]);
+  return p.Cloak < 0 && !seen ? -sector : sector;
+}
+
+void MarkDetected(Game& g, int r) {
+  if (r < 0) return;
+  if (g.Detected.size() <= static_cast<size_t>(r)) g.Detected.resize(static_cast<size_t>(r) + 1, false);
+  g.Detected[static_cast<size_t>(r)] = true;
+}
+
 void SetPlayerField(Game& g, int offset, double value) { g.data().SetNumber(g.PlayerRec, offset, value); }
 
 std::array<double, 3> DrawBasePrices(Random& random) {

@@ -34,6 +34,13 @@ struct Game {
   DataFile& data() { return call.Data; }
   const ConfigRecord& config() const { return call.Config; }
 
+  // --- what this call saw of the other nodes (game/play/other_nodes.h) ---
+  std::string Seen;               // the records as this node last saw them
+  long long SeenWrites = -1;      // this node's writes when Seen was taken
+  std::vector<std::string> Notices;  // news of the other nodes for the next main prompt
+  bool AtMainPrompt = false;      // the caller is answering the main prompt
+  bool Leaving = false;           // the call is on its way out
+
   // --- the current player (LoadPlayer refreshes these from his record) ---
   int PlayerRec = 0;
   std::string PlayerName;
@@ -45,7 +52,7 @@ struct Game {
   std::array<int, 6> Warps{};  // the current sector's warp slots, loaded on arrival
 
   // --- tables of the call ---
-  std::vector<int> PlayerSector;  // per player record: his sector, negative while cloaked
+  std::vector<bool> Detected;  // per player record: his cloak was found this call
   StarMap Map;                    // loaded at start-up
   AvoidList Avoid{};              // sectors the path finder avoids
   std::array<double, 3> BasePrices{};
@@ -58,6 +65,14 @@ struct Game {
   std::array<double, 6> SaleDiscounts{};  // the Trader's Guild clearance sales (0 = none)
   bool SaleShown = false;                 // this Earth visit's report announced the sales
 };
+
+// Where player `r` is as this call sees him, from his record now: 0 for a
+// free record or a dead ship, his sector negated while his cloak hides him
+// (unless this call's sensors or anti-cloak device found him). The current
+// player always sees his own ship where it is.
+int PlayerSectorOf(Game& g, int r);
+// The sensors or the anti-cloak device found player `r` for the rest of the call.
+void MarkDetected(Game& g, int r);
 
 // Reads the player's record into the Game.
 void LoadPlayer(Game& g);

@@ -46,6 +46,9 @@ int main(int argc, char** argv) {
   } catch (...) {
     status = kt::ExitStatus(kt::EndReason::kError);
   }
+  // The data file closes as an action of its own (an empty journal is removed).
+  session.locks = nullptr;
+  call.Lock.TakeAction();
   call.Data.Close();
   call.Lock.Release();
   session.console.ResetScreen();

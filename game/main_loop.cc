@@ -16,6 +16,7 @@
 #include "game/planets/landing.h"
 #include "game/play/login.h"
 #include "game/play/movement.h"
+#include "game/play/other_nodes.h"
 #include "game/commerce/port_ownership.h"
 #include "game/commerce/port_trading.h"
 #include "game/play/sector_display.h"
@@ -98,10 +99,22 @@ Next MainPrompt(Game& g) {
   Session& io = g.io;
   io.LineCount = 0;
   LoadPlayer(g);
+  ShowNodeNotices(g);
   io.Fore = 2;
   PrintBlank(io);
   Prompt(io, "Main Command (?=Help)? ");
-  return Dispatch(g, ReadLineUpper(io));
+  g.AtMainPrompt = true;
+  std::string answer;
+  try {
+    answer = ReadLineUpper(io);
+  } catch (...) {
+    g.AtMainPrompt = false;
+    throw;
+  }
+  g.AtMainPrompt = false;
+  // Other nodes may have acted on this ship while the caller chose.
+  LoadPlayer(g);
+  return Dispatch(g, answer);
 }
 
 void RunMainLoop(Game& g, Next start) {

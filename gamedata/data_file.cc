@@ -132,7 +132,8 @@ DataFile::DataFile(DataFile&& other) noexcept
       growable_(other.growable_),
       depth_(std::exchange(other.depth_, 0)),
       abandoned_(std::exchange(other.abandoned_, false)),
-      pending_(std::move(other.pending_)) {}
+      pending_(std::move(other.pending_)),
+      write_count_(other.write_count_) {}
 
 DataFile& DataFile::operator=(DataFile&& other) noexcept {
   if (this != &other) {
@@ -144,6 +145,7 @@ DataFile& DataFile::operator=(DataFile&& other) noexcept {
     depth_ = std::exchange(other.depth_, 0);
     abandoned_ = std::exchange(other.abandoned_, false);
     pending_ = std::move(other.pending_);
+    write_count_ = other.write_count_;
   }
   return *this;
 }
@@ -170,23 +172,31 @@ void DataFile::Close() {
   pending_.clear();
   depth_ = 0;
   abandoned_ = false;
-  if (journal_fd_ >= 0) {
+  if (fd_ >= 0) {
     // An empty journal is of no further use; the game folder keeps only its own files.
     struct stat st;
-    if (::fstat(journal_fd_, &st) == 0 && st.st_size == 0) ::unlink(journal_path_.c_str());
-    ::close(journal_fd_);
+    if (::stat(journal_path_.c_str(), &st) == 0 && st.st_size == 0) ::unlink(journal_path_.c_str());
+    ::close(fd_);
   }
-  journal_fd_ = -1;
-  if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
 
 void DataFile::SettleJournal() {
-  journal_fd_ = ::open(journal_path_.c_str(), O_RDWR | O_CLOEXEC);
-  if (journal_fd_ < 0) {
+  // The journal is opened by name for each use, never kept open: another
+  // node may remove an empty one between two actions.
+  int journal = ::open(journal_path_.c_str(), O_RDWR | O_CLOEXEC);
+  if (journal < 0) {
     if (errno == ENOENT) return;
     ThrowErrno("cannot open " + journal_path_);
   }
+  journal_fd_ = journal;
+  struct Closer {
+    int& fd;
+    ~Closer() {
+      ::close(fd);
+      fd = -1;
+    }
+  } closer{journal_fd_};
   struct stat st;
   if (::fstat(journal_fd_, &st) != 0) ThrowErrno("cannot size " + journal_path_);
   if (st.st_size == 0) return;
@@ -209,6 +219,13 @@ void DataFile::SettleJournal() {
   for (const auto& [n, r] : records) WriteDirect(n, r);
   if (!records.empty()) Flush(fd_, "data file");
   EmptyJournal();
+}
+
+void DataFile::SettleJournalLeftBehind() {
+  if (fd_ < 0 || depth_ > 0) return;
+  struct stat st;
+  if (::stat(journal_path_.c_str(), &st) != 0 || st.st_size == 0) return;
+  SettleJournal();
 }
 
 void DataFile::EmptyJournal() {
@@ -264,7 +281,26 @@ void DataFile::WriteRecord(int n, const Record& r) {
   WriteDirect(n, r);
 }
 
+std::string DataFile::ReadBytes(int first, int last) const {
+  std::string bytes;
+  if (fd_ < 0 || first < 1 || last < first) return bytes;
+  bytes.resize(static_cast<size_t>(last - first + 1) * kRecordSize);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done, RecordPosition(first) + static_cast<off_t>(done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno("cannot read the data file");
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
 void DataFile::WriteDirect(int n, const Record& r) {
+  ++write_count_;
   BeforeWrite();
   RetryDeviceOperation(
       [&] { WriteFully(fd_, r.bytes.data(), r.bytes.size(), RecordPosition(n), "record " + std::to_string(n)); });
@@ -276,11 +312,18 @@ void DataFile::WriteAll(const std::map<int, Record>& records) {
     WriteDirect(records.begin()->first, records.begin()->second);
     return;
   }
-  if (journal_fd_ < 0) {
-    journal_fd_ = ::open(journal_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (journal_fd_ < 0) ThrowErrno("cannot create " + journal_path_);
-    FlushFolderOf(journal_path_);
-  }
+  struct stat st;
+  const bool existed = ::stat(journal_path_.c_str(), &st) == 0;
+  journal_fd_ = ::open(journal_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (journal_fd_ < 0) ThrowErrno("cannot create " + journal_path_);
+  struct Closer {
+    int& fd;
+    ~Closer() {
+      ::close(fd);
+      fd = -1;
+    }
+  } closer{journal_fd_};
+  if (!existed) FlushFolderOf(journal_path_);
   const std::vector<uint8_t> journal = EncodeJournal(records);
   BeforeWrite();
   WriteFully(journal_fd_, journal.data(), journal.size(), 0, journal_path_);
@@ -295,7 +338,7 @@ void DataFile::Truncate() {
   if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0) ThrowErrno("cannot empty data file");
   if (fd_ >= 0) growable_ = true;
   // A journal of the old file has no meaning for the new one.
-  if (journal_fd_ >= 0 && ::ftruncate(journal_fd_, 0) != 0) ThrowErrno("cannot empty " + journal_path_);
+  if (::truncate(journal_path_.c_str(), 0) != 0 && errno != ENOENT) ThrowErrno("cannot empty " + journal_path_);
 }
 
 void DataFile::BeginTransaction() { ++depth_; }

@@ -64,6 +64,19 @@ class DataFile {
   void AbandonTransaction();
   bool InTransaction() const { return depth_ > 0; }
 
+  // The bytes of records `first` to `last` as they stand in the file (one
+  // read; a transaction's held writes are not in it), shorter at the end of
+  // the file.
+  std::string ReadBytes(int first, int last) const;
+  // How many record writes this program has made to the file: unchanged
+  // means everything it read since then is still as it wrote it.
+  long long WriteCount() const { return write_count_; }
+
+  // Settles a journal that another program, killed in the middle of an
+  // action, left beside the file since it was opened (several callers
+  // share the file: the next to take the action lock finishes the action).
+  void SettleJournalLeftBehind();
+
   // A test seam: called before every write that reaches a file (journal,
   // records, and the other files of the game: gamedata/write_hook.h), so a
   // test can kill the process at each one in turn.
@@ -82,11 +95,12 @@ class DataFile {
 
   int fd_ = -1;
   std::string journal_path_;
-  int journal_fd_ = -1;
+  int journal_fd_ = -1;  // open only while the journal is read or written
   bool growable_ = false;
   int depth_ = 0;
   bool abandoned_ = false;
   std::map<int, Record> pending_;
+  long long write_count_ = 0;
 };
 
 // The name of the journal beside a data file: ktdata.dat -> ktdata.jnl.

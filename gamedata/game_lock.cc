@@ -7,18 +7,40 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "gamedata/file_names.h"
+#include "gamedata/text.h"
+
 namespace kt {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// The bytes of ktnodes.lck.
+constexpr off_t kGateByte = 0;
+constexpr off_t kActionByte = 1;
+constexpr off_t kRecreatingByte = 2;
+constexpr off_t kMaintenanceByte = 3;
+constexpr off_t kCallerBytes = off_t{1} << 20;  // a caller's name: this plus a hash of it
+constexpr uint64_t kCallerSpan = uint64_t{1} << 40;
+
+// How long Genesis keeps trying a gate that a caller passes through.
+constexpr double kGenesisGateSeconds = 3;
+constexpr auto kRetryInterval = std::chrono::milliseconds(100);
+
 [[noreturn]] void ThrowErrno(const std::string& what) {
   throw std::system_error(errno, std::generic_category(), what);
+}
+
+std::string FolderFile(const std::string& folder, const std::string& name) {
+  return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
 int OpenFolder(const std::string& folder) {
@@ -27,14 +49,76 @@ int OpenFolder(const std::string& folder) {
   return fd;
 }
 
-// true: locked; false: someone else holds it. Throws on other errors.
-bool TryLock(int fd) {
+int OpenNodes(const std::string& folder) {
+  const std::string path = GameFilePath(FolderFile(folder, kNodeLockFileName));
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) ThrowErrno("cannot open " + path);
+  return fd;
+}
+
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// flock on the folder: true when taken; false when someone else holds it.
+// (Changing a shared hold to an exclusive one that fails drops the shared one.)
+bool TryFolder(int fd, int mode) {
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (::flock(fd, mode | LOCK_NB) == 0) return true;
     if (errno == EINTR) continue;
     if (errno == EWOULDBLOCK) return false;
     ThrowErrno("cannot lock the game folder");
   }
+}
+
+struct flock ByteRange(off_t at, short type) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  range.l_start = at;
+  range.l_len = 1;
+  range.l_pid = 0;
+  return range;
+}
+
+// One byte of ktnodes.lck: true when taken (or changed to `type`).
+bool TryByte(int fd, off_t at, short type) {
+  struct flock range = ByteRange(at, type);
+  for (;;) {
+    if (::fcntl(fd, F_OFD_SETLK, &range) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EACCES) return false;
+    ThrowErrno("cannot lock " + std::string(kNodeLockFileName));
+  }
+}
+
+void WaitByte(int fd, off_t at) {
+  struct flock range = ByteRange(at, F_WRLCK);
+  while (::fcntl(fd, F_OFD_SETLKW, &range) != 0) {
+    if (errno != EINTR) ThrowErrno("cannot lock " + std::string(kNodeLockFileName));
+  }
+}
+
+void ReleaseByte(int fd, off_t at) {
+  struct flock range = ByteRange(at, F_UNLCK);
+  ::fcntl(fd, F_OFD_SETLK, &range);
+}
+
+// Another open of ktnodes.lck holds the byte.
+bool HeldElsewhere(int fd, off_t at) {
+  struct flock range = ByteRange(at, F_WRLCK);
+  if (::fcntl(fd, F_OFD_GETLK, &range) != 0) return false;
+  return range.l_type != F_UNLCK;
+}
+
+off_t CallerByte(const std::string& name) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : UpperCased(name)) {
+    h ^= c;
+    h *= 1099511628211ull;
+  }
+  return kCallerBytes + static_cast<off_t>(h % kCallerSpan);
 }
 
 bool SameFile(int fd, const std::string& path) {
@@ -42,80 +126,202 @@ bool SameFile(int fd, const std::string& path) {
   return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-}  // namespace
+double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-GameLock::~GameLock() { Release(); }
-
-GameLock::GameLock(GameLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-GameLock& GameLock::operator=(GameLock&& other) noexcept {
-  if (this != &other) {
-    Release();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-void GameLock::Release() {
-  if (fd_ >= 0) ::close(fd_);  // closing the last descriptor drops the lock
-  fd_ = -1;
-}
-
-std::optional<GameLock> GameLock::TryTake(const std::string& folder) {
-  GameLock lock(OpenFolder(folder));
-  if (!TryLock(lock.fd_)) return std::nullopt;
-  return lock;
-}
-
-std::optional<GameLock> GameLock::Wait(const std::string& folder, double bound_seconds,
-                                       const std::function<void(int)>& progress) {
-  using Clock = std::chrono::steady_clock;
-  GameLock lock(OpenFolder(folder));
-  const auto start = Clock::now();
+// Calls `progress` once for each new whole second waited.
+struct ProgressReport {
+  const std::function<void(int)>& progress;
   int reported = -1;
-  for (;;) {
-    if (TryLock(lock.fd_)) return lock;
-    const double waited = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!(waited < bound_seconds)) return std::nullopt;
+  void At(double waited) {
     const int whole = static_cast<int>(waited);
     if (whole > reported) {
       reported = whole;
       if (progress) progress(whole);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+};
+
+// A descriptor number from the environment variable `name` (cleared), or -1.
+int InheritedFd(const char* name) {
+  const char* text = std::getenv(name);
+  if (text == nullptr) return -1;
+  const std::string value = text;
+  ::unsetenv(name);
+  char* end = nullptr;
+  errno = 0;
+  const long number = std::strtol(value.c_str(), &end, 10);
+  if (errno != 0 || end == value.c_str() || *end != '\0' || number < 0 || number > 65535) return -1;
+  const int fd = static_cast<int>(number);
+  return ::fcntl(fd, F_GETFD) < 0 ? -1 : fd;
+}
+
+void SetCloseOnExec(int fd, bool on) {
+  if (fd < 0) return;
+  const int flags = ::fcntl(fd, F_GETFD);
+  if (flags < 0 || ::fcntl(fd, F_SETFD, on ? flags | FD_CLOEXEC : flags & ~FD_CLOEXEC) != 0) {
+    if (!on) ThrowErrno("cannot hand the game lock over");
+  }
+}
+
+}  // namespace
+
+GameLock::~GameLock() { Release(); }
+
+GameLock::GameLock(GameLock&& other) noexcept
+    : folder_fd_(std::exchange(other.folder_fd_, -1)),
+      nodes_fd_(std::exchange(other.nodes_fd_, -1)),
+      exclusive_(std::exchange(other.exclusive_, false)),
+      action_held_(std::exchange(other.action_held_, false)) {}
+
+GameLock& GameLock::operator=(GameLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    folder_fd_ = std::exchange(other.folder_fd_, -1);
+    nodes_fd_ = std::exchange(other.nodes_fd_, -1);
+    exclusive_ = std::exchange(other.exclusive_, false);
+    action_held_ = std::exchange(other.action_held_, false);
+  }
+  return *this;
+}
+
+void GameLock::Release() {
+  // Closing the last descriptor of each drops its locks.
+  CloseFd(folder_fd_);
+  CloseFd(nodes_fd_);
+  exclusive_ = false;
+  action_held_ = false;
+}
+
+std::optional<GameLock> GameLock::TryTake(const std::string& folder) {
+  const int folder_fd = OpenFolder(folder);
+  GameLock lock(folder_fd, OpenNodes(folder), true);
+  if (!TryByte(lock.nodes_fd_, kGateByte, F_WRLCK)) return std::nullopt;
+  if (!TryFolder(lock.folder_fd_, LOCK_EX)) return std::nullopt;
+  return lock;
+}
+
+std::optional<GameLock> GameLock::Wait(const std::string& folder, double bound_seconds,
+                                       const std::function<void(int)>& progress) {
+  const int folder_fd = OpenFolder(folder);
+  GameLock lock(folder_fd, OpenNodes(folder), true);
+  const auto start = Clock::now();
+  ProgressReport report{progress};
+  bool gate = false;
+  for (;;) {
+    if (!gate && TryByte(lock.nodes_fd_, kGateByte, F_WRLCK)) {
+      gate = true;
+      // New callers are told the maintenance run is on its way.
+      TryByte(lock.nodes_fd_, kMaintenanceByte, F_WRLCK);
+    }
+    if (gate && TryFolder(lock.folder_fd_, LOCK_EX)) return lock;
+    const double waited = SecondsSince(start);
+    if (!(waited < bound_seconds)) return std::nullopt;
+    report.At(waited);
+    std::this_thread::sleep_for(kRetryInterval);
+  }
+}
+
+std::optional<GameLock> GameLock::Enter(const std::string& folder, EntryRefusal* why) {
+  const int folder_fd = OpenFolder(folder);
+  GameLock lock(folder_fd, OpenNodes(folder), false);
+  EntryRefusal refusal = EntryRefusal::kInUse;
+  if (!TryByte(lock.nodes_fd_, kGateByte, F_RDLCK)) {
+    if (HeldElsewhere(lock.nodes_fd_, kRecreatingByte)) refusal = EntryRefusal::kRecreating;
+    else if (HeldElsewhere(lock.nodes_fd_, kMaintenanceByte)) refusal = EntryRefusal::kMaintenance;
+    if (why) *why = refusal;
+    return std::nullopt;
+  }
+  const bool inside = TryFolder(lock.folder_fd_, LOCK_SH);
+  ReleaseByte(lock.nodes_fd_, kGateByte);
+  if (!inside) {
+    if (why) *why = refusal;
+    return std::nullopt;
+  }
+  return lock;
+}
+
+bool GameLock::ClaimCaller(const std::string& name) {
+  return nodes_fd_ >= 0 && TryByte(nodes_fd_, CallerByte(name), F_WRLCK);
+}
+
+void GameLock::TakeAction() {
+  if (nodes_fd_ < 0 || action_held_) return;
+  WaitByte(nodes_fd_, kActionByte);
+  action_held_ = true;
+}
+
+void GameLock::ReleaseAction() {
+  if (nodes_fd_ < 0 || !action_held_) return;
+  ReleaseByte(nodes_fd_, kActionByte);
+  action_held_ = false;
+}
+
+bool GameLock::RecreationBegun() const { return nodes_fd_ >= 0 && HeldElsewhere(nodes_fd_, kRecreatingByte); }
+
+bool GameLock::BeginRecreation() {
+  if (nodes_fd_ < 0) return false;
+  const auto start = Clock::now();
+  // A caller passing through the gate holds it for a moment only.
+  while (!TryByte(nodes_fd_, kGateByte, F_WRLCK)) {
+    if (HeldElsewhere(nodes_fd_, kMaintenanceByte) || HeldElsewhere(nodes_fd_, kRecreatingByte)) return false;
+    if (SecondsSince(start) >= kGenesisGateSeconds) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!TryByte(nodes_fd_, kRecreatingByte, F_WRLCK)) {
+    ReleaseByte(nodes_fd_, kGateByte);
+    return false;
+  }
+  return true;
+}
+
+bool GameLock::WaitExclusive(double bound_seconds, const std::function<void(int)>& progress) {
+  if (!Held()) return false;
+  if (exclusive_) return true;
+  const auto start = Clock::now();
+  ProgressReport report{progress};
+  for (;;) {
+    if (TryFolder(folder_fd_, LOCK_EX)) {
+      exclusive_ = true;
+      return true;
+    }
+    const double waited = SecondsSince(start);
+    if (!(waited < bound_seconds)) return false;
+    report.At(waited);
+    std::this_thread::sleep_for(kRetryInterval);
   }
 }
 
 void GameLock::HandOver() {
-  if (fd_ < 0) return;
-  int flags = ::fcntl(fd_, F_GETFD);
-  if (flags < 0 || ::fcntl(fd_, F_SETFD, flags & ~FD_CLOEXEC) != 0) ThrowErrno("cannot hand the game lock over");
-  ::setenv(kGameLockFdVariable, std::to_string(fd_).c_str(), 1);
+  if (folder_fd_ < 0) return;
+  ReleaseAction();  // the new program waits for the others; they need it to leave
+  SetCloseOnExec(folder_fd_, false);
+  SetCloseOnExec(nodes_fd_, false);
+  ::setenv(kGameLockFdVariable, std::to_string(folder_fd_).c_str(), 1);
+  if (nodes_fd_ >= 0) ::setenv(kGameNodesFdVariable, std::to_string(nodes_fd_).c_str(), 1);
 }
 
 void GameLock::KeepToSelf() {
-  if (fd_ < 0) return;
-  int flags = ::fcntl(fd_, F_GETFD);
-  if (flags >= 0) ::fcntl(fd_, F_SETFD, flags | FD_CLOEXEC);
+  SetCloseOnExec(folder_fd_, true);
+  SetCloseOnExec(nodes_fd_, true);
   ::unsetenv(kGameLockFdVariable);
+  ::unsetenv(kGameNodesFdVariable);
 }
 
 std::optional<GameLock> GameLock::Adopt(const std::string& folder) {
-  const char* text = std::getenv(kGameLockFdVariable);
-  if (text == nullptr) return std::nullopt;
-  const std::string value = text;
-  ::unsetenv(kGameLockFdVariable);
-  char* end = nullptr;
-  errno = 0;
-  const long number = std::strtol(value.c_str(), &end, 10);
-  if (errno != 0 || end == value.c_str() || *end != '\0' || number < 0 || number > 65535) return std::nullopt;
-  const int fd = static_cast<int>(number);
-  if (::fcntl(fd, F_GETFD) < 0 || !SameFile(fd, folder)) return std::nullopt;
-  // flock on the inherited open description that already holds the lock
-  // succeeds at once; a descriptor without the lock would have to take it.
-  if (!TryLock(fd)) return std::nullopt;
-  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  return GameLock(fd);
+  const int folder_fd = InheritedFd(kGameLockFdVariable);
+  const int nodes_fd = InheritedFd(kGameNodesFdVariable);
+  if (folder_fd < 0 || !SameFile(folder_fd, folder)) return std::nullopt;
+  if (nodes_fd >= 0 && !SameFile(nodes_fd, GameFilePath(FolderFile(folder, kNodeLockFileName)))) return std::nullopt;
+  // The gate, on the inherited open description that already holds it,
+  // is taken at once; it keeps new callers out while the others leave.
+  if (nodes_fd >= 0 && !TryByte(nodes_fd, kGateByte, F_WRLCK)) return std::nullopt;
+  // An exclusive hold handed over stays exclusive; a caller's shared hold
+  // becomes exclusive once the other callers have left (WaitExclusive).
+  const bool exclusive = TryFolder(folder_fd, LOCK_EX);
+  if (!exclusive && nodes_fd < 0) return std::nullopt;
+  SetCloseOnExec(folder_fd, true);
+  SetCloseOnExec(nodes_fd, true);
+  return GameLock(folder_fd, nodes_fd, exclusive);
 }
 
 std::optional<GameLock> GameLock::AdoptOrTake(const std::string& folder) {

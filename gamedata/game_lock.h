@@ -1,19 +1,30 @@
 #pragma once
-// One program on a game at a time. Every program (kt, KTMAINT, KTCONFIG,
-// KT-INIT, KTREINIT) holds an exclusive lock on the game folder for its whole
-// run: flock() on a descriptor of the folder itself, never on a file that
-// maintenance or re-initialisation replaces by renaming. The kernel drops
-// the lock when the process ends, however it ends, so a crash never leaves a
-// stale lock behind.
+// Who may be in the game at the same time. Callers (kt) share the game: each
+// holds a shared hold on the game folder for its whole call. KTMAINT,
+// KTCONFIG, KT-INIT and KTREINIT take it exclusively, so they run alone.
+//
+// Three kinds of lock, none of them on a file that maintenance or
+// re-initialisation replaces by renaming, all dropped by the kernel when the
+// process ends, however it ends:
+//   - the hold: flock() on a descriptor of the game folder itself, shared
+//     for a caller, exclusive for the sysop's programs;
+//   - the gate (a byte of the node lock file ktnodes.lck): an exclusive
+//     program takes it before it waits for the hold, so no new caller enters
+//     while it waits; a caller passes through it (shared) on the way in;
+//   - the action lock and the callers' names (more bytes of ktnodes.lck):
+//     every stretch of a call between two waits for the caller runs alone,
+//     and one player is on one node at a time.
+// The byte locks are open-file-description locks (F_OFD_SETLK): they belong
+// to one open of the file, so two holders in one process exclude each other
+// as two processes do.
 //
 // Use:
-//   kt, KTCONFIG, KT-INIT:  auto lock = GameLock::TryTake();       // busy: refuse, write nothing
-//   KTMAINT:                auto lock = GameLock::Wait(".", bound, progress);
-//   kt at Genesis:          lock.HandOver(); execv(KTREINIT...);  // the descriptor survives exec
-//   KTREINIT:               auto lock = GameLock::AdoptOrTake();   // inherited, or taken anew
-// Each returns an empty optional when the game is in use (or, for Adopt,
-// when nothing usable was handed over); a folder that cannot be opened
-// throws std::system_error.
+//   KTCONFIG, KT-INIT, kt --one-caller:  auto lock = GameLock::TryTake();  // busy: refuse
+//   KTMAINT:   auto lock = GameLock::Wait(".", bound, progress);
+//   kt:        auto lock = GameLock::Enter(".", &why);   // shared; `why` when refused
+//   kt at Genesis: lock.BeginRecreation(); lock.HandOver(); execv(KTREINIT...);
+//   KTREINIT:  auto lock = GameLock::AdoptOrTake(); lock->WaitExclusive(bound, progress);
+// A folder that cannot be opened throws std::system_error.
 
 #include <functional>
 #include <optional>
@@ -21,8 +32,18 @@
 
 namespace kt {
 
-// The environment variable that carries the lock's descriptor number across exec.
+// The environment variables that carry the lock's descriptors across exec.
 constexpr const char* kGameLockFdVariable = "KT_GAME_LOCK_FD";
+constexpr const char* kGameNodesFdVariable = "KT_GAME_NODES_FD";
+// The node lock file beside the data file; it is only ever locked, never written.
+constexpr const char* kNodeLockFileName = "ktnodes.lck";
+
+// Why a caller was not let in.
+enum class EntryRefusal {
+  kInUse,        // a sysop's program (or a caller in one-caller mode) holds the game
+  kMaintenance,  // the daily maintenance runs or waits for the callers to leave
+  kRecreating,   // Genesis: the universe is being re-created
+};
 
 class GameLock {
  public:
@@ -33,38 +54,69 @@ class GameLock {
   GameLock(const GameLock&) = delete;
   GameLock& operator=(const GameLock&) = delete;
 
-  // One try, no waiting: the lock, or nullopt when another program holds it.
+  // One try, no waiting: the game exclusively, or nullopt when anyone else
+  // is in it or at its gate.
   static std::optional<GameLock> TryTake(const std::string& folder = ".");
 
-  // Waits for the game to be free, at most `bound_seconds` (0: one try).
-  // `progress` is called with the whole seconds waited so far, once a second
-  // while waiting (not at all when the lock is free at once). nullopt when
-  // the bound ran out.
+  // The game exclusively for the maintenance run: takes the gate (so new
+  // callers are turned away), then waits for the callers inside to leave,
+  // at most `bound_seconds` in all (0: one try). `progress` is called with
+  // the whole seconds waited so far, once a second while waiting (not at all
+  // when the game is free at once). nullopt when the bound ran out.
   static std::optional<GameLock> Wait(const std::string& folder, double bound_seconds,
                                       const std::function<void(int seconds_waited)>& progress);
 
-  // Before exec: the descriptor stays open across exec (FD_CLOEXEC cleared)
-  // and its number goes into KT_GAME_LOCK_FD. The lock stays held by the
-  // open descriptor the new program inherits, so no other node can slip in
-  // between. If the exec fails, call KeepToSelf() to undo.
+  // A caller's shared hold: nullopt (and `why`) when the game is held
+  // exclusively or a program waits at its gate.
+  static std::optional<GameLock> Enter(const std::string& folder, EntryRefusal* why);
+
+  bool Held() const { return folder_fd_ >= 0; }
+  bool Exclusive() const { return Held() && exclusive_; }
+  int fd() const { return folder_fd_; }
+  // Gives the game up (the folder is free for the next program).
+  void Release();
+
+  // --- a caller's locks (a shared hold) ---
+  // Claims `name` for this call; false when another node's call holds it.
+  bool ClaimCaller(const std::string& name);
+  // The action lock: Take waits for the node that holds it (one action).
+  void TakeAction();
+  void ReleaseAction();
+  bool HoldsAction() const { return action_held_; }
+  // Another node has begun re-creating the universe (Genesis).
+  bool RecreationBegun() const;
+  // Genesis on this node: takes the gate and marks the re-creation, so that
+  // the other nodes end their calls and no one enters. False when the gate
+  // stays busy (the maintenance run waits, or another Genesis began).
+  bool BeginRecreation();
+
+  // --- KTREINIT ---
+  // Turns a handed-over shared hold into an exclusive one, waiting for the
+  // other callers to leave (bounded, with progress as Wait). The gate is
+  // held meanwhile. False when the bound ran out.
+  bool WaitExclusive(double bound_seconds, const std::function<void(int seconds_waited)>& progress);
+
+  // Before exec: the descriptors stay open across exec (FD_CLOEXEC cleared)
+  // and their numbers go into the environment. The locks stay held by the
+  // open descriptors the new program inherits, so no other program can slip
+  // in between. If the exec fails, call KeepToSelf() to undo.
   void HandOver();
   void KeepToSelf();
 
-  // After exec: takes over the lock named by KT_GAME_LOCK_FD when it is a
-  // descriptor of `folder` holding the lock, and clears the variable.
-  // nullopt when there is none (started by hand) or it does not fit.
+  // After exec: takes over the lock named by KT_GAME_LOCK_FD (and the gate
+  // named by KT_GAME_NODES_FD) when they belong to `folder`, and clears the
+  // variables. nullopt when there is none (started by hand) or it does not fit.
   static std::optional<GameLock> Adopt(const std::string& folder = ".");
   // Adopt, else TryTake: KTREINIT started by the game or by the sysop.
   static std::optional<GameLock> AdoptOrTake(const std::string& folder = ".");
 
-  bool Held() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-  // Gives the lock up (the folder is free for the next program).
-  void Release();
-
  private:
-  explicit GameLock(int fd) : fd_(fd) {}
-  int fd_ = -1;
+  GameLock(int folder_fd, int nodes_fd, bool exclusive)
+      : folder_fd_(folder_fd), nodes_fd_(nodes_fd), exclusive_(exclusive) {}
+  int folder_fd_ = -1;
+  int nodes_fd_ = -1;  // ktnodes.lck, for the byte locks
+  bool exclusive_ = false;
+  bool action_held_ = false;
 };
 
 }  // namespace kt

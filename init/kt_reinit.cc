@@ -207,6 +207,19 @@ int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
   }
   ReinitScreen screen(*local, line.IsOpen() ? &line : nullptr);
 
+  // Handed over by a caller at Genesis: the other callers are told and
+  // leave; nothing is built while anyone else is inside.
+  if (!lock->Exclusive()) {
+    const bool alone = lock->WaitExclusive(state.wait_for_callers_seconds, [&](int seconds) {
+      if (seconds == 0) screen.ShowLine("Waiting for the other players to leave the universe...");
+      else if (seconds % 5 == 0) screen.ShowLine("  still waiting after" + NumberText(seconds) + " seconds");
+    });
+    if (!alone) {
+      screen.ShowLine("The other players did not leave in time. Nothing was changed; please try again later.");
+      return 1;
+    }
+  }
+
   const NewGameFiles files = NewGameFiles::InFolder();
   const std::optional<ConfigRecord> old = LoadOldGame(screen, files.Data, !remote);
   if (!old) return 1;

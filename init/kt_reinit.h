@@ -20,6 +20,8 @@ struct ReinitState {
   Random& random;
   // How long the caller sees the last line before the line is handed back.
   double final_pause_seconds = 1;
+  // How long a Genesis waits for the other callers to leave the game.
+  double wait_for_callers_seconds = 120;
 };
 
 struct ReinitDevices {

@@ -300,7 +300,7 @@ TEST_F(StartUpTest, MissingDropFileIsOneClearLine) {
   EXPECT_EQ(Run("--utf8 /bbs/node1/DOOR32.SYS"), EndReason::kRefused);
   EXPECT_EQ(Sent(), "Drop file not found: /bbs/node1/DOOR32.SYS\r\n");
   EXPECT_EQ(Run("--colour DORINFO1.DEF"), EndReason::kRefused);
-  EXPECT_EQ(Sent(), "Unknown door option --colour (known: --music --utf8 --no-telnet --stdio)\r\n");
+  EXPECT_EQ(Sent(), "Unknown door option --colour (known: --music --utf8 --no-telnet --stdio --one-caller)\r\n");
 }
 
 TEST_F(StartUpTest, PortAboveTwoIsRefused) {

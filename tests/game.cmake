@@ -40,14 +40,37 @@ if(TARGET kt_game AND TARGET kt_init AND TARGET ktconfig)
   add_library(io_fault_preload SHARED io_fault_preload.cc)
   target_link_libraries(io_fault_preload PRIVATE ${CMAKE_DL_LIBS})
   add_executable(game_call_tests game_call_test.cc game_combat_call_test.cc game_planets_call_test.cc
-    game_teams_call_test.cc game_lock_call_test.cc game_review_call_test.cc game_folder.cc pty_process.cc)
+    game_teams_call_test.cc game_lock_call_test.cc game_review_call_test.cc game_nodes_call_test.cc game_folder.cc
+    pty_process.cc)
   target_link_libraries(game_call_tests PRIVATE gamedata test_support GTest::gtest_main util)
   target_compile_definitions(game_call_tests PRIVATE
     KT_BINARY="$<TARGET_FILE:kt_game>"
     KT_INIT_BINARY="$<TARGET_FILE:kt_init>"
     KTCONFIG_BINARY="$<TARGET_FILE:ktconfig>"
+    KTMAINT_BINARY="$<TARGET_FILE:ktmaint>"
     IO_FAULT_PRELOAD="$<TARGET_FILE:io_fault_preload>"
     GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
-  add_dependencies(game_call_tests kt_game kt_init ktconfig io_fault_preload)
+  add_dependencies(game_call_tests kt_game kt_init ktconfig ktmaint kt_reinit io_fault_preload)
   gtest_discover_tests(game_call_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+endif()
+
+# Many callers in one universe at once: the load test, and the same driver as a
+# program for longer runs and the benchmark (scripts/bench_load.sh).
+if(TARGET kt_game AND TARGET kt_init)
+  add_library(load_driver STATIC load_prompts.cc load_run.cc load_check.cc game_folder.cc pty_child.cc)
+  target_link_libraries(load_driver PUBLIC gamedata test_support)
+  target_compile_definitions(load_driver PRIVATE
+    KT_INIT_BINARY="$<TARGET_FILE:kt_init>"
+    GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
+  find_package(Threads REQUIRED)
+  target_link_libraries(load_driver PUBLIC Threads::Threads)
+  add_executable(load_tests load_test.cc)
+  target_link_libraries(load_tests PRIVATE load_driver GTest::gtest_main)
+  target_compile_definitions(load_tests PRIVATE KT_BINARY="$<TARGET_FILE:kt_game>")
+  add_dependencies(load_tests kt_game kt_init)
+  gtest_discover_tests(load_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 900)
+  add_executable(kt_load kt_load.cc)
+  target_link_libraries(kt_load PRIVATE load_driver)
+  target_compile_definitions(kt_load PRIVATE KT_BINARY="$<TARGET_FILE:kt_game>")
+  add_dependencies(kt_load kt_game kt_init)
 endif()

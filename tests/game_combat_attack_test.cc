@@ -181,7 +181,7 @@ TEST_F(AttackTest, ADestroyedShipLosesPortsToTheKillerAndItsMinesExplode) {
   EXPECT_EQ(0, victim.Sector);
   EXPECT_EQ(0, victim.Mines);  // they went into the sector's field
   EXPECT_EQ(0, victim.Team);
-  EXPECT_EQ(0, h_.game().PlayerSector[kTarget]);
+  EXPECT_EQ(0, PlayerSectorOf(h_.game(), kTarget));
   EXPECT_EQ(kMe, h_.universe().Port(2).Owner);
   EXPECT_EQ(300, h_.universe().Port(3).Treasury);
   EXPECT_EQ(-2, h_.universe().Sector(16).FighterOwner);
@@ -190,7 +190,7 @@ TEST_F(AttackTest, ADestroyedShipLosesPortsToTheKillerAndItsMinesExplode) {
   ExpectInOrder(h_.dir().Slurp("ktmesg.dat"), {"  -  Star Lord killed Dark Star",
                                                "  -  Dark Star had sector mines! They EXPLODED!",
                                                "Star Lord hit sector mines in sector 9!"});
-  testing::ExpectUniverseConsistent(h_.universe().file(), h_.universe().config(), &h_.game().PlayerSector);
+  testing::ExpectUniverseConsistent(h_.universe().file(), h_.universe().config());
 }
 
 TEST_F(AttackTest, NothingSalvagedFromAnEmptyWreck) {
@@ -203,7 +203,7 @@ TEST_F(AttackTest, NothingSalvagedFromAnEmptyWreck) {
   std::string out = Attack("\r1\r");
   ExpectInOrder(out, {"You destroyed the ship and salvaged the following:", "NOTHING!"});
   EXPECT_FALSE(Has(out, "titles"));
-  testing::ExpectUniverseConsistent(h_.universe().file(), h_.universe().config(), &h_.game().PlayerSector);
+  testing::ExpectUniverseConsistent(h_.universe().file(), h_.universe().config());
 }
 
 TEST_F(AttackTest, ExplodingMinesOfTheVictimCanKillTheAttacker) {
@@ -223,7 +223,7 @@ TEST_F(AttackTest, ExplodingMinesOfTheVictimCanKillTheAttacker) {
   ExpectInOrder(out, {"They EXPLODED!", "Lost 19 empty holds!", "Your ship has been destroyed!"});  // 10 + 9 salvaged
   EXPECT_EQ(kMe, h_.universe().Player(kTarget).KilledBy);
   EXPECT_EQ(kMe, h_.universe().Player(kMe).KilledBy);
-  testing::ExpectUniverseConsistent(h_.universe().file(), h_.universe().config(), &h_.game().PlayerSector);
+  testing::ExpectUniverseConsistent(h_.universe().file(), h_.universe().config());
 }
 
 }  // namespace
@@ -251,7 +251,6 @@ TEST(ShipRestartTest, TheKilledPlayerLearnsHisKillerAndStandsInTheTableAtOnce) {
   // The victim's next call, the same day.
   h.PlayAs(kTarget);
   h.game().PlayerRec = 0;
-  h.game().PlayerSector[kTarget] = 0;
   h.TypeAnswers("\r");
   EXPECT_FALSE(h.Run([&] { Login(h.game()); }).has_value());
   std::string out = h.Output();
@@ -259,8 +258,8 @@ TEST(ShipRestartTest, TheKilledPlayerLearnsHisKillerAndStandsInTheTableAtOnce) {
   PlayerRecord fresh = h.universe().Player(kTarget);
   EXPECT_EQ(0, fresh.KilledBy);
   EXPECT_EQ(1, fresh.Sector);
-  EXPECT_EQ(1, h.game().PlayerSector[kTarget]);
-  testing::ExpectUniverseConsistent(h.universe().file(), h.universe().config(), &h.game().PlayerSector);
+  EXPECT_EQ(1, PlayerSectorOf(h.game(), kTarget));
+  testing::ExpectUniverseConsistent(h.universe().file(), h.universe().config());
 }
 
 }  // namespace

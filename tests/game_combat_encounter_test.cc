@@ -65,7 +65,7 @@ class EncounterTest : public ::testing::Test {
   PlayerRecord Me() { return h_.universe().Player(kMe); }
   SectorRecord Here(int s = kHere) { return h_.universe().Sector(s); }
   void ExpectConsistent() {
-    testing::ExpectUniverseConsistent(h_.universe().file(), h_.universe().config(), &h_.game().PlayerSector);
+    testing::ExpectUniverseConsistent(h_.universe().file(), h_.universe().config());
   }
   GameHarness h_;
   std::string out_;
@@ -115,7 +115,7 @@ TEST_F(EncounterTest, RetreatEscapesToThePreviousSector) {
   ExpectInOrder(out_, {"<Retreat>", "You escaped!"});
   EXPECT_EQ(8, Me().Sector);
   EXPECT_EQ(kHere, Me().PreviousSector);
-  EXPECT_EQ(8, h_.game().PlayerSector[kMe]);
+  EXPECT_EQ(8, PlayerSectorOf(h_.game(), kMe));
 }
 
 TEST_F(EncounterTest, ACounterAttackCanWipeOutTheDefenders) {

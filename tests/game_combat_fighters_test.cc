@@ -250,7 +250,7 @@ TEST_F(FightersMinesTest, TheLastHoldLostDestroysTheShipAndEndsTheCall) {
   EXPECT_EQ(0, h_.universe().Port(2).Owner);
   EXPECT_EQ(0, h_.universe().Port(2).Treasury);
   ExpectInOrder(h_.dir().Slurp("ktmesg.dat"), {"Star Lord hit sector mines in sector 9!", "  -  Star Lord was killed!"});
-  testing::ExpectUniverseConsistent(h_.universe().file(), h_.universe().config(), &h_.game().PlayerSector);
+  testing::ExpectUniverseConsistent(h_.universe().file(), h_.universe().config());
 }
 
 TEST_F(FightersMinesTest, MainPromptDispatchesTheCombatCommands) {

@@ -91,7 +91,7 @@ class MissileTest : public ::testing::Test {
   PlayerRecord Player(int r) { return h_.universe().Player(r); }
   std::string News() { return h_.dir().Slurp("ktmesg.dat"); }
   void ExpectConsistent() {
-    testing::ExpectUniverseConsistent(h_.universe().file(), h_.universe().config(), &h_.game().PlayerSector);
+    testing::ExpectUniverseConsistent(h_.universe().file(), h_.universe().config());
   }
   GameHarness h_;
   std::string out_;

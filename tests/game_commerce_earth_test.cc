@@ -328,9 +328,9 @@ TEST_F(EarthTest, AntiCloakUncloaksOthersForThisCallOnlyAndPaysEarthNothing) {
   }
   EXPECT_EQ(600000, Shopper().Credits);
   EXPECT_EQ(0, h_.universe().Port(1).Treasury);
-  EXPECT_EQ(6, h_.game().PlayerSector[kGhost]);
-  EXPECT_EQ(5, h_.game().PlayerSector[kEarthOwner]);
-  EXPECT_EQ(-1, h_.game().PlayerSector[kShopper]);  // his own cloak stays on
+  EXPECT_EQ(6, PlayerSectorOf(h_.game(), kGhost));
+  EXPECT_EQ(5, PlayerSectorOf(h_.game(), kEarthOwner));
+  EXPECT_GT(0, h_.universe().Player(kShopper).Cloak);  // his own cloak stays on
   EXPECT_EQ(-3, h_.universe().Player(kGhost).Cloak);
 
   out = ShopAgain("8\rY\r\r8\r");
@@ -343,7 +343,7 @@ TEST_F(EarthTest, AntiCloakDeclinedCostsNothing) {
   SetShopper([](PlayerRecord& p) { p.Credits = 600000; });
   Shop("8\rN\r");
   EXPECT_EQ(600000, Shopper().Credits);
-  EXPECT_EQ(-6, h_.game().PlayerSector[kGhost]);
+  EXPECT_EQ(-6, PlayerSectorOf(h_.game(), kGhost));
 }
 
 TEST_F(EarthTest, LotteryPlayPaysThePrizeAndTheTicketGoesToEarthsOwner) {

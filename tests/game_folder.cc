@@ -15,8 +15,8 @@ void MakeGameFolder() {
     std::filesystem::copy_file(std::filesystem::path(GAMEFILES_DIR) / f, f);
 }
 
-void WriteLocalDropFile(const std::string& first, const std::string& last) {
-  WriteLines("DORINFO1.DEF",
+void WriteLocalDropFile(const std::string& first, const std::string& last, const std::string& path) {
+  WriteLines(path,
              {"Test BBS", "Sam", "Sysop", "COM0", "0 BAUD,N,8,1", "0", first, last, "Here", "0", "100", "60"});
 }
 

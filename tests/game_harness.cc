@@ -43,7 +43,6 @@ GameHarness::GameHarness(const UniverseSize& size) {
   call_.Config = LoadConfig(call_.Data, Program::kGame);
   call_.Today = DayNumber(call_.Config.BaseYear(), clock_.Today());
   game_ = std::make_unique<Game>(s, call_);
-  game_->PlayerSector.assign(static_cast<size_t>(call_.Config.LastPlayerRecord()) + 1, 0);
   game_->Map.Load(call_.Data, call_.Config);
   clock_.on_read = [this] {
     Drain();
@@ -65,12 +64,8 @@ void GameHarness::PlayAs(int record) {
   game_->PlayerRec = record;
   LoadPlayer(*game_);
   game_->PlayerName = game_->Ship.Alias;
+  game_->Detected.clear();
   game_->Map.Load(call_.Data, call_.Config);
-  for (int r = 2; r <= call_.Config.LastPlayerRecord(); ++r) {
-    PlayerRecord p = universe_->Player(r);
-    if (!p.IsFree()) game_->PlayerSector[static_cast<size_t>(r)] = p.Cloak < 0 ? -static_cast<int>(p.Sector)
-                                                                                 : static_cast<int>(p.Sector);
-  }
 }
 
 void GameHarness::Type(const std::string& keys) { pending_keys_ += keys; }

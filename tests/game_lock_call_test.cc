@@ -1,6 +1,6 @@
-// One program on a game at a time, with the real programs: a second caller
-// is turned away at once with nothing written, and KTCONFIG and KT-INIT
-// change nothing while the game is in use.
+// The game in use, with the real programs: in one-caller mode a second
+// caller is turned away at once with nothing written, and KTCONFIG and
+// KT-INIT change nothing while the game is in use.
 
 #include <gtest/gtest.h>
 
@@ -26,13 +26,14 @@ class GameInUseTest : public ::testing::Test {
   ScopedTempDir dir_;
 };
 
-TEST_F(GameInUseTest, SecondCallerIsTurnedAwayAndTheFirstPlaysOn) {
-  PtyProcess first({KT_BINARY, "DORINFO1.DEF"}, dir_.path().string());
+TEST_F(GameInUseTest, InOneCallerModeTheSecondCallerIsTurnedAwayAndTheFirstPlaysOn) {
+  testing::WriteLocalDropFile("Bob", "Ray", "DORINFO2.DEF");
+  PtyProcess first({KT_BINARY, "--one-caller", "DORINFO1.DEF"}, dir_.path().string());
   ASSERT_TRUE(first.Expect("-+> ", kDeadlineMs));  // Ann is in the game, at her alias question
   const std::string data_before = dir_.Slurp("ktdata.dat");
   const std::string names_before = dir_.Slurp("ktname.dat");
 
-  PtyProcess second({KT_BINARY, "DORINFO1.DEF"}, dir_.path().string());
+  PtyProcess second({KT_BINARY, "DORINFO2.DEF", "--one-caller"}, dir_.path().string());
   EXPECT_TRUE(second.Expect("Someone else is in the game right now.", kDeadlineMs));
   EXPECT_TRUE(second.Expect("Please try again in a few minutes.", kDeadlineMs));
   EXPECT_EQ(1, second.Wait(kDeadlineMs));

@@ -71,7 +71,7 @@ TEST_F(MainLoopTest, MoveAlongAWarpCostsATurnAndArrives) {
   EXPECT_EQ(2, p.Sector);
   EXPECT_EQ(1, p.PreviousSector);
   EXPECT_EQ(499, p.TurnsLeft);
-  EXPECT_EQ(2, h_.game().PlayerSector[2]);
+  EXPECT_EQ(2, PlayerSectorOf(h_.game(), 2));
 }
 
 TEST_F(MainLoopTest, MoveRefusals) {
@@ -175,7 +175,7 @@ TEST_F(MainLoopTest, SensorsFindCloakedShipsOneTimeInFour) {
   PlayerRecord hidden = h_.universe().AddPlayer(3, "Ghost", 2);  // cloaked (-3)
   (void)hidden;
   h_.PlayAs(2);
-  ASSERT_EQ(-2, h_.game().PlayerSector[3]);
+  ASSERT_EQ(-2, PlayerSectorOf(h_.game(), 3));
   h_.random().Push(0.7);  // first scan: not detected
   h_.Run([&] {
     ShowSector(h_.game(), {2, 3, 0, 0, 0, 0}, true);
@@ -187,7 +187,7 @@ TEST_F(MainLoopTest, SensorsFindCloakedShipsOneTimeInFour) {
   EXPECT_EQ(1u, Occurrences(out, "You detect the shimmering of a cloaking device!"));
   EXPECT_EQ(2u, Occurrences(out, "    Ghost - Fighters: 25 - Shields: 1000"));
   EXPECT_EQ(3u, Occurrences(out, "[ Sensors Activated ]"));
-  EXPECT_EQ(2, h_.game().PlayerSector[3]);
+  EXPECT_EQ(2, PlayerSectorOf(h_.game(), 3));
 }
 
 TEST(SectorDisplay, MoreThanFifteenLinesPause) {

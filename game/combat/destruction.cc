@@ -24,8 +24,6 @@ std::string KillerName(Game& g, int killer) {
 }
 
 ShipDeath ShipDestroyed(Game& g, int victim, int killer) {
-  if (victim >= 0 && static_cast<size_t>(victim) < g.PlayerSector.size())
-    g.PlayerSector[static_cast<size_t>(victim)] = 0;
   ShipDeath death = RecordShipDeath(g.data(), g.config(), victim, killer);
   if (death.PortsToKiller && death.Ports > 0 && killer == g.PlayerRec) {
     SendLine(g.io, "The titles to" + NumberText(death.Ports) + " ports of " + death.VictimName + " are now yours!");

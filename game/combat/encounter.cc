@@ -344,7 +344,6 @@ Next Retreat(Game& g) {
   SetNumber(r, player_field::kSector, target);
   SetNumber(r, player_field::kPreviousSector, left);
   g.data().WriteRecord(g.PlayerRec, r);
-  if (static_cast<size_t>(g.PlayerRec) < g.PlayerSector.size()) g.PlayerSector[static_cast<size_t>(g.PlayerRec)] = target;
   g.SkipMines = false;
   return Next::kArrive;
 }

@@ -33,27 +33,6 @@ PlayerRecord ReadPlayer(Game& g, int r) { return DecodePlayer(g.data().ReadRecor
 
 bool IsDead(Game& g, int r) { return g.data().GetNumber(r, player_field::kKilledBy) != 0; }
 
-// The current player's entry in the table of player sectors, made visible
-// for a counter-strike and restored afterwards unless he died.
-class VisibleForStrike {
- public:
-  VisibleForStrike(Game& g, bool visible) : g_(g) {
-    if (static_cast<size_t>(g.PlayerRec) >= g.PlayerSector.size()) return;
-    entry_ = &g.PlayerSector[static_cast<size_t>(g.PlayerRec)];
-    saved_ = *entry_;
-    if (visible) *entry_ = std::abs(*entry_) != 0 ? std::abs(*entry_) : g.Sector;
-  }
-  ~VisibleForStrike() {
-    if (entry_ && !IsDead(g_, g_.PlayerRec)) *entry_ = saved_;
-  }
-  VisibleForStrike(const VisibleForStrike&) = delete;
-  VisibleForStrike& operator=(const VisibleForStrike&) = delete;
-
- private:
-  Game& g_;
-  int* entry_ = nullptr;
-  int saved_ = 0;
-};
 
 // One flight along its course, sector by sector.
 class FlightWalk {
@@ -110,8 +89,8 @@ class FlightWalk {
   SectorRecord ReadSector(int s) { return DecodeSector(g_.data().ReadRecord(g_.config().SectorRecord(s))); }
 
   bool ShipIn(int s) {
-    for (int r = 2; r <= g_.config().LastPlayerRecord() && static_cast<size_t>(r) < g_.PlayerSector.size(); ++r)
-      if (g_.PlayerSector[static_cast<size_t>(r)] == s) return true;
+    for (int r = 2; r <= g_.config().LastPlayerRecord(); ++r)
+      if (PlayerSectorOf(g_, r) == s) return true;
     return false;
   }
 
@@ -198,8 +177,8 @@ class FlightWalk {
   }
 
   ShipsResult Ships(int s) {
-    for (int r = 2; r <= g_.config().LastPlayerRecord() && static_cast<size_t>(r) < g_.PlayerSector.size(); ++r) {
-      if (g_.PlayerSector[static_cast<size_t>(r)] != s || r == st_.Launcher) continue;
+    for (int r = 2; r <= g_.config().LastPlayerRecord(); ++r) {
+      if (r == st_.Launcher || PlayerSectorOf(g_, r) != s) continue;
       if (!robot_ && !(count_ > 0)) break;
       PlayerRecord p = ReadPlayer(g_, r);
       if (p.IsFree() || p.IsDead()) continue;
@@ -447,7 +426,6 @@ bool ShotBack(Game& g, FlightState& state) {
   LoadPlayer(g);
   bool destroyed = false;
   {
-    VisibleForStrike visible(g, true);
     const int launcher = state.Launcher;
     const std::string name = state.LauncherName;
     state.Launcher = defender;
@@ -495,7 +473,6 @@ bool XannorMissiles(Game& g, FlightState& state) {
   PrintBlank(io);
   bool destroyed = false;
   {
-    VisibleForStrike visible(g, revenge);
     const int launcher = state.Launcher;
     const std::string name = state.LauncherName;
     state.Launcher = kXannor;

@@ -26,8 +26,7 @@ int ChooseTarget(Game& g) {
   Session& io = g.io;
   bool met = false;
   for (int r = 2; r <= g.config().LastPlayerRecord(); ++r) {
-    if (r == g.PlayerRec || static_cast<size_t>(r) >= g.PlayerSector.size()) continue;
-    if (g.PlayerSector[static_cast<size_t>(r)] != g.Sector) continue;
+    if (r == g.PlayerRec || PlayerSectorOf(g, r) != g.Sector) continue;
     PlayerRecord p = DecodePlayer(g.data().ReadRecord(r));
     if (p.IsFree() || p.IsDead()) continue;
     met = true;

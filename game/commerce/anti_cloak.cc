@@ -20,11 +20,9 @@ void AntiCloak(Game& g, double price) {
   PlayTune(io, 2);
   io.Fore = 6;
   bool uncloaked = false;
-  const int last = std::min(g.config().LastPlayerRecord(), static_cast<int>(g.PlayerSector.size()) - 1);
-  for (int r = 2; r <= last; ++r) {
-    int& where = g.PlayerSector[static_cast<size_t>(r)];
-    if (r == g.PlayerRec || where >= 0) continue;
-    where = -where;
+  for (int r = 2; r <= g.config().LastPlayerRecord(); ++r) {
+    if (r == g.PlayerRec || PlayerSectorOf(g, r) >= 0) continue;
+    MarkDetected(g, r);
     PlayerRecord p = DecodePlayer(g.data().ReadRecord(r));
     if (p.NameLength == 0) continue;
     uncloaked = true;

@@ -87,12 +87,19 @@ Next Genesis(Game& g) {
     PrintLineAfterBlank(io, "Alas, today is not the day that the prophesy will be fullfilled.");
     return Next::kMainPrompt;
   }
+  LoadPlayer(g);  // ports may have changed hands while he answered
   const double owned = g.Ship.PortsOwned;
   if (owned < needed) {
     PrintLineAfterBlank(io, "You are not up to the challenge. You must own" + NumberText(needed) +
                                 " ports before you are powerful");
     PrintLine(io, "enough to initiate Genesis. You are" + NumberText(needed - owned) +
                       " short of fulfilling the prophesy.");
+    return Next::kMainPrompt;
+  }
+  // The other nodes are told and leave; no one enters until the new universe stands.
+  GameLock& lock = g.call.Lock;
+  if (lock.Held() && !lock.Exclusive() && !lock.BeginRecreation()) {
+    PrintLineAfterBlank(io, "The universe cannot be re-created right now. Please try again in a few minutes.");
     return Next::kMainPrompt;
   }
   PrintBlank(io);

@@ -154,11 +154,7 @@ void EnterGame(Game& g) {
     CutHoldsToMaximum(r, max_holds);
     g.data().WriteRecord(g.PlayerRec, r);
   }
-  // A new or restarted ship stands in the table of player sectors at once,
-  // at its real sector as a move would put it.
   LoadPlayer(g);
-  if (g.PlayerRec < static_cast<int>(g.PlayerSector.size()))
-    g.PlayerSector[static_cast<size_t>(g.PlayerRec)] = g.Sector;
   DrawStatusLine(g.io);
   CheckRadio(g, g.PlayerRec, false);
 }

@@ -86,7 +86,6 @@ Next FlyTo(Game& g, int destination) {
   SetNumber(r, player_field::kSector, destination);
   SetNumber(r, player_field::kPreviousSector, left);
   g.data().WriteRecord(g.PlayerRec, r);
-  if (g.PlayerRec < static_cast<int>(g.PlayerSector.size())) g.PlayerSector[static_cast<size_t>(g.PlayerRec)] = destination;
   return Next::kArrive;
 }
 

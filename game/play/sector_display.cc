@@ -83,13 +83,14 @@ void ShowOneSector(Game& g, int s, bool sensors, int& counter) {
     io.Fore = fore;
   }
   bool first_ship = true;
-  for (int r = 2; r <= g.config().LastPlayerRecord() && r < static_cast<int>(g.PlayerSector.size()); ++r) {
-    int& p = g.PlayerSector[static_cast<size_t>(r)];
+  for (int r = 2; r <= g.config().LastPlayerRecord(); ++r) {
+    int p = PlayerSectorOf(g, r);
     if (sensors && p < 0 && std::abs(p) == s && io.random.Next() > 0.75) {
       io.Bright = 1;
       SendLine(io, "You detect the shimmering of a cloaking device!");
       ++counter;
       PlayTune(io, 4);
+      MarkDetected(g, r);
       p = std::abs(p);
     }
     if (p != s || r == g.PlayerRec) continue;
