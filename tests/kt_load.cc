@@ -61,7 +61,8 @@ Run PlayOnce(LoadOptions o) {
       run.faults.push_back(fault);
   }
   std::filesystem::current_path(back);
-  std::filesystem::remove_all(folder);
+  if (run.faults.empty()) std::filesystem::remove_all(folder);
+  else std::printf("The universe is kept in %s\n", name);
   return run;
 }
 
@@ -84,7 +85,7 @@ void PrintRun(const LoadOptions& o, const Run& run) {
 int Main(int argc, char** argv) {
   LoadOptions o;
   o.kt_binary = KT_BINARY;
-  o.hang_up_chance = o.kill_chance = 0.03;
+  o.hang_up_chance = o.kill_chance = 0.015;
   bool bench = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];

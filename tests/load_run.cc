@@ -146,11 +146,11 @@ class Node {
       kt.Write(keys);
       timed = true;
       answered_at = out.size();
-      if (q == Question::kMainPrompt && !memory.quitting) {
+      if (!memory.quitting) {
         std::uniform_real_distribution<double> draw(0, 1);
         const double chaos = draw(random_);
         if (chaos < o_.kill_chance + o_.hang_up_chance) {
-          // In the middle of the action: a moment after the command went.
+          // In the middle of the action: a moment after the answer went.
           std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random_)));
           if (chaos < o_.kill_chance) {
             ::kill(kt.pid(), SIGKILL);

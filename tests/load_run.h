@@ -17,8 +17,8 @@ struct LoadOptions {
   int nodes = 8;
   double seconds = 20;        // how long the callers play
   unsigned seed = 1;          // the callers' random choices
-  double hang_up_chance = 0;  // per command at the main prompt
-  double kill_chance = 0;     // per command at the main prompt
+  double hang_up_chance = 0;  // per answer
+  double kill_chance = 0;     // per answer
   bool one_caller = false;    // kt --one-caller: callers take turns
 };
 

@@ -46,8 +46,8 @@ TEST(LoadTest, CallersPlayingAtOnceWithHangUpsAndKillsLeaveAWholeUniverse) {
   o.nodes = static_cast<int>(Setting("KT_LOAD_NODES", 8));
   o.seconds = Setting("KT_LOAD_SECONDS", 20);
   o.seed = static_cast<unsigned>(Setting("KT_LOAD_SEED", 1));
-  o.hang_up_chance = 0.03;
-  o.kill_chance = 0.03;
+  o.hang_up_chance = 0.015;
+  o.kill_chance = 0.015;
   const LoadResult result = RunLoad(o);
 
   for (const std::string& fault : result.faults) ADD_FAILURE() << fault;

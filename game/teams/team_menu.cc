@@ -128,6 +128,19 @@ void JoinTeam(Game& g) {
     Alert(io, "Invalid Password entered!");
     return;
   }
+  // Another node may have filled or ended the team while the password was
+  // typed: the slots are read again and the player joins with his slot in
+  // one write.
+  team = LoadTeam(g, t);
+  if (team.Dead) {
+    Alert(io, "That team is dead!");
+    return;
+  }
+  if (team.Full()) {
+    Alert(io, "The Team you picked is full!!");
+    return;
+  }
+  RecordTransaction joining(g.data());
   SetPlayerField(g, player_field::kTeam, t);
   for (int& slot : team.Slots) {
     if (slot == 0) {
@@ -136,6 +149,7 @@ void JoinTeam(Game& g) {
     }
   }
   WriteSlots(g, t, team.Slots);
+  joining.Commit();
   AppendNews(g.PlayerName + " Joined Team" + NumberText(t));
   Alert(io, "Your Team info has been recorded!  Have fun!");
 }
@@ -144,6 +158,8 @@ void QuitTeam(Game& g) {
   Session& io = g.io;
   if (AskYesNo(io, "Are you sure you wish to quit your Team [N]? ") != "Y") return;
   const int old = OwnTeam(g);
+  // The player's team field and his slot change together.
+  RecordTransaction quitting(g.data());
   SetPlayerField(g, player_field::kTeam, 0);
   LoadedTeam team = LoadTeam(g, old);
   if (!team.Dead) {
@@ -159,6 +175,7 @@ void QuitTeam(Game& g) {
     rec.Members = {};
     WriteTeamRecord(g, old, rec);
   }
+  quitting.Commit();
   io.Fore = 6;
   PrintLineAfterBlank(io, "You have been removed from Team play");
 }
