@@ -49,7 +49,7 @@ Next BuyPlanet(Game& g) {
     return Next::kArrive;
   }
   if (AskYesNo(io, "Do you wish to buy a planet(Y/N) [N]? ") != "Y") return Next::kArrive;
-  const int rec = FreePlanetRecord(g);
+  int rec = FreePlanetRecord(g);
   if (rec == 0) {
     Alert(io, "I'm sorry, but all planets are taken.");
     PrintLine(io, "One has to be destroyed before you can buy a planet.");
@@ -58,6 +58,23 @@ Next BuyPlanet(Game& g) {
   g.CurrentPlanet = rec;
   std::optional<std::string> name = AskPlanetName(g);
   if (!name) return Next::kArrive;
+  // Another node may have made a planet here, or taken the free record,
+  // while the name was typed: both are looked at again now.
+  if (SectorPlanetRecord(g, g.Sector) != 0) {
+    Alert(io, "Someone just made a planet in this sector!");
+    return Next::kArrive;
+  }
+  rec = FreePlanetRecord(g);
+  if (rec == 0) {
+    Alert(io, "I'm sorry, but all planets are taken.");
+    return Next::kArrive;
+  }
+  g.CurrentPlanet = rec;
+  LoadPlayer(g);
+  if (price > g.Credits) {
+    Alert(io, "You're too poor to buy one.");
+    return Next::kArrive;
+  }
 
   // The price is paid first and the sector names the planet last: a cut
   // between the writes never gives a planet away or points at a free one.

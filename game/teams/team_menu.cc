@@ -30,10 +30,8 @@ int OwnTeam(Game& g) {
   return Whole(g.Ship.Team);
 }
 
-// Asks for a team name and stores it; nullopt (nothing written) when the
-// answer is too short.
-std::optional<std::string> PickTeamName(Game& g, int team) {
-  Session& io = g.io;
+// Asks for a team name; nullopt when the answer is too short.
+std::optional<std::string> AskTeamName(Session& io) {
   PrintBlank(io);
   Prompt(io, "Pick a name for your Team (41 chars. max)? ");
   std::string name = ReadLine(io);
@@ -43,9 +41,28 @@ std::optional<std::string> PickTeamName(Game& g, int team) {
   }
   ProperName(name);
   if (name.size() > kNameSize) name.resize(kNameSize);
+  return name;
+}
+
+// Asks until the password has exactly four characters.
+std::string AskPassword(Session& io) {
+  for (;;) {
+    PrintBlank(io);
+    Prompt(io, "Please Pick a Password for your Team. (4 Chars.) :");
+    std::string password = ReadLineUpper(io);
+    if (password.size() == team_field::kPasswordSize) return password;
+    Alert(io, "Password MUST be 4 characters!");
+  }
+}
+
+// Asks for a team name and stores it; nullopt (nothing written) when the
+// answer is too short.
+std::optional<std::string> PickTeamName(Game& g, int team) {
+  std::optional<std::string> name = AskTeamName(g.io);
+  if (!name) return std::nullopt;
   TeamRecord rec = ReadTeamRecord(g, team);
-  rec.Name = name;
-  rec.NameLength = static_cast<double>(name.size());
+  rec.Name = *name;
+  rec.NameLength = static_cast<double>(name->size());
   WriteTeamRecord(g, team, rec);
   return name;
 }
@@ -53,14 +70,7 @@ std::optional<std::string> PickTeamName(Game& g, int team) {
 // Asks until the password has exactly four characters and stores it.
 void PickPassword(Game& g, int team) {
   Session& io = g.io;
-  std::string password;
-  for (;;) {
-    PrintBlank(io);
-    Prompt(io, "Please Pick a Password for your Team. (4 Chars.) :");
-    password = ReadLineUpper(io);
-    if (password.size() == team_field::kPasswordSize) break;
-    Alert(io, "Password MUST be 4 characters!");
-  }
+  const std::string password = AskPassword(io);
   Alert(io, "REMEMBER YOUR TEAM PASSWORD SO OTHERS CAN JOIN! -+> " + password);
   TeamRecord rec = ReadTeamRecord(g, team);
   rec.Password = password;
@@ -73,29 +83,43 @@ void WriteSlots(Game& g, int team, const std::array<int, 4>& slots) {
   WriteTeamRecord(g, team, rec);
 }
 
+// The first team number that is free now; 0 when all 50 are taken.
+int FreeTeam(Game& g) {
+  for (int t = 1; t <= team_field::kTeamCount; ++t)
+    if (LoadTeam(g, t).Dead) return t;
+  return 0;
+}
+
 void CreateTeam(Game& g) {
   Session& io = g.io;
   Alert(io, "Entering a New Team...");
-  int team = 0;
-  for (int t = 1; t <= team_field::kTeamCount && team == 0; ++t)
-    if (LoadTeam(g, t).Dead) team = t;
-  if (team == 0) {
+  if (FreeTeam(g) == 0) {
     // Every team number is taken; there is no team 0 to found.
     Alert(io, "All 50 Teams are taken! Join one instead.");
     return;
   }
-  // The name, the captain, the member and the password are written
-  // together once the password is chosen: a team is never left half made.
-  RecordTransaction founding(g.data());
-  std::optional<std::string> name = PickTeamName(g, team);
+  std::optional<std::string> name = AskTeamName(io);
   if (!name) return;
+  const std::string password = AskPassword(io);
+  // Another node may have founded a team while the name and the password
+  // were typed: the number is chosen now, and the name, the captain, the
+  // member and the password are written together.
+  const int team = FreeTeam(g);
+  if (team == 0) {
+    Alert(io, "All 50 Teams are taken! Join one instead.");
+    return;
+  }
+  RecordTransaction founding(g.data());
   SetPlayerField(g, player_field::kTeam, team);
   TeamRecord rec = ReadTeamRecord(g, team);
+  rec.Name = *name;
+  rec.NameLength = static_cast<double>(name->size());
   rec.Captain = g.PlayerRec;
   rec.Members = {static_cast<double>(g.PlayerRec), 0, 0, 0};
+  rec.Password = password;
   WriteTeamRecord(g, team, rec);
-  PickPassword(g, team);
   founding.Commit();
+  Alert(io, "REMEMBER YOUR TEAM PASSWORD SO OTHERS CAN JOIN! -+> " + password);
   io.Fore = 3;
   AppendNews(g.PlayerName + " Created Team" + NumberText(team) + " -=- " + *name);
   Alert(io, "Team number [" + NumberText(team) + " ] [" + *name + "] CREATED!");
