@@ -121,6 +121,7 @@ int SectorToGo(std::string_view output, CallerMemory& memory, std::mt19937& rand
 Question QuestionAt(std::string_view last_line) {
   if (last_line == "-+> ") return Question::kAlias;
   if (last_line == "-=> ") return Question::kRadioLine;
+  if (last_line == "-=>") return Question::kPlanetTransfer;
   if (last_line.starts_with("Attack ") && last_line.ends_with(" (Y/N)[Y]? ")) return Question::kAttackShip;
   for (const KnownLine& k : kKnownLines) {
     const size_t at = last_line.find(k.text);
@@ -214,6 +215,7 @@ std::string AnswerTo(Question q, std::string_view last_line, std::string_view ou
       if (++memory.planet_answers > 3) return "L\r";
       return one_of({"D", "T", "1", "4", "F", "B", "L"});
     case Question::kPlanetAmount: return one_of({"", "0", "1"});
+    case Question::kPlanetTransfer: return one_of({"C", "F", "M", "S"});
     case Question::kTeamMenu:
       if (++memory.team_answers > 2) return "1\r";
       if (output.find("2) Create a Team") != std::string_view::npos) return Chance(random, 0.35) ? "2\r" : "3\r";

@@ -38,6 +38,7 @@ enum class Question {
   kPlanetName,
   kPlanetMenu,
   kPlanetAmount,
+  kPlanetTransfer,  // which item to transfer to the planet
   kTeamMenu,
   kTeamName,
   kTeamPassword,
