@@ -18,6 +18,7 @@
 #include "gamedata/data_file_check.h"
 #include "gamedata/fields.h"
 #include "gamedata/file_set.h"
+#include "gamedata/game_lock.h"
 #include "gamedata/radio_file.h"
 #include "gamedata/text_file.h"
 #include "maint/maint_run.h"
@@ -218,6 +219,12 @@ TEST(MaintFaultTest, AnUnreadableDataFileIsNamedWithItsReason) {
     std::map<std::string, std::string> after;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
       after[e.path().string()] = e.is_regular_file() ? "file" : "folder";
+    // The game lock's node file is made (empty, only ever locked) before
+    // the data file is opened.
+    const std::filesystem::path nodes = dir.path() / kNodeLockFileName;
+    if (after.erase(nodes.string())) {
+      EXPECT_EQ(std::filesystem::file_size(nodes), 0u);
+    }
     EXPECT_EQ(before, after);
   }
 }
