@@ -102,6 +102,7 @@ class Node {
     ChildProcess kt(line, argv, o_.folder);
     ++mine_.calls;
     CallerMemory memory;
+    int commands_left = std::uniform_int_distribution<int>(20, 400)(random_);
     size_t answered_at = 0;  // the output's length when the last answer was sent
     std::string label;
     Clock::time_point sent{};
@@ -136,7 +137,9 @@ class Node {
         mine_.latency_ms[label].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
       }
       if (q == Question::kMainPrompt) {
-        if (Clock::now() >= stop_) memory.quitting = true;
+        // Callers leave now and then (so that, one caller at a time, the
+        // nodes take turns), and all leave at the end.
+        if (Clock::now() >= stop_ || commands_left-- <= 0) memory.quitting = true;
         else ++mine_.actions;
       }
       const std::string keys = AnswerTo(q, last, std::string_view(out).substr(answered_at), memory, random_);
