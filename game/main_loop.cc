@@ -122,17 +122,25 @@ void RunMainLoop(Game& g, Next start) {
   for (;;) {
     Next after = next;
     StepResult result = RunUnderMainTrap(g.io, [&] {
-      switch (next) {
-        case Next::kArrive:
-          after = Arrive(g);
-          break;
-        case Next::kRedisplaySector:
-          ShowSector(g, g.Warps, false);
-          after = Next::kMainPrompt;
-          break;
-        case Next::kMainPrompt:
-          after = MainPrompt(g);
-          break;
+      try {
+        switch (next) {
+          case Next::kArrive:
+            after = Arrive(g);
+            break;
+          case Next::kRedisplaySector:
+            ShowSector(g, g.Warps, false);
+            after = Next::kMainPrompt;
+            break;
+          case Next::kMainPrompt:
+            after = MainPrompt(g);
+            break;
+        }
+      } catch (const StaleRecordError&) {
+        // Another node changed what this action was decided on, after the
+        // action's own checks: it is dropped whole.
+        g.io.Bright = 1;
+        PrintLineAfterBlank(g.io, "Someone else changed things while you decided. Nothing was done.");
+        after = Next::kMainPrompt;
       }
     });
     next = result == StepResult::kArrive ? Next::kArrive : after;

@@ -133,7 +133,9 @@ DataFile::DataFile(DataFile&& other) noexcept
       depth_(std::exchange(other.depth_, 0)),
       abandoned_(std::exchange(other.abandoned_, false)),
       pending_(std::move(other.pending_)),
-      write_count_(other.write_count_) {}
+      write_count_(other.write_count_),
+      check_others_(other.check_others_),
+      last_seen_(std::move(other.last_seen_)) {}
 
 DataFile& DataFile::operator=(DataFile&& other) noexcept {
   if (this != &other) {
@@ -146,6 +148,8 @@ DataFile& DataFile::operator=(DataFile&& other) noexcept {
     abandoned_ = std::exchange(other.abandoned_, false);
     pending_ = std::move(other.pending_);
     write_count_ = other.write_count_;
+    check_others_ = other.check_others_;
+    last_seen_ = std::move(other.last_seen_);
   }
   return *this;
 }
@@ -170,6 +174,7 @@ void DataFile::OpenWith(const std::string& path, int flags) {
 
 void DataFile::Close() {
   pending_.clear();
+  last_seen_.clear();
   depth_ = 0;
   abandoned_ = false;
   if (fd_ >= 0) {
@@ -249,10 +254,35 @@ long long DataFile::ByteLength() const {
   return static_cast<long long>(st.st_size);
 }
 
+void DataFile::CheckForOtherWriters(bool on) {
+  check_others_ = on;
+  last_seen_.clear();
+}
+
+void DataFile::CheckNotChanged(int n) const {
+  if (!check_others_) return;
+  auto seen = last_seen_.find(n);
+  if (seen == last_seen_.end()) return;  // written without reading: nothing was decided from it
+  if (ReadFromFile(n).bytes != seen->second.bytes) throw StaleRecordError(n);
+}
+
 Record DataFile::ReadRecord(int n) const {
   Record r;
   if (fd_ < 0 || n < 1) return r;
   if (auto held = pending_.find(n); held != pending_.end()) return held->second;
+  r = ReadFromFile(n);
+  if (check_others_) last_seen_[n] = r;
+  return r;
+}
+
+Record DataFile::ReadRecordToMerge(int n) const {
+  if (fd_ < 0 || n < 1) return Record{};
+  if (auto held = pending_.find(n); held != pending_.end()) return held->second;
+  return ReadFromFile(n);
+}
+
+Record DataFile::ReadFromFile(int n) const {
+  Record r;
   return RetryDeviceOperation([&] {
     size_t done = 0;
     while (done < r.bytes.size()) {
@@ -275,10 +305,15 @@ void DataFile::WriteRecord(int n, const Record& r) {
   if (!growable_ && n > RecordCount())
     throw std::out_of_range("record " + std::to_string(n) + " lies beyond the end of the data file");
   if (depth_ > 0) {
+    // The first write of a record in a transaction is checked now, so an
+    // action stops before it goes on to decide more from stale records.
+    if (!pending_.count(n)) CheckNotChanged(n);
     pending_[n] = r;
     return;
   }
+  CheckNotChanged(n);
   WriteDirect(n, r);
+  if (check_others_) last_seen_[n] = r;
 }
 
 std::string DataFile::ReadBytes(int first, int last) const {
@@ -349,7 +384,11 @@ void DataFile::CommitTransaction() {
   std::map<int, Record> records = std::move(pending_);
   pending_.clear();
   const bool abandoned = std::exchange(abandoned_, false);
-  if (!abandoned) WriteAll(records);
+  if (abandoned) return;
+  for (const auto& [n, r] : records) CheckNotChanged(n);
+  WriteAll(records);
+  if (check_others_)
+    for (const auto& [n, r] : records) last_seen_[n] = r;
 }
 
 void DataFile::AbandonTransaction() {

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "gamedata/record.h"
@@ -20,6 +21,19 @@
 namespace kt {
 
 constexpr const char* kDataFileName = "ktdata.dat";
+
+// A write of a record that another program changed since this one last
+// read it: what was decided from the old record no longer holds. Nothing of
+// the action was written.
+class StaleRecordError : public std::runtime_error {
+ public:
+  explicit StaleRecordError(int record)
+      : std::runtime_error("record " + std::to_string(record) + " changed meanwhile"), record_(record) {}
+  int record() const { return record_; }
+
+ private:
+  int record_;
+};
 
 class DataFile {
  public:
@@ -47,6 +61,11 @@ class DataFile {
   // The file's length in bytes (0 when not open).
   long long ByteLength() const;
   Record ReadRecord(int n) const;
+  // Reads record n only to keep the fields a write leaves alone (a helper
+  // that writes a whole decoded record back): unlike ReadRecord it does not
+  // count as having seen the record, so the write is still checked against
+  // the read the record's values came from (CheckForOtherWriters).
+  Record ReadRecordToMerge(int n) const;
   // Writes record n (inside a transaction: held until the commit). Only a
   // file that was empty when opened, or emptied by Truncate, grows: writing
   // beyond the end of a game's file throws std::out_of_range, so a damaged
@@ -68,6 +87,12 @@ class DataFile {
   // read; a transaction's held writes are not in it), shorter at the end of
   // the file.
   std::string ReadBytes(int first, int last) const;
+  // Several programs write the file at once (callers on several nodes):
+  // every write, and every commit, first checks that no record it writes
+  // was changed by another program since this one last read or wrote it,
+  // and otherwise throws StaleRecordError with nothing written.
+  void CheckForOtherWriters(bool on);
+
   // How many record writes this program has made to the file: unchanged
   // means everything it read since then is still as it wrote it.
   long long WriteCount() const { return write_count_; }
@@ -101,6 +126,10 @@ class DataFile {
   bool abandoned_ = false;
   std::map<int, Record> pending_;
   long long write_count_ = 0;
+  bool check_others_ = false;
+  mutable std::map<int, Record> last_seen_;  // each record as this program last read or wrote it
+  Record ReadFromFile(int n) const;
+  void CheckNotChanged(int n) const;
 };
 
 // The name of the journal beside a data file: ktdata.dat -> ktdata.jnl.

@@ -100,7 +100,14 @@ Next DropTakeFighters(Game& g) {
   std::optional<double> answer = ReadAmount(io);
   if (!answer) return Next::kMainPrompt;
   const double quantity = std::floor(*answer);
-  const double on_board = available - quantity;
+  // Another node may have fought here, or laid fighters here, while he chose.
+  LoadPlayer(g);
+  sector = DecodeSector(g.data().ReadRecord(g.SectorRec));
+  if (sector.Fighters > 0 && sector.FighterOwner != g.PlayerRec) {
+    Alert(io, "There are already fighters in this sector!");
+    return Next::kMainPrompt;
+  }
+  const double on_board = g.Ship.Fighters + (sector.FighterOwner == g.PlayerRec ? sector.Fighters : 0) - quantity;
   if (on_board < 0) {
     Alert(io, "You don't have that many ships available");
     return Next::kMainPrompt;
@@ -114,7 +121,7 @@ Next DropTakeFighters(Game& g) {
   };
   auto write_ship = [&] { SetPlayerField(g, player_field::kFighters, on_board); };
   RecordTransaction move(g.data());
-  if (quantity > in_sector) {
+  if (quantity > (sector.FighterOwner == g.PlayerRec ? sector.Fighters : 0)) {
     write_ship();
     write_sector();
   } else {
@@ -145,7 +152,9 @@ bool LayMines(Game& g) {
   PrintBlank(io);
   Prompt(io, "You have" + NumberText(g.Ship.Mines) + " mines. Drop how many? [0] -=>");
   std::optional<double> quantity = ReadAmount(io);
-  if (!quantity || *quantity < 1 || *quantity > g.Ship.Mines) return false;
+  if (!quantity || *quantity < 1) return false;
+  LoadPlayer(g);  // as it stands now
+  if (*quantity > g.Ship.Mines) return false;
   g.SkipMines = true;
   RecordTransaction laying(g.data());
   SetPlayerField(g, player_field::kMines, g.Ship.Mines - *quantity);

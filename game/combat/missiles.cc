@@ -348,6 +348,12 @@ Next Launch(Game& g, bool robot) {
       return Next::kRedisplaySector;
     }
   }
+  // As the ship stands now, after the questions.
+  LoadPlayer(g);
+  if (count > (robot ? g.Ship.SensorRobots : g.Ship.Missiles) || OutOfTurns(g)) {
+    PrintLine(io, "You dont have that many!");
+    return Next::kRedisplaySector;
+  }
   PrintBlank(io);
   DeductTurn(g);
   const int field = robot ? player_field::kSensorRobots : player_field::kMissiles;

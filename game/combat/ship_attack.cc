@@ -88,6 +88,11 @@ Next AttackShip(Game& g) {
   std::optional<double> answer = ReadAmount(io);
   if (!answer || *answer < 1) return Next::kMainPrompt;
   const double committed = *answer;
+  // The ship may have left, died or cloaked while he chose.
+  if (PlayerSectorOf(g, target) != g.Sector) {
+    Alert(io, "That ship is no longer here!");
+    return Next::kMainPrompt;
+  }
   double enemy = g.data().GetNumber(target, player_field::kFighters);
   LoadPlayer(g);
   if (committed > g.Ship.Fighters) {

@@ -124,6 +124,10 @@ void BuyCounted(Game& g, int item, double price) {
     return;
   }
   LoadPlayer(g);
+  if (price * quantity > g.Credits) {
+    Alert(io, "You do not have enough credits!");
+    return;
+  }
   if (item == kItemHolds && g.Ship.Holds + quantity > max_holds) {
     Alert(io, "You don't need that many!");
     return;
@@ -163,6 +167,11 @@ void BuyAntiCloak(Game& g, double price) {
     return;
   }
   if (AskYesNo(io, "Anti-Cloaking Device works for this logon only. Buy one? [y/N]") != "Y") return;
+  LoadPlayer(g);
+  if (price > g.Credits) {
+    PrintLine(io, "You do not have enough credits!");
+    return;
+  }
   PrintBlank(io);
   AntiCloak(g, price);  // takes the credits itself: Earth's owner gets nothing
   PrintBlank(io);

@@ -63,6 +63,17 @@ Next BuyPort(Game& g) {
     Alert(io, "That's a shame.. it is a nice port!");
     return Next::kRedisplaySector;
   }
+  // Another trader may have bought the port, or this ship spent its
+  // credits, while he answered.
+  LoadPlayer(g);
+  if (ClampedInt(DecodePort(g.data().ReadRecord(g.config().PortRecord(port))).Owner, Rounding::kHalfEven) != owner) {
+    Alert(io, "Too late! Another trader just bought this port.");
+    return Next::kRedisplaySector;
+  }
+  if (price > g.Credits) {
+    Alert(io, "Come back when you can afford it!");
+    return Next::kRedisplaySector;
+  }
   PrintBlank(io);
   io.Bright = 1;
   io.Blink = 1;

@@ -21,6 +21,8 @@ namespace {
 
 // A refresh more than this many days late (or from the future) counts as this many.
 constexpr double kMaxRefreshDays = 10;
+// How far a stored refresh minute may lie ahead of the clock by rounding alone.
+constexpr double kStoredMinuteSlack = 0.01;
 
 const char* const kReportLabels[3] = {"Ore.......", "Organics..", "Equipment."};
 const char* const kCommodityNames[3] = {"Ore", "Organics", "Equipment"};
@@ -97,6 +99,16 @@ void TradeCommodity(Game& g, int port, int c, bool& asked) {
     return;
   }
   const int port_rec = g.config().PortRecord(port);
+  // Another trader may have traded here, or with this ship, while he answered.
+  LoadPlayer(g);
+  if (std::floor(ReadPort(g, port).Units[i]) < quantity) {
+    PrintLine(io, sells ? "Sorry, another trader just bought those!" : "Sorry, another trader just filled our needs!");
+    return;
+  }
+  if (sells ? total > g.Credits || quantity > EmptyHolds(g.Ship) : quantity > g.Ship.Cargo[i]) {
+    PrintLine(io, sells ? "You no longer have the credits and holds for that!" : "You no longer have that much!");
+    return;
+  }
   PrintLine(io, sells ? "It's Yours!" : "We'll take them!");
 
   // The settlement is one action: the player and the port are written together.
@@ -136,6 +148,9 @@ void RefreshPort(Game& g, int port) {
   const double today = DayNumber(g.config().BaseYear(), g.io.clock.Today());
   const double minute = g.io.clock.SecondsSinceMidnight() / 60;
   double elapsed = (today - p.RefreshDay) + (minute - p.RefreshMinute) / 1440;
+  // A refresh by another node moments ago, its minute rounded up when stored,
+  // is no time at all (not a refresh from the future).
+  if (elapsed < 0 && elapsed > -kStoredMinuteSlack / 1440) elapsed = 0;
   if (elapsed > kMaxRefreshDays || elapsed < 0) elapsed = kMaxRefreshDays;
   for (size_t c = 0; c < 3; ++c) {
     p.Units[c] += p.Production[c] * elapsed;

@@ -58,23 +58,23 @@ Next BuyPlanet(Game& g) {
   g.CurrentPlanet = rec;
   std::optional<std::string> name = AskPlanetName(g);
   if (!name) return Next::kArrive;
-  // Another node may have made a planet here, or taken the free record,
-  // while the name was typed: both are looked at again now.
+  // While he named it, another trader may have made a planet here, or taken
+  // the free planet, and his credits are counted again.
+  LoadPlayer(g);
   if (SectorPlanetRecord(g, g.Sector) != 0) {
-    Alert(io, "Someone just made a planet in this sector!");
+    Alert(io, "Too late! Another trader just made a planet here.");
     return Next::kArrive;
   }
-  rec = FreePlanetRecord(g);
+  if (g.data().GetNumber(rec, planet_field::kNameLength) != 0) rec = FreePlanetRecord(g);
   if (rec == 0) {
     Alert(io, "I'm sorry, but all planets are taken.");
     return Next::kArrive;
   }
-  g.CurrentPlanet = rec;
-  LoadPlayer(g);
   if (price > g.Credits) {
     Alert(io, "You're too poor to buy one.");
     return Next::kArrive;
   }
+  g.CurrentPlanet = rec;
 
   // The price is paid first and the sector names the planet last: a cut
   // between the writes never gives a planet away or points at a free one.
@@ -109,12 +109,17 @@ Next BuyPlanet(Game& g) {
 
 // A dead owner's planet goes to the lander, with its forces cut to a
 // random fraction.
-void NewGovernor(Game& g) {
+bool NewGovernor(Game& g, int dead_owner) {
   Session& io = g.io;
   SendLine(io, "This planet's owner is dead. Hail to the new planetary governor!!");
   PlayTune(io, 1);
   Pause(io, 2);
   PlanetRecord p = ReadPlanet(g, g.CurrentPlanet);
+  // Another trader may have landed first while the crowd cheered.
+  if (p.IsFree() || StoredRecord(p.Owner) != dead_owner) {
+    SendLine(io, "Too late! Another trader has taken this planet.");
+    return false;
+  }
   const double old_forces = std::floor(p.GroundForces);
   const double r1 = io.random.Next();
   const double r2 = io.random.Next();
@@ -125,6 +130,7 @@ void NewGovernor(Game& g) {
   SendLine(io, "Due to the unrest caused by the death of the old governor, the ");
   SendLine(io, "ground forces have been reduced to" + NumberText(new_forces) + " from" + NumberText(old_forces) + "!");
   Pause(io, 5);
+  return true;
 }
 
 }  // namespace
@@ -136,8 +142,7 @@ bool LandingPermission(Game& g) {
   if (owner == g.PlayerRec || p.GroundForces <= 0 || IsTeamMate(g, owner)) return true;
   SendLine(io, "");
   if (owner > 1 && owner <= g.config().LastPlayerRecord() && DecodePlayer(g.data().ReadRecord(owner)).IsDead()) {
-    NewGovernor(g);
-    return true;
+    return NewGovernor(g, owner);
   }
   SendLine(io, "This is space traffic control at planet " + p.Name);
   PrintText(io, "Permission to land is ");
@@ -227,6 +232,13 @@ Next Land(Game& g) {
   if (!value) return Next::kArrive;
   const double n = std::floor(*value);
   if (n > units || n < 1) return Next::kArrive;
+  // The planet may have been destroyed or moved away while he chose.
+  if (SectorPlanetRecord(g, g.Sector) != rec) {
+    Alert(io, "The planet is no longer here!");
+    return Next::kArrive;
+  }
+  LoadPlayer(g);
+  if (n > g.Ship.GroundForces) return Next::kArrive;
   if (GroundAssault(g, n)) return Next::kArrive;
   return PlanetMenu(g);
 }

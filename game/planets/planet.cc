@@ -74,7 +74,7 @@ PlanetRecord ReadPlanet(Game& g, int rec) { return DecodePlanet(g.data().ReadRec
 
 void WritePlanet(Game& g, int rec, const PlanetRecord& p) {
   using namespace planet_field;
-  Record r = g.data().ReadRecord(rec);
+  Record r = g.data().ReadRecordToMerge(rec);
   SetNumber(r, kUpdateDay, p.UpdateDay);
   for (int c = 0; c < 3; ++c) {
     SetNumber(r, Production(c), p.Production[static_cast<size_t>(c)]);
@@ -93,7 +93,7 @@ void WritePlanet(Game& g, int rec, const PlanetRecord& p) {
 
 void WriteShip(Game& g, const PlayerRecord& ship) {
   using namespace player_field;
-  Record r = g.data().ReadRecord(g.PlayerRec);
+  Record r = g.data().ReadRecordToMerge(g.PlayerRec);
   for (int c = 0; c < 3; ++c) SetNumber(r, Cargo(c), ship.Cargo[static_cast<size_t>(c)]);
   SetNumber(r, kFighters, ship.Fighters);
   SetNumber(r, kMissiles, ship.Missiles);

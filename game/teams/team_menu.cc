@@ -30,8 +30,10 @@ int OwnTeam(Game& g) {
   return Whole(g.Ship.Team);
 }
 
-// Asks for a team name; nullopt when the answer is too short.
-std::optional<std::string> AskTeamName(Session& io) {
+// Asks for a team name and stores it; nullopt (nothing written) when the
+// answer is too short.
+std::optional<std::string> PickTeamName(Game& g, int team) {
+  Session& io = g.io;
   PrintBlank(io);
   Prompt(io, "Pick a name for your Team (41 chars. max)? ");
   std::string name = ReadLine(io);
@@ -41,28 +43,9 @@ std::optional<std::string> AskTeamName(Session& io) {
   }
   ProperName(name);
   if (name.size() > kNameSize) name.resize(kNameSize);
-  return name;
-}
-
-// Asks until the password has exactly four characters.
-std::string AskPassword(Session& io) {
-  for (;;) {
-    PrintBlank(io);
-    Prompt(io, "Please Pick a Password for your Team. (4 Chars.) :");
-    std::string password = ReadLineUpper(io);
-    if (password.size() == team_field::kPasswordSize) return password;
-    Alert(io, "Password MUST be 4 characters!");
-  }
-}
-
-// Asks for a team name and stores it; nullopt (nothing written) when the
-// answer is too short.
-std::optional<std::string> PickTeamName(Game& g, int team) {
-  std::optional<std::string> name = AskTeamName(g.io);
-  if (!name) return std::nullopt;
   TeamRecord rec = ReadTeamRecord(g, team);
-  rec.Name = *name;
-  rec.NameLength = static_cast<double>(name->size());
+  rec.Name = name;
+  rec.NameLength = static_cast<double>(name.size());
   WriteTeamRecord(g, team, rec);
   return name;
 }
@@ -70,7 +53,14 @@ std::optional<std::string> PickTeamName(Game& g, int team) {
 // Asks until the password has exactly four characters and stores it.
 void PickPassword(Game& g, int team) {
   Session& io = g.io;
-  const std::string password = AskPassword(io);
+  std::string password;
+  for (;;) {
+    PrintBlank(io);
+    Prompt(io, "Please Pick a Password for your Team. (4 Chars.) :");
+    password = ReadLineUpper(io);
+    if (password.size() == team_field::kPasswordSize) break;
+    Alert(io, "Password MUST be 4 characters!");
+  }
   Alert(io, "REMEMBER YOUR TEAM PASSWORD SO OTHERS CAN JOIN! -+> " + password);
   TeamRecord rec = ReadTeamRecord(g, team);
   rec.Password = password;
@@ -83,43 +73,29 @@ void WriteSlots(Game& g, int team, const std::array<int, 4>& slots) {
   WriteTeamRecord(g, team, rec);
 }
 
-// The first team number that is free now; 0 when all 50 are taken.
-int FreeTeam(Game& g) {
-  for (int t = 1; t <= team_field::kTeamCount; ++t)
-    if (LoadTeam(g, t).Dead) return t;
-  return 0;
-}
-
 void CreateTeam(Game& g) {
   Session& io = g.io;
   Alert(io, "Entering a New Team...");
-  if (FreeTeam(g) == 0) {
+  int team = 0;
+  for (int t = 1; t <= team_field::kTeamCount && team == 0; ++t)
+    if (LoadTeam(g, t).Dead) team = t;
+  if (team == 0) {
     // Every team number is taken; there is no team 0 to found.
     Alert(io, "All 50 Teams are taken! Join one instead.");
     return;
   }
-  std::optional<std::string> name = AskTeamName(io);
-  if (!name) return;
-  const std::string password = AskPassword(io);
-  // Another node may have founded a team while the name and the password
-  // were typed: the number is chosen now, and the name, the captain, the
-  // member and the password are written together.
-  const int team = FreeTeam(g);
-  if (team == 0) {
-    Alert(io, "All 50 Teams are taken! Join one instead.");
-    return;
-  }
+  // The name, the captain, the member and the password are written
+  // together once the password is chosen: a team is never left half made.
   RecordTransaction founding(g.data());
+  std::optional<std::string> name = PickTeamName(g, team);
+  if (!name) return;
   SetPlayerField(g, player_field::kTeam, team);
   TeamRecord rec = ReadTeamRecord(g, team);
-  rec.Name = *name;
-  rec.NameLength = static_cast<double>(name->size());
   rec.Captain = g.PlayerRec;
   rec.Members = {static_cast<double>(g.PlayerRec), 0, 0, 0};
-  rec.Password = password;
   WriteTeamRecord(g, team, rec);
+  PickPassword(g, team);
   founding.Commit();
-  Alert(io, "REMEMBER YOUR TEAM PASSWORD SO OTHERS CAN JOIN! -+> " + password);
   io.Fore = 3;
   AppendNews(g.PlayerName + " Created Team" + NumberText(team) + " -=- " + *name);
   Alert(io, "Team number [" + NumberText(team) + " ] [" + *name + "] CREATED!");
@@ -152,19 +128,17 @@ void JoinTeam(Game& g) {
     Alert(io, "Invalid Password entered!");
     return;
   }
-  // Another node may have filled or ended the team while the password was
-  // typed: the slots are read again and the player joins with his slot in
-  // one write.
+  // Others may have joined, left or changed the team while he typed.
+  const std::string password = team.Password;
   team = LoadTeam(g, t);
-  if (team.Dead) {
-    Alert(io, "That team is dead!");
+  if (team.Dead || team.Password != password) {
+    Alert(io, "Too late! That team has changed meanwhile.");
     return;
   }
   if (team.Full()) {
-    Alert(io, "The Team you picked is full!!");
+    Alert(io, "Too late! The Team you picked is full!!");
     return;
   }
-  RecordTransaction joining(g.data());
   SetPlayerField(g, player_field::kTeam, t);
   for (int& slot : team.Slots) {
     if (slot == 0) {
@@ -173,7 +147,6 @@ void JoinTeam(Game& g) {
     }
   }
   WriteSlots(g, t, team.Slots);
-  joining.Commit();
   AppendNews(g.PlayerName + " Joined Team" + NumberText(t));
   Alert(io, "Your Team info has been recorded!  Have fun!");
 }
@@ -182,8 +155,6 @@ void QuitTeam(Game& g) {
   Session& io = g.io;
   if (AskYesNo(io, "Are you sure you wish to quit your Team [N]? ") != "Y") return;
   const int old = OwnTeam(g);
-  // The player's team field and his slot change together.
-  RecordTransaction quitting(g.data());
   SetPlayerField(g, player_field::kTeam, 0);
   LoadedTeam team = LoadTeam(g, old);
   if (!team.Dead) {
@@ -199,7 +170,6 @@ void QuitTeam(Game& g) {
     rec.Members = {};
     WriteTeamRecord(g, old, rec);
   }
-  quitting.Commit();
   io.Fore = 6;
   PrintLineAfterBlank(io, "You have been removed from Team play");
 }
@@ -262,7 +232,18 @@ void TransferFighters(Game& g) {
     if (n <= g.Ship.Fighters) break;
     Alert(io, "You only have" + NumberText(g.Ship.Fighters) + "!");
   }
-  g.data().SetNumber(g.SectorRec, sector_field::kFighters, here + n);
+  // The defense force or the ship's fighters may have been fought meanwhile.
+  LoadPlayer(g);
+  const double now_here = g.data().GetNumber(g.SectorRec, sector_field::kFighters);
+  if (now_here == 0) {
+    Alert(io, "There IS no defense force here!");
+    return;
+  }
+  if (n > g.Ship.Fighters) {
+    Alert(io, "You only have" + NumberText(g.Ship.Fighters) + "!");
+    return;
+  }
+  g.data().SetNumber(g.SectorRec, sector_field::kFighters, now_here + n);
   LoadPlayer(g);
   SetPlayerField(g, player_field::kFighters, g.Ship.Fighters - n);
   LoadPlayer(g);
@@ -276,9 +257,21 @@ void BanishMember(Game& g) {
   for (int& m : team.Slots) {
     if (m <= 0 || m == g.PlayerRec) continue;
     if (AskYesNo(io, "Banish " + PlayerAlias(g, m) + " (Y/[N])? ") != "Y") continue;
-    g.data().SetNumber(m, player_field::kTeam, 0);
-    m = 0;
-    WriteSlots(g, own, team.Slots);
+    // The member may have left, or others joined, while the captain answered.
+    const int member = m;
+    LoadedTeam now = LoadTeam(g, own);
+    bool still = false;
+    for (int& slot : now.Slots)
+      if (slot == member) {
+        slot = 0;
+        still = true;
+      }
+    if (!still) {
+      Alert(io, PlayerAlias(g, member) + " has already left the Team.");
+      return;
+    }
+    g.data().SetNumber(member, player_field::kTeam, 0);
+    WriteSlots(g, own, now.Slots);
     Alert(io, "Done. Now change your Team Password!");
     return;
   }

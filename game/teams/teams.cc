@@ -39,7 +39,7 @@ TeamRecord ReadTeamRecord(Game& g, int team) {
 void WriteTeamRecord(Game& g, int team, const TeamRecord& rec) {
   if (!ValidTeamNumber(team)) throw std::out_of_range("team number");
   const int n = g.config().SectorRecord(team);
-  Record r = g.data().ReadRecord(n);
+  Record r = g.data().ReadRecordToMerge(n);
   EncodeTeam(rec, r);
   g.data().WriteRecord(n, r);
 }
