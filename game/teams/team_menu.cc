@@ -139,6 +139,8 @@ void JoinTeam(Game& g) {
     Alert(io, "Too late! The Team you picked is full!!");
     return;
   }
+  // The player's team field and his slot are written together.
+  RecordTransaction joining(g.data());
   SetPlayerField(g, player_field::kTeam, t);
   for (int& slot : team.Slots) {
     if (slot == 0) {
@@ -147,6 +149,7 @@ void JoinTeam(Game& g) {
     }
   }
   WriteSlots(g, t, team.Slots);
+  joining.Commit();
   AppendNews(g.PlayerName + " Joined Team" + NumberText(t));
   Alert(io, "Your Team info has been recorded!  Have fun!");
 }
@@ -155,6 +158,8 @@ void QuitTeam(Game& g) {
   Session& io = g.io;
   if (AskYesNo(io, "Are you sure you wish to quit your Team [N]? ") != "Y") return;
   const int old = OwnTeam(g);
+  // The player's team field and his slot change together.
+  RecordTransaction quitting(g.data());
   SetPlayerField(g, player_field::kTeam, 0);
   LoadedTeam team = LoadTeam(g, old);
   if (!team.Dead) {
@@ -170,6 +175,7 @@ void QuitTeam(Game& g) {
     rec.Members = {};
     WriteTeamRecord(g, old, rec);
   }
+  quitting.Commit();
   io.Fore = 6;
   PrintLineAfterBlank(io, "You have been removed from Team play");
 }
