@@ -142,6 +142,8 @@ std::string EarthItemAsked(std::string_view last_line) {
   return "";
 }
 
+bool PausedForAKey(std::string_view output) { return output.ends_with("[ Pause ]\r\n"); }
+
 bool RefusedAtTheDoor(std::string_view output) {
   for (std::string_view text : {"Someone else is in the game right now.", "The daily maintenance is running right now.",
                                 "You are already in the game on another node."})

@@ -58,6 +58,12 @@ Question QuestionAt(std::string_view last_line);
 // ("holds", "fighters", "sensor robots", ...); "" for any other line.
 std::string EarthItemAsked(std::string_view last_line);
 
+// Whether the door, with `output` printed, pauses until a key comes (or some
+// seconds pass); kEndPause ends the pause and is ignored by the question
+// after it.
+bool PausedForAKey(std::string_view output);
+constexpr const char* kEndPause = "\b";
+
 // The texts a door prints when it turns a caller away at the door.
 bool RefusedAtTheDoor(std::string_view output);
 

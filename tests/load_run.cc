@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
 
+#include "gamedata/config.h"
+#include "gamedata/data_file.h"
+#include "gamedata/fields.h"
+#include "gamedata/game_lock.h"
 #include "tests/load_prompts.h"
 #include "tests/patience.h"
 #include "tests/pty_child.h"
@@ -55,12 +60,17 @@ class Node {
       : o_(o), number_(number), stop_(stop), total_(total), total_lock_(total_lock),
         random_(o.seed * 7919u + static_cast<unsigned>(number)) {}
 
-  void Run() {
-    while (Clock::now() < stop_) {
-      CallEnd end = Call();
+  // Calls until the stop (`until_stop`), or until one call got in and left.
+  void Run(bool until_stop) {
+    for (;;) {
+      const Clock::time_point stop = until_stop ? stop_ : Clock::now();
+      if (until_stop && Clock::now() >= stop_) break;
+      CallEnd end = Call(stop);
       if (end == CallEnd::kRefused) {
         ++mine_.refusals;
         std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 300)(random_)));
+      } else if (!until_stop) {
+        break;
       }
     }
     std::lock_guard<std::mutex> hold(total_lock_);
@@ -78,13 +88,14 @@ class Node {
     for (auto& [item, n] : mine_.asked_at_earth) total_.asked_at_earth[item] += n;
     for (auto& [line, n] : mine_.unknown_examples) total_.unknown_examples[line] += n;
     total_.faults.insert(total_.faults.end(), mine_.faults.begin(), mine_.faults.end());
+    mine_ = LoadResult();
   }
 
  private:
   std::string Who() const { return "node " + std::to_string(number_ + 1) + " call " + std::to_string(mine_.calls); }
 
   // One call, from the door's start to its end.
-  CallEnd Call() {
+  CallEnd Call(Clock::time_point stop) {
     const std::string drop = "LOADNODE" + std::to_string(number_ + 1) + ".DEF";
     {
       // A remote call: the line is the program's standard input and output.
@@ -120,6 +131,12 @@ class Node {
       if (!open) return Finish(kt, CallEnd::kEndedByGame, memory);
       // The answer's own line must have ended before the next question counts.
       if (out.find('\n', answered_at) == std::string::npos) continue;
+      if (PausedForAKey(out)) {
+        kt.Write(kEndPause);
+        answered_at = out.size();
+        timed = false;
+        continue;
+      }
       const std::string last = LastLine(out);
       const Question q = QuestionAt(last);
       if (q == Question::kNone) {
@@ -139,7 +156,7 @@ class Node {
       if (q == Question::kMainPrompt) {
         // Callers leave now and then (so that, one caller at a time, the
         // nodes take turns), and all leave at the end.
-        if (Clock::now() >= stop_ || commands_left-- <= 0) memory.quitting = true;
+        if (Clock::now() >= stop || commands_left-- <= 0) memory.quitting = true;
         else ++mine_.actions;
       }
       const std::string keys = AnswerTo(q, last, std::string_view(out).substr(answered_at), memory, random_);
@@ -209,6 +226,21 @@ class Node {
   int generation_ = 0;
 };
 
+// Switches every ship's cloak off, with the game to itself.
+void DropCloaks(const std::string& folder) {
+  std::optional<GameLock> alone = GameLock::TryTake(folder);
+  if (!alone) throw std::runtime_error("the game is busy before the load");
+  const std::filesystem::path back = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  {
+    DataFile f = OpenDataFile();
+    const ConfigRecord config = LoadConfig(f, Program::kGame);
+    for (int r = 2; r <= config.LastPlayerRecord(); ++r)
+      if (f.GetNumber(r, player_field::kNameLength) > 0) f.SetNumber(r, player_field::kCloak, 0);
+  }
+  std::filesystem::current_path(back);
+}
+
 }  // namespace
 
 LoadResult RunLoad(const LoadOptions& options) {
@@ -219,8 +251,16 @@ LoadResult RunLoad(const LoadOptions& options) {
       Clock::now() + std::chrono::milliseconds(static_cast<long long>(options.seconds * 1000));
   std::vector<std::unique_ptr<Node>> nodes;
   for (int n = 0; n < options.nodes; ++n) nodes.push_back(std::make_unique<Node>(options, n, stop, result, lock));
+  if (options.uncloaked) {
+    // Every node's first caller enters and leaves; then the ships fly
+    // without cloaks, so that the callers see and can attack each other.
+    std::vector<std::thread> first;
+    for (auto& node : nodes) first.emplace_back([&node] { node->Run(false); });
+    for (std::thread& t : first) t.join();
+    DropCloaks(options.folder);
+  }
   std::vector<std::thread> threads;
-  for (auto& node : nodes) threads.emplace_back([&node] { node->Run(); });
+  for (auto& node : nodes) threads.emplace_back([&node] { node->Run(true); });
   for (std::thread& t : threads) t.join();
   return result;
 }

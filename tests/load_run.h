@@ -20,6 +20,7 @@ struct LoadOptions {
   double hang_up_chance = 0;  // per answer
   double kill_chance = 0;     // per answer
   bool one_caller = false;    // kt --one-caller: callers take turns
+  bool uncloaked = true;      // the first callers' ships lose their cloaks before the play
 };
 
 struct LoadResult {
