@@ -171,7 +171,9 @@ GameLock::GameLock(GameLock&& other) noexcept
     : folder_fd_(std::exchange(other.folder_fd_, -1)),
       nodes_fd_(std::exchange(other.nodes_fd_, -1)),
       exclusive_(std::exchange(other.exclusive_, false)),
-      action_held_(std::exchange(other.action_held_, false)) {}
+      action_held_(std::exchange(other.action_held_, false)),
+      action_taken_ns_(other.action_taken_ns_),
+      hold_us_(std::move(other.hold_us_)) {}
 
 GameLock& GameLock::operator=(GameLock&& other) noexcept {
   if (this != &other) {
@@ -180,11 +182,38 @@ GameLock& GameLock::operator=(GameLock&& other) noexcept {
     nodes_fd_ = std::exchange(other.nodes_fd_, -1);
     exclusive_ = std::exchange(other.exclusive_, false);
     action_held_ = std::exchange(other.action_held_, false);
+    action_taken_ns_ = other.action_taken_ns_;
+    hold_us_ = std::move(other.hold_us_);
   }
   return *this;
 }
 
+namespace {
+
+// The benchmark's log of action-lock holds, or null.
+const char* HoldLogPath() { return std::getenv("KT_LOCK_LOG"); }
+
+long long SteadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void GameLock::WriteHoldLog() {
+  const char* path = HoldLogPath();
+  if (!path || hold_us_.empty()) return;
+  std::string text;
+  for (float us : hold_us_) text += std::to_string(static_cast<long long>(us)) + "\n";
+  hold_us_.clear();
+  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  [[maybe_unused]] ssize_t written = ::write(fd, text.data(), text.size());
+  ::close(fd);
+}
+
 void GameLock::Release() {
+  ReleaseAction();
+  WriteHoldLog();
   // Closing the last descriptor of each drops its locks.
   CloseFd(folder_fd_);
   CloseFd(nodes_fd_);
@@ -248,12 +277,14 @@ void GameLock::TakeAction() {
   if (nodes_fd_ < 0 || action_held_) return;
   WaitByte(nodes_fd_, kActionByte);
   action_held_ = true;
+  if (HoldLogPath()) action_taken_ns_ = SteadyNanoseconds();
 }
 
 void GameLock::ReleaseAction() {
   if (nodes_fd_ < 0 || !action_held_) return;
   ReleaseByte(nodes_fd_, kActionByte);
   action_held_ = false;
+  if (HoldLogPath()) hold_us_.push_back(static_cast<float>(SteadyNanoseconds() - action_taken_ns_) / 1000.0f);
 }
 
 bool GameLock::RecreationBegun() const { return nodes_fd_ >= 0 && HeldElsewhere(nodes_fd_, kRecreatingByte); }

@@ -29,6 +29,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kt {
 
@@ -117,6 +118,11 @@ class GameLock {
   int nodes_fd_ = -1;  // ktnodes.lck, for the byte locks
   bool exclusive_ = false;
   bool action_held_ = false;
+  // How long each hold of the action lock lasted (microseconds), kept only
+  // when KT_LOCK_LOG names a file to append them to at the end (a benchmark).
+  long long action_taken_ns_ = 0;
+  std::vector<float> hold_us_;
+  void WriteHoldLog();
 };
 
 }  // namespace kt

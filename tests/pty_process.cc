@@ -68,6 +68,7 @@ bool PtyProcess::Expect(const std::string& text, int timeout_ms) {
 }
 
 int PtyProcess::Wait(int timeout_ms) {
+  if (status_ >= 0) return status_;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (std::chrono::steady_clock::now() < deadline) {
     ReadSome(20);

@@ -21,6 +21,10 @@ class PtyProcess {
   bool Expect(const std::string& text, int timeout_ms = kPatienceMs);
   // Waits for the process to end; its exit status, or -1 after the timeout.
   int Wait(int timeout_ms = kPatienceMs);
+  // The process has ended (its status is then what Wait returns).
+  bool Ended() { return Wait(1) >= 0; }
+  // The program's process id (for signals).
+  int pid() const { return pid_; }
   // Everything output so far.
   const std::string& Output() const { return output_; }
 
