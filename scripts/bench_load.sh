@@ -5,10 +5,10 @@
 # stretch between two waits for a key runs under the lock) and the latency
 # of an answer at each width, median and 99th percentile.
 #   scripts/bench_load.sh [seconds per width, default 20]
-# A longer load run with hang-ups and kills: build/tests/kt_load --seconds 600
+# A longer load run with hang-ups and kills: build/tests/load_bench --seconds 600
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 [ -f build/build.ninja ] || cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target kt_load >/dev/null
-exec build/tests/kt_load --bench --seconds "${1:-20}"
+cmake --build build --target load_bench >/dev/null
+exec build/tests/load_bench --bench --seconds "${1:-20}"

@@ -1,18 +1,19 @@
 // The load driver as a program, for longer runs and the benchmark:
-//   kt_load [--nodes N] [--seconds S] [--seed K] [--chaos P] [--one-caller]
+//   load_bench [--nodes N] [--seconds S] [--seed K] [--chaos P] [--one-caller]
 //     one run on a fresh universe; prints the tallies, the latencies and the
 //     result of the whole-file check (exit status 1 when it finds a fault);
-//   kt_load --bench [--seconds S]
+//   load_bench --bench [--seconds S]
 //     runs at 1, 4 and 8 nodes without hang-ups or kills and prints the
-//     action time at one node (every stretch between two waits for a key
-//     runs under the action lock, so this is the lock's hold time) and the
-//     latency of an answer at each width, median and 99th percentile.
+//     action lock's hold time as kt logs it (KT_LOCK_LOG) and the latency of
+//     an answer at each width as the caller sees it, median and 99th
+//     percentile.
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -30,11 +31,12 @@ namespace {
 struct Run {
   LoadResult result;
   std::vector<std::string> faults;
+  std::vector<double> hold_ms;  // each hold of the action lock, as kt logged it
 };
 
 // A fresh universe in a folder of its own, played by `o.nodes` callers.
 Run PlayOnce(LoadOptions o) {
-  char name[] = "/tmp/kt_load.XXXXXX";
+  char name[] = "/tmp/kt_load_bench.XXXXXX";
   if (!::mkdtemp(name)) throw std::runtime_error("no temporary folder");
   const std::filesystem::path folder(name);
   const std::filesystem::path back = std::filesystem::current_path();
@@ -49,7 +51,15 @@ Run PlayOnce(LoadOptions o) {
     before = TallyUniverse(f, config);
   }
   o.folder = folder.string();
+  // kt logs how long it held the action lock each time (KT_LOCK_LOG).
+  const std::string hold_log = (folder / "holds.log").string();
+  ::setenv("KT_LOCK_LOG", hold_log.c_str(), 1);
   run.result = RunLoad(o);
+  ::unsetenv("KT_LOCK_LOG");
+  {
+    std::ifstream holds(hold_log);
+    for (double us; holds >> us;) run.hold_ms.push_back(us / 1000);
+  }
   run.faults = run.result.faults;
   {
     std::optional<GameLock> alone = GameLock::TryTake(o.folder);
@@ -97,7 +107,7 @@ int Main(int argc, char** argv) {
     else if (a == "--one-caller") o.one_caller = true;
     else if (a == "--bench") bench = true;
     else {
-      std::cerr << "usage: kt_load [--nodes N] [--seconds S] [--seed K] [--chaos P] [--one-caller] | --bench [--seconds S]\n";
+      std::cerr << "usage: load_bench [--nodes N] [--seconds S] [--seed K] [--chaos P] [--one-caller] | --bench [--seconds S]\n";
       return 2;
     }
   }
@@ -109,17 +119,27 @@ int Main(int argc, char** argv) {
   o.hang_up_chance = o.kill_chance = 0;
   bool whole = true;
   std::vector<std::vector<double>> widths;
-  for (int nodes : {1, 4, 8}) {
+  auto play = [&](int nodes) {
     o.nodes = nodes;
     Run run = PlayOnce(o);
     PrintRun(o, run);
     whole = whole && run.faults.empty();
     widths.push_back(AllLatencies(run.result));
-  }
-  std::printf("\nAction-lock hold time (one node: key sent to the next question): median %.2f ms, p99 %.2f ms\n",
-              Percentile(widths[0], 0.5), Percentile(widths[0], 0.99));
-  std::printf("Per-action latency:\n");
+    return run;
+  };
+  const Run run1 = play(1);
+  const Run run4 = play(4);
+  const Run run8 = play(8);
+  std::vector<std::vector<double>> holds;
+  holds.push_back(run1.hold_ms);
+  holds.push_back(run4.hold_ms);
+  holds.push_back(run8.hold_ms);
   const int counts[] = {1, 4, 8};
+  std::printf("\nAction-lock hold time (as kt logs it, KT_LOCK_LOG):\n");
+  for (size_t i = 0; i < holds.size(); ++i)
+    std::printf("  %d node%s: %7zu holds  median %8.3f ms  p99 %8.3f ms\n", counts[i], counts[i] == 1 ? " " : "s",
+                holds[i].size(), Percentile(holds[i], 0.5), Percentile(holds[i], 0.99));
+  std::printf("Per-action latency (an answer sent to the next question, seen by the caller):\n");
   for (size_t i = 0; i < widths.size(); ++i)
     std::printf("  %d node%s: median %8.2f ms  p99 %8.2f ms  (p99 %.1fx one node)\n", counts[i], counts[i] == 1 ? " " : "s",
                 Percentile(widths[i], 0.5), Percentile(widths[i], 0.99),
