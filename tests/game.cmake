@@ -70,3 +70,24 @@ if(TARGET kt_game AND TARGET kt_init AND TARGET ktconfig)
   add_test(NAME LoadTest.EightNodesWithKillsAndHangUps COMMAND kt_load --nodes 8 --seconds 20 --seed 7)
   set_tests_properties(LoadTest.EightNodesWithKillsAndHangUps PROPERTIES TIMEOUT 600)
 endif()
+
+# Many callers in one universe at once: the load test, and the same driver as a
+# program for longer runs and the benchmark (scripts/bench_load.sh).
+if(TARGET kt_game AND TARGET kt_init)
+  add_library(load_callers STATIC load_prompts.cc load_run.cc load_check.cc game_folder.cc pty_child.cc)
+  target_link_libraries(load_callers PUBLIC gamedata test_support)
+  target_compile_definitions(load_callers PRIVATE
+    KT_INIT_BINARY="$<TARGET_FILE:kt_init>"
+    GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
+  find_package(Threads REQUIRED)
+  target_link_libraries(load_callers PUBLIC Threads::Threads)
+  add_executable(load_tests load_test.cc)
+  target_link_libraries(load_tests PRIVATE load_callers GTest::gtest_main)
+  target_compile_definitions(load_tests PRIVATE KT_BINARY="$<TARGET_FILE:kt_game>")
+  add_dependencies(load_tests kt_game kt_init)
+  gtest_discover_tests(load_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 900)
+  add_executable(load_bench load_bench.cc)
+  target_link_libraries(load_bench PRIVATE load_callers)
+  target_compile_definitions(load_bench PRIVATE KT_BINARY="$<TARGET_FILE:kt_game>")
+  add_dependencies(load_bench kt_game kt_init)
+endif()

@@ -40,10 +40,10 @@ class ChildProcess {
   void CloseLine();
   // The wait status once the process ended, nullopt on timeout.
   std::optional<int> WaitExit(int timeout_ms);
-
- private:
   // Reads once, waiting at most `timeout_ms`; false at end of output.
   bool ReadSome(int timeout_ms);
+
+ private:
 
   pid_t pid_ = -1;
   int fd_ = -1;

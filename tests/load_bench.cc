@@ -1,0 +1,153 @@
+// The load driver as a program, for longer runs and the benchmark:
+//   load_bench [--nodes N] [--seconds S] [--seed K] [--chaos P] [--one-caller]
+//     one run on a fresh universe; prints the tallies, the latencies and the
+//     result of the whole-file check (exit status 1 when it finds a fault);
+//   load_bench --bench [--seconds S]
+//     runs at 1, 4 and 8 nodes without hang-ups or kills and prints the
+//     action lock's hold time as kt logs it (KT_LOCK_LOG) and the latency of
+//     an answer at each width as the caller sees it, median and 99th
+//     percentile.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "gamedata/config.h"
+#include "gamedata/data_file.h"
+#include "gamedata/game_lock.h"
+#include "tests/game_folder.h"
+#include "tests/load_check.h"
+#include "tests/load_run.h"
+
+namespace kt::testing {
+namespace {
+
+struct Run {
+  LoadResult result;
+  std::vector<std::string> faults;
+  std::vector<double> hold_ms;  // each hold of the action lock, as kt logged it
+};
+
+// A fresh universe in a folder of its own, played by `o.nodes` callers.
+Run PlayOnce(LoadOptions o) {
+  char name[] = "/tmp/kt_load_bench.XXXXXX";
+  if (!::mkdtemp(name)) throw std::runtime_error("no temporary folder");
+  const std::filesystem::path folder(name);
+  const std::filesystem::path back = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  MakeGameFolder();
+  Run run;
+  ConfigRecord config;
+  UniverseTally before;
+  {
+    DataFile f = OpenDataFile();
+    config = LoadConfig(f, Program::kGame);
+    before = TallyUniverse(f, config);
+  }
+  o.folder = folder.string();
+  // kt logs how long it held the action lock each time (KT_LOCK_LOG).
+  const std::string hold_log = (folder / "holds.log").string();
+  ::setenv("KT_LOCK_LOG", hold_log.c_str(), 1);
+  run.result = RunLoad(o);
+  ::unsetenv("KT_LOCK_LOG");
+  {
+    std::ifstream holds(hold_log);
+    for (double us; holds >> us;) run.hold_ms.push_back(us / 1000);
+  }
+  run.faults = run.result.faults;
+  {
+    std::optional<GameLock> alone = GameLock::TryTake(o.folder);
+    if (!alone) run.faults.push_back("a call still holds the game");
+    DataFile f = OpenDataFile();
+    for (std::string& fault : WholeFileFaults(f, config)) run.faults.push_back(fault);
+    const CallerLedger ledger{run.result.asked_at_earth, run.result.calls};
+    for (std::string& fault : ConservationFaults(before, TallyUniverse(f, config), ledger, config))
+      run.faults.push_back(fault);
+  }
+  std::filesystem::current_path(back);
+  if (run.faults.empty()) std::filesystem::remove_all(folder);
+  else std::printf("The universe is kept in %s\n", name);
+  return run;
+}
+
+void PrintRun(const LoadOptions& o, const Run& run) {
+  const LoadResult& r = run.result;
+  std::printf("%d nodes, %.0f s: %lld calls, %lld commands, %lld refused at the door, %lld hung up, %lld killed, "
+              "%lld quit, %lld unknown waits\n",
+              o.nodes, o.seconds, r.calls, r.actions, r.refusals, r.hang_ups, r.kills, r.orderly_ends, r.unknown_lines);
+  for (const auto& [what, ms] : r.latency_ms)
+    std::printf("  %-48s %6zu answers  median %8.2f ms  p99 %8.2f ms\n", what.c_str(), ms.size(),
+                Percentile(ms, 0.5), Percentile(ms, 0.99));
+  const std::vector<double> all = AllLatencies(r);
+  std::printf("  all answers: %zu, median %.2f ms, p99 %.2f ms\n", all.size(), Percentile(all, 0.5),
+              Percentile(all, 0.99));
+  for (const auto& [line, n] : r.unknown_examples) std::printf("  unknown wait x%d: %s\n", n, line.c_str());
+  if (run.faults.empty()) std::printf("  whole-file check: no fault\n");
+  for (const std::string& fault : run.faults) std::printf("  FAULT: %s\n", fault.c_str());
+}
+
+int Main(int argc, char** argv) {
+  LoadOptions o;
+  o.kt_binary = KT_BINARY;
+  o.hang_up_chance = o.kill_chance = 0.015;
+  bool bench = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto next = [&]() { return i + 1 < argc ? std::atof(argv[++i]) : 0.0; };
+    if (a == "--nodes") o.nodes = static_cast<int>(next());
+    else if (a == "--seconds") o.seconds = next();
+    else if (a == "--seed") o.seed = static_cast<unsigned>(next());
+    else if (a == "--chaos") o.hang_up_chance = o.kill_chance = next() / 2;
+    else if (a == "--one-caller") o.one_caller = true;
+    else if (a == "--bench") bench = true;
+    else {
+      std::cerr << "usage: load_bench [--nodes N] [--seconds S] [--seed K] [--chaos P] [--one-caller] | --bench [--seconds S]\n";
+      return 2;
+    }
+  }
+  if (!bench) {
+    Run run = PlayOnce(o);
+    PrintRun(o, run);
+    return run.faults.empty() ? 0 : 1;
+  }
+  o.hang_up_chance = o.kill_chance = 0;
+  bool whole = true;
+  std::vector<std::vector<double>> widths;
+  auto play = [&](int nodes) {
+    o.nodes = nodes;
+    Run run = PlayOnce(o);
+    PrintRun(o, run);
+    whole = whole && run.faults.empty();
+    widths.push_back(AllLatencies(run.result));
+    return run;
+  };
+  const Run run1 = play(1);
+  const Run run4 = play(4);
+  const Run run8 = play(8);
+  std::vector<std::vector<double>> holds;
+  holds.push_back(run1.hold_ms);
+  holds.push_back(run4.hold_ms);
+  holds.push_back(run8.hold_ms);
+  const int counts[] = {1, 4, 8};
+  std::printf("\nAction-lock hold time (as kt logs it, KT_LOCK_LOG):\n");
+  for (size_t i = 0; i < holds.size(); ++i)
+    std::printf("  %d node%s: %7zu holds  median %8.3f ms  p99 %8.3f ms\n", counts[i], counts[i] == 1 ? " " : "s",
+                holds[i].size(), Percentile(holds[i], 0.5), Percentile(holds[i], 0.99));
+  std::printf("Per-action latency (an answer sent to the next question, seen by the caller):\n");
+  for (size_t i = 0; i < widths.size(); ++i)
+    std::printf("  %d node%s: median %8.2f ms  p99 %8.2f ms  (p99 %.1fx one node)\n", counts[i], counts[i] == 1 ? " " : "s",
+                Percentile(widths[i], 0.5), Percentile(widths[i], 0.99),
+                Percentile(widths[0], 0.99) > 0 ? Percentile(widths[i], 0.99) / Percentile(widths[0], 0.99) : 0.0);
+  return whole ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace kt::testing
+
+int main(int argc, char** argv) { return kt::testing::Main(argc, argv); }
