@@ -54,21 +54,6 @@ if(TARGET kt_game AND TARGET kt_init AND TARGET ktconfig)
     GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
   add_dependencies(game_call_tests kt_game kt_init ktconfig ktmaint kt_reinit io_fault_preload)
   gtest_discover_tests(game_call_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
-
-  # Eight scripted callers in one universe, kills and hang-ups included, then
-  # the whole file checked; kt-load --seconds S runs it longer,
-  # scripts/bench_nodes.sh measures it.
-  find_package(Threads REQUIRED)
-  add_executable(kt_load load_driver.cc game_folder.cc pty_process.cc)
-  set_target_properties(kt_load PROPERTIES OUTPUT_NAME kt-load)
-  target_link_libraries(kt_load PRIVATE gamedata test_support util Threads::Threads)
-  target_compile_definitions(kt_load PRIVATE
-    KT_BINARY="$<TARGET_FILE:kt_game>"
-    KT_INIT_BINARY="$<TARGET_FILE:kt_init>"
-    GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
-  add_dependencies(kt_load kt_game kt_init kt_reinit)
-  add_test(NAME LoadTest.EightNodesWithKillsAndHangUps COMMAND kt_load --nodes 8 --seconds 20 --seed 7)
-  set_tests_properties(LoadTest.EightNodesWithKillsAndHangUps PROPERTIES TIMEOUT 600)
 endif()
 
 # Many callers in one universe at once: the load test, and the same driver as a
