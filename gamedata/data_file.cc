@@ -18,14 +18,12 @@
 #include "gamedata/file_set.h"
 #include "gamedata/record_source.h"
 #include "gamedata/write_hook.h"
+#include "gamedata/system_error.h"
 
 namespace kt {
 
 namespace {
 
-[[noreturn]] void ThrowErrno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
 off_t RecordPosition(int n) { return static_cast<off_t>(n - 1) * kRecordSize; }
 
 void BeforeWrite() { BeforeFileWrite(); }

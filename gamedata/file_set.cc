@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "gamedata/write_hook.h"
+#include "gamedata/system_error.h"
 
 namespace kt {
 
@@ -22,18 +23,6 @@ namespace {
 // The manifest: "KTFILES1", the count of files, one path per line, then a
 // 64-bit FNV-1a checksum (16 hex digits) of everything before it.
 constexpr const char* kManifestMagic = "KTFILES1";
-
-[[noreturn]] void ThrowErrno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
-
-// Closes the descriptor on every way out.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 std::string ChecksumText(const std::string& text) {
   uint64_t h = 14695981039346656037ull;
@@ -94,14 +83,14 @@ void WriteAll(int fd, const std::string& bytes, const std::string& path) {
 }
 
 void SyncFile(const std::string& path) {
-  Fd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  ScopedFd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (fd.fd < 0) ThrowErrno("cannot open " + path);
   if (::fsync(fd.fd) != 0 && errno != EINVAL) ThrowErrno("cannot write " + path);
 }
 
 // Makes the renames in a folder durable.
 void SyncFolder(const std::string& folder) {
-  Fd fd{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  ScopedFd fd{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (fd.fd >= 0) ::fsync(fd.fd);
 }
 
@@ -143,7 +132,7 @@ void FileSet::Write(const std::string& path, const std::string& bytes) {
   const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
   Add(path);
   BeforeFileWrite();
-  Fd out{::open(building.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode)};
+  ScopedFd out{::open(building.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode)};
   if (out.fd < 0) ThrowErrno("cannot create " + building);
   WriteAll(out.fd, bytes, building);
   if (::fchmod(out.fd, mode) != 0) ThrowErrno("cannot set the permissions of " + building);
@@ -172,7 +161,7 @@ void FileSet::Commit() {
   const std::string building = Building(manifest);
   {
     BeforeFileWrite();
-    Fd out{::open(building.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+    ScopedFd out{::open(building.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
     if (out.fd < 0) ThrowErrno("cannot create " + building);
     WriteAll(out.fd, EncodeManifest(paths), building);
     if (::fsync(out.fd) != 0 && errno != EINVAL) ThrowErrno("cannot write " + building);
@@ -190,7 +179,7 @@ void FileSet::Commit() {
 
 void SettleFileSet(const std::string& folder) {
   const std::string manifest = Resolve(folder, kFileSetManifestName);
-  Fd in{::open(manifest.c_str(), O_RDONLY | O_CLOEXEC)};
+  ScopedFd in{::open(manifest.c_str(), O_RDONLY | O_CLOEXEC)};
   if (in.fd < 0) {
     if (errno == ENOENT) return;
     ThrowErrno("cannot open " + manifest);

@@ -16,6 +16,7 @@
 
 #include "gamedata/file_names.h"
 #include "gamedata/text.h"
+#include "gamedata/system_error.h"
 
 namespace kt {
 
@@ -34,10 +35,6 @@ constexpr uint64_t kCallerSpan = uint64_t{1} << 40;
 // How long Genesis keeps trying a gate that a caller passes through.
 constexpr double kGenesisGateSeconds = 3;
 constexpr auto kRetryInterval = std::chrono::milliseconds(100);
-
-[[noreturn]] void ThrowErrno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
 
 std::string FolderFile(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;

@@ -11,14 +11,9 @@
 #include "gamedata/file_names.h"
 #include "gamedata/mbf.h"
 #include "gamedata/write_hook.h"
+#include "gamedata/system_error.h"
 
 namespace kt {
-
-namespace {
-[[noreturn]] void ThrowErrno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
-}  // namespace
 
 RadioBytes EncodeRadio(const RadioMessage& m) {
   RadioBytes b{};

@@ -13,14 +13,9 @@
 #include "gamedata/device_retry.h"
 #include "gamedata/file_names.h"
 #include "gamedata/write_hook.h"
+#include "gamedata/system_error.h"
 
 namespace kt {
-
-namespace {
-[[noreturn]] void ThrowErrno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
-}  // namespace
 
 std::vector<std::string> SplitTextLines(std::string_view text) {
   const char end = text.find('\n') != std::string_view::npos ? '\n' : '\r';

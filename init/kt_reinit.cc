@@ -28,6 +28,7 @@
 #include "init/single_random.h"
 #include "init/universe.h"
 #include "init/warp_table.h"
+#include "gamedata/system_error.h"
 
 namespace kt {
 
@@ -36,8 +37,6 @@ namespace {
 constexpr char kBel = 7;
 constexpr int kFileStampValue = 6324;
 constexpr int kFirstPlayerRec = 2;
-
-[[noreturn]] void ThrowErrno(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 
 void RemoveFile(const std::string& path) {
   if (std::remove(path.c_str()) != 0 && errno != ENOENT) ThrowErrno("cannot delete " + path);

@@ -9,27 +9,12 @@
 #include <system_error>
 
 #include "gamedata/mbf.h"
+#include "gamedata/system_error.h"
 
 namespace kt {
 
-namespace {
-
-[[noreturn]] void ThrowErrno(const std::string& what) {
-  throw std::system_error(errno, std::generic_category(), what);
-}
-
-// Closes the descriptor on every way out.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-}  // namespace
-
 void UniverseImage::Load(const std::string& path) {
-  Fd in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  ScopedFd in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
   if (in.fd < 0) ThrowErrno("cannot open " + path);
   struct stat st {};
   if (::fstat(in.fd, &st) != 0) ThrowErrno("cannot read " + path);
