@@ -6,6 +6,7 @@
 //   --wait MINUTES   how long to wait for a game in use (15 by default)
 //   --web DIR        writes the game's web pages into DIR after the run
 //   --web-map        with --web, the galaxy map too
+//   --help           the usage
 #include <iostream>
 #include <string>
 
@@ -18,6 +19,10 @@ int main(int argc, char** argv) {
   if (!kt::ParseMaintOptions(argc, argv, options, error)) {
     std::cerr << "KTMAINT: " << error << "\n";
     return 1;
+  }
+  if (options.Help) {
+    std::cout << kt::kMaintUsage;
+    return 0;
   }
   kt::SystemClock clock;
   kt::SeededRandom random;

@@ -128,8 +128,10 @@ bool ParseMaintOptions(int argc, char** argv, MaintOptions& options, std::string
       options.Web.Dir = argv[++i];
     } else if (word == "--web-map") {
       options.Web.Map = true;
+    } else if (word == "--help") {
+      options.Help = true;
     } else {
-      error = "Unknown option " + word + " (known: --when-due, --again, --wait MINUTES, --web DIR, --web-map)";
+      error = "Unknown option " + word + " (known: --when-due, --again, --wait MINUTES, --web DIR, --web-map, --help)";
       return false;
     }
   }
@@ -187,7 +189,8 @@ int RunKtMaintInFolder(const MaintOptions& options, Clock& clock, Random& random
       if (!options.Again && stored.LastMaintenanceDay == today) {
         out << "The maintenance already ran today (day" << NumberText(today)
             << "); nothing was changed. KTMAINT --again runs it once more.\n";
-        return 0;
+        // The sysop who asks for the pages gets them from the game as it is.
+        return options.Web.Dir.empty() ? 0 : WriteWebPages(options.Web, clock, err);
       }
     } else if (options.WhenDue) {
       return 0;

@@ -32,7 +32,22 @@ struct MaintOptions {
   bool Again = false;            // --again: run even when today's run is done
   double WaitSeconds = 15 * 60;  // --wait MINUTES: how long to wait for a game in use
   WebOptions Web;                // --web DIR, --web-map: the game's web pages after the run
+  bool Help = false;             // --help: the usage, and nothing run
 };
+
+// KTMAINT --help.
+constexpr const char* kMaintUsage =
+    "KTMAINT, the daily maintenance run of the Korvex Trader game in the current directory.\n"
+    "Usage: KTMAINT [--when-due | --again] [--wait MINUTES] [--web DIR [--web-map]]\n"
+    "  (no option)      the day's run, unless today's is done already\n"
+    "  --when-due       the same, and nothing said when today's is done\n"
+    "  --again          the run even when today's is done\n"
+    "  --wait MINUTES   how long to wait for a game in use (15 by default, 0 to 1440)\n"
+    "  --web DIR        the game's web pages written into DIR after the run\n"
+    "                   (also when today's run was done already, without --when-due)\n"
+    "  --web-map        with --web: the galaxy map page too (it shows the whole universe)\n"
+    "  --help           this text\n"
+    "Exit status: 0 the run completed or was not due, 1 a refusal, a failure or a wait given up.\n";
 // Reads the options; false (with the reason in `error`) for anything else.
 bool ParseMaintOptions(int argc, char** argv, MaintOptions& options, std::string& error);
 
@@ -40,7 +55,8 @@ bool ParseMaintOptions(int argc, char** argv, MaintOptions& options, std::string
 // program is in the game, refuses a damaged or unreadable data file (one
 // line naming the file and the reason), and runs unless today's run is
 // already done (a second run would tax and age the universe twice); with
-// --web it then writes the web pages from the finished run. 0 when the run
+// --web it then writes the web pages from the finished run (from the game as
+// it is when today's run was done already, unless --when-due). 0 when the run
 // completed (and the pages were written) or was not due; 1 for a refusal, a
 // failure or a wait given up.
 int RunKtMaintInFolder(const MaintOptions& options, Clock& clock, Random& random, std::ostream& out,

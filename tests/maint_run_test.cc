@@ -156,7 +156,8 @@ TEST(MaintKillTest, AKilledRunLeavesTheOldUniverseOrTheNewOne) {
 
 // A day's run is done once: started again the same day it changes nothing
 // unless the sysop says --again; a day stamped in the future (a clock once
-// set wrong) does not stop the run of today.
+// set wrong) does not stop the run of today. Web pages asked for are written
+// after a run and, without --when-due, when today's run was done already.
 TEST(MaintOncePerDayTest, TheDayStampDecidesWhetherTheRunIsDue) {
   constexpr int kToday = 74;  // 15 March 2026, base year 26
   const struct {
@@ -165,6 +166,7 @@ TEST(MaintOncePerDayTest, TheDayStampDecidesWhetherTheRunIsDue) {
     std::vector<std::string> args;
     bool runs;
     bool says_done;
+    bool pages = false;
   } kCases[] = {
       {"ran today", kToday, {}, false, true},
       {"ran today, again", kToday, {"--again"}, true, false},
@@ -173,6 +175,9 @@ TEST(MaintOncePerDayTest, TheDayStampDecidesWhetherTheRunIsDue) {
       {"ran yesterday, when due", kToday - 1, {"--when-due"}, true, false},
       {"stamped in the future", kToday + 30, {}, true, false},
       {"stamped in the future, when due", kToday + 30, {"--when-due"}, false, false},
+      {"ran today, web pages", kToday, {"--web", "site"}, false, true, true},
+      {"ran today, when due, web pages", kToday, {"--when-due", "--web", "site"}, false, false, false},
+      {"ran yesterday, web pages", kToday - 1, {"--web", "site"}, true, false, true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -196,6 +201,7 @@ TEST(MaintOncePerDayTest, TheDayStampDecidesWhetherTheRunIsDue) {
     EXPECT_EQ(c.says_done, out.str() == "The maintenance already ran today (day 74); nothing was changed. "
                                         "KTMAINT --again runs it once more.\n")
         << out.str();
+    EXPECT_EQ(c.pages, dir.Exists("site/scores.html"));
     if (c.runs) {
       DataFile after = OpenDataFile();
       EXPECT_EQ(kToday, after.GetNumber(1, config_field::kLastMaintenanceDay));
@@ -247,6 +253,24 @@ TEST(MaintLockTest, ARunWaitsForTheGameInUseOrGivesUpChangingNothing) {
   EXPECT_EQ(0, ExitStatusOf(waiting)) << dir.Slurp("maint.out");
   EXPECT_NE(std::string::npos, dir.Slurp("maint.out").find("Daily Maintenance Completed OK"));
   EXPECT_NE(before, dir.Slurp("ktdata.dat"));
+}
+
+// KTMAINT --help prints the options and runs nothing, on a universe whose
+// run is due.
+TEST(MaintLockTest, HelpPrintsTheOptionsAndRunsNothing) {
+  ScopedTempDir dir;
+  {
+    FixtureUniverse universe({50, 1000, 300, 75});
+    universe.file().SetNumber(1, config_field::kLastMaintenanceDay, 1);
+  }
+  const std::string before = dir.Slurp("ktdata.dat");
+  EXPECT_EQ(0, ExitStatusOf(StartKtMaint({"--help"})));
+  const std::string said = dir.Slurp("maint.out");
+  for (const char* text : {"Usage: KTMAINT", "--when-due", "--again", "--wait MINUTES", "--web DIR", "--web-map",
+                           "Exit status:"})
+    EXPECT_NE(std::string::npos, said.find(text)) << text << " in: " << said;
+  EXPECT_EQ(std::string::npos, said.find("Daily Maintenance")) << said;
+  EXPECT_EQ(before, dir.Slurp("ktdata.dat"));
 }
 
 }  // namespace
