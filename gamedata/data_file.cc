@@ -28,6 +28,16 @@ off_t RecordPosition(int n) { return static_cast<off_t>(n - 1) * kRecordSize; }
 
 void BeforeWrite() { BeforeFileWrite(); }
 
+// The journal is open only while it is read or written: closed (and marked
+// closed) on every way out.
+struct JournalCloser {
+  int& fd;
+  ~JournalCloser() {
+    ::close(fd);
+    fd = -1;
+  }
+};
+
 // The state of the action checks (DataFile::SetActionChecks).
 struct ActionCheckState {
   bool on = false;
@@ -230,13 +240,7 @@ void DataFile::SettleJournal() {
     ThrowErrno("cannot open " + journal_path_);
   }
   journal_fd_ = journal;
-  struct Closer {
-    int& fd;
-    ~Closer() {
-      ::close(fd);
-      fd = -1;
-    }
-  } closer{journal_fd_};
+  JournalCloser closer{journal_fd_};
   struct stat st;
   if (::fstat(journal_fd_, &st) != 0) ThrowErrno("cannot size " + journal_path_);
   if (st.st_size == 0) return;
@@ -393,13 +397,7 @@ void DataFile::WriteAll(const std::map<int, Record>& records) {
   const bool existed = ::stat(journal_path_.c_str(), &st) == 0;
   journal_fd_ = ::open(journal_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (journal_fd_ < 0) ThrowErrno("cannot create " + journal_path_);
-  struct Closer {
-    int& fd;
-    ~Closer() {
-      ::close(fd);
-      fd = -1;
-    }
-  } closer{journal_fd_};
+  JournalCloser closer{journal_fd_};
   if (!existed) FlushFolderOf(journal_path_);
   const std::vector<uint8_t> journal = EncodeJournal(records);
   BeforeWrite();
