@@ -18,17 +18,6 @@ namespace kt {
 
 namespace {
 
-// Reads only: the rankings are computed without writing any record.
-class ReadOnlyRecords : public RecordSource {
- public:
-  explicit ReadOnlyRecords(const RecordSource& records) : records_(records) {}
-  Record ReadRecord(int n) const override { return records_.ReadRecord(n); }
-  void WriteRecord(int, const Record&) override {}
-
- private:
-  const RecordSource& records_;
-};
-
 // The BBS's name as kept in the folder: one line of printable characters.
 std::string KeptBbsName(const std::string& path) {
   std::optional<std::string> text = ReadWholeFile(path);
@@ -59,8 +48,7 @@ void WriteWebSite(const RecordSource& records, const ConfigRecord& config, Clock
   facts.GameDay = DayNumber(config.BaseYear(), facts.Written);
   facts.HasMap = options.Map;
 
-  ReadOnlyRecords reader(records);
-  const Rankings rankings = RankPlayersAndTeams(reader, config, false);
+  const Rankings rankings = RankPlayersAndTeams(records, config);
   const std::vector<std::string> news = ReadTextLines(GameFilePath(kNewsFileName)).value_or(std::vector<std::string>{});
 
   ReplaceSiteFile(path(kStyleSheet), StyleSheet());

@@ -4,23 +4,11 @@
 
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
+#include "gamedata/record_source.h"
 
 namespace kt {
 
-namespace {
-// The data file for reading only: the star map never writes.
-class ReadOnlyFile : public RecordSource {
- public:
-  explicit ReadOnlyFile(const DataFile& file) : file_(file) {}
-  Record ReadRecord(int n) const override { return file_.ReadRecord(n); }
-  void WriteRecord(int, const Record&) override {}
-
- private:
-  const DataFile& file_;
-};
-}  // namespace
-
-void StarMap::Load(const DataFile& file, const ConfigRecord& config) { Load(ReadOnlyFile(file), config); }
+void StarMap::Load(const DataFile& file, const ConfigRecord& config) { Load(ReadOnlyFileRecords(file), config); }
 
 void StarMap::Load(const RecordSource& file, const ConfigRecord& config) {
   sectors_ = std::clamp(config.Sectors(), 0, 32767);

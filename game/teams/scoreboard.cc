@@ -164,22 +164,23 @@ void WriteScoreboard(RecordSource& file, const ConfigRecord& config, const std::
 std::vector<std::string> ScoreboardLines(RecordSource& file, const ConfigRecord& config, Clock& clock,
                                          const std::function<void()>& progress,
                                          const std::function<void(int)>& damaged) {
-  const Rankings rankings = RankPlayersAndTeams(file, config, true, progress, damaged);
-  return ScoreboardLines(rankings, clock.Today(), clock.SecondsSinceMidnight());
+  const Standings st = ComputeStandings(file, config, progress, damaged);
+  // Each scored player's record keeps his score; a damaged one is left as it is.
+  for (int r = 2; r <= config.LastPlayerRecord(); ++r) {
+    if (std::find(st.Damaged.begin(), st.Damaged.end(), r) != st.Damaged.end()) continue;
+    Record rec = file.ReadRecord(r);
+    SetNumber(rec, player_field::kScore, st.RecordScore[static_cast<size_t>(r)]);
+    file.WriteRecord(r, rec);
+  }
+  return ScoreboardLines(RankPlayersAndTeams(file, config, st), clock.Today(), clock.SecondsSinceMidnight());
 }
 
-Rankings RankPlayersAndTeams(RecordSource& file, const ConfigRecord& config, bool store,
-                             const std::function<void()>& progress, const std::function<void(int)>& damaged) {
-  const Standings st = ComputeStandings(file, config, progress, damaged);
+Rankings RankPlayersAndTeams(const RecordSource& file, const ConfigRecord& config) {
+  return RankPlayersAndTeams(file, config, ComputeStandings(file, config));
+}
+
+Rankings RankPlayersAndTeams(const RecordSource& file, const ConfigRecord& config, const Standings& st) {
   const int last = config.LastPlayerRecord();
-  if (store) {
-    for (int r = 2; r <= last; ++r) {
-      if (std::find(st.Damaged.begin(), st.Damaged.end(), r) != st.Damaged.end()) continue;
-      Record rec = file.ReadRecord(r);
-      SetNumber(rec, player_field::kScore, st.RecordScore[static_cast<size_t>(r)]);
-      file.WriteRecord(r, rec);
-    }
-  }
   Rankings out;
   for (int i = 2; i <= last + 1 && st.List[static_cast<size_t>(i)] != -1; ++i) {
     Record rec = file.ReadRecord(st.List[static_cast<size_t>(i)]);

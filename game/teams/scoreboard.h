@@ -62,12 +62,10 @@ struct Rankings {
   double MercenaryTotal = 0, MercenaryPercent = 0;
 };
 
-// Scores every player and ranks players and teams. With `store`, each
-// player's score is written into his record. `progress` and `damaged` as
-// for WriteScoreboard.
-Rankings RankPlayersAndTeams(RecordSource& records, const ConfigRecord& config, bool store,
-                             const std::function<void()>& progress = {},
-                             const std::function<void(int record)>& damaged = {});
+// The players' and teams' rows of `standings`, names read from `records`.
+Rankings RankPlayersAndTeams(const RecordSource& records, const ConfigRecord& config, const Standings& standings);
+// Scores every player and ranks players and teams, writing nothing.
+Rankings RankPlayersAndTeams(const RecordSource& records, const ConfigRecord& config);
 
 // The bulletin's lines for `rankings`, stamped with the date and time.
 std::vector<std::string> ScoreboardLines(const Rankings& rankings, const Date& date, double seconds_since_midnight);
