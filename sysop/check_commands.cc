@@ -40,11 +40,8 @@ int MendCommand(const Args& args, SysopIo& io) {
     if (a == "--yes" || a == "-y") yes = true;
     else return BadUsage(io, "mend takes only --yes, not \"" + a + "\"");
   }
-  std::optional<GameLock> lock = GameLock::TryTake(".");
-  if (!lock) {
-    io.err << "KTSYSOP: the game is in use (a caller or another program); nothing was changed.\n";
-    return kSysopFound;
-  }
+  std::optional<GameLock> lock = TakeGameForWriting(io);
+  if (!lock) return kSysopFound;
   std::optional<GameSnapshot> game = ReadGame(io);
   if (!game) return kSysopBadUsage;
   const std::vector<Fault> before = CheckGame(*game);

@@ -110,7 +110,7 @@ TEST_P(KtTest, StartUpRefusalsPrintTheirTextAndEnd) {
     std::vector<std::string> args;
     std::vector<std::string> texts;
   } cases[] = {
-      {"COM1", "0", {}, {"Command line missing! Aborting!", "BBS usage: KT.EXE C:\\BBS\\DORINFO1.DEF"}},
+      {"COM1", "0", {}, {"Command line missing! Aborting!", "(kt --help lists the options and the drop files)"}},
       {"COM3", "0", {"DORINFO1.DEF"}, {"\aERROR! ONLY COM PORTS 1 AND 2 SUPPORTED!"}},
       {"", "0", {"DORINFO1.DEF"}, {"Drop file not found: DORINFO1.DEF\r\n"}},
       {"COM1", "1", {"DORINFO1.DEF"}, {"Please Create KTOPEN.ANS for ANSI graphics users!"}},

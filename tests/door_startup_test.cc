@@ -118,7 +118,7 @@ TEST(DropFileTest, HandleGraphicsAndOptionsFromOutsideAreChecked) {
   o = ParseDoorOptions("DORINFO1.DEF --no-telnet --loud --stdio", unknown);
   EXPECT_FALSE(o.Telnet);
   EXPECT_TRUE(o.Stdio);
-  EXPECT_EQ(unknown, "--loud");
+  EXPECT_EQ(unknown, "Unknown door option --loud");
 }
 
 TEST(DropFileTest, MissingOrShortFileCarriesItsErrorNumber) {
@@ -129,7 +129,7 @@ TEST(DropFileTest, MissingOrShortFileCarriesItsErrorNumber) {
   } catch (const GameError& e) {
     EXPECT_EQ(e.number(), 53);
   }
-  dir.Write("DORINFO1.DEF", "a\nb\nc\n");
+  dir.Write("DORINFO1.DEF", "My BBS\nSy\nOp\nCOM1\n38400 BAUD,N,8,1\n0\n");
   try {
     ReadDropFile("DORINFO1.DEF");
     FAIL();
@@ -293,7 +293,9 @@ TEST_F(StartUpTest, AbsurdNumbersOfTheDropFile) {
 
 TEST_F(StartUpTest, RefusalsPrintTheirTexts) {
   EXPECT_EQ(Run(""), EndReason::kRefused);
-  EXPECT_EQ(Sent(), "\r\nCommand line missing! Aborting!\r\n\r\nBBS usage: KT.EXE C:\\BBS\\DORINFO1.DEF\r\n");
+  EXPECT_EQ(Sent(),
+            "\r\nCommand line missing! Aborting!\r\n\r\nUsage: kt [door options] DROPFILE   (kt --help lists the "
+            "options and the drop files)\r\n");
 }
 
 TEST_F(StartUpTest, MissingDropFileIsOneClearLine) {
@@ -305,7 +307,18 @@ TEST_F(StartUpTest, MissingDropFileIsOneClearLine) {
   EXPECT_EQ(s_.WebDir, "/srv/www/kt");
   EXPECT_TRUE(s_.WebMap);
   EXPECT_EQ(Run("--colour DORINFO1.DEF"), EndReason::kRefused);
-  EXPECT_EQ(Sent(), "Unknown door option --colour (known: --music --utf8 --no-telnet --stdio --one-caller --web DIR --web-map --help)\r\n");
+  // An unknown, incomplete or contradictory option: its line, then the usage.
+  for (const auto& [line, refusal] : std::vector<std::pair<std::string, std::string>>{
+           {"--colour DORINFO1.DEF", "Unknown door option --colour\r\n"},
+           {"DORINFO1.DEF --web", "--web needs the folder of the web pages: --web DIR\r\n"},
+           {"--web --web-map DORINFO1.DEF", "--web needs the folder of the web pages: --web DIR\r\n"},
+           {"--web-map DORINFO1.DEF", "--web-map needs --web DIR (the folder of the web pages)\r\n"},
+           {"--utf8 --cp437 DORINFO1.DEF", "--utf8 and --cp437 contradict each other: give one of them, or neither\r\n"}}) {
+    EXPECT_EQ(Run(line), EndReason::kRefused) << line;
+    const std::string sent = Sent();
+    EXPECT_TRUE(sent.starts_with(refusal + "Korvex Trader, the game door.\r\nUsage: kt [door options] DROPFILE\r\n"))
+        << sent;
+  }
 }
 
 TEST_F(StartUpTest, PortAboveTwoIsRefused) {
