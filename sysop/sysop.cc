@@ -5,6 +5,7 @@
 #include <map>
 
 #include "gamedata/folder_checks.h"
+#include "gamedata/text.h"
 #include "sysop/commands.h"
 #include "sysop/game_check.h"
 
@@ -83,7 +84,11 @@ int RunSysop(const std::vector<std::string>& args, SysopIo& io) {
     return kSysopOk;
   }
   auto it = commands.find(args[0]);
-  if (it == commands.end()) return BadUsage(io, "unknown command \"" + args[0] + "\" (KTSYSOP --help lists them)");
+  if (it == commands.end()) {
+    BadUsage(io, "unknown command \"" + WithoutControlBytes(args[0]) + "\"; nothing was done.");
+    io.err << SysopHelp();
+    return kSysopBadUsage;
+  }
   const Args rest(args.begin() + 1, args.end());
   for (const std::string& a : rest)
     if (a == "--help" || a == "-h") {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <optional>
 #include <vector>
 
 #include "door/drop_file.h"
@@ -98,6 +99,48 @@ TEST(DropFileTest, Door32SysIsKnownByItsNameInAnyCase) {
   dir.Write("DORINFO3.DEF", DropFileText());
   EXPECT_EQ(ReadDropFile("dorinfo3.def").Node, 3);
   EXPECT_EQ(ReadDropFile("dorinfo3.def").Kind, DropFileKind::kDorinfo);
+}
+
+// DOOR.SYS in its 31- and 52-line forms: what a door needs, and never the
+// caller's password (line 14), which no field holds.
+TEST(DropFileTest, DoorSysIsReadByItsContentWhateverItsName) {
+  ScopedTempDir dir;
+  for (size_t count : {31, 52}) {
+    std::vector<std::string> lines(count, "0");
+    lines[0] = "COM2:", lines[1] = "19200", lines[3] = "4", lines[9] = "ann de la lee";
+    lines[13] = "Sesame42", lines[18] = "45", lines[19] = "GR", lines[20] = "24";
+    if (count == 52) lines[34] = "Sam Sysop";
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    dir.Write("node.txt", text);
+    const DropFile d = ReadDropFile("node.txt");
+    EXPECT_EQ(d.Kind, DropFileKind::kDoorSys);
+    EXPECT_EQ(PortNumber(d.Port), 2);
+    EXPECT_EQ(d.Node, 4);
+    EXPECT_EQ(d.FirstName, "ann");
+    EXPECT_EQ(d.LastName, "de la lee");
+    EXPECT_EQ(d.MinutesLeft, "45");
+    EXPECT_EQ(GraphicsValue(d.Graphics), 1);
+    EXPECT_EQ(d.PageLength, 24);
+    EXPECT_EQ(d.SysopFirst, count == 52 ? "Sam" : "Sysop");
+    EXPECT_EQ(PortSettingsText(d.Port, 19200, d.LineSettings), "COM2:19200,N,8,1,CS65535,DS,CD");
+    for (const std::string& field : {d.BbsName, d.SysopFirst, d.SysopLast, d.LineSettings, d.LineHandle})
+      EXPECT_EQ(field.find("Sesame42"), std::string::npos);
+  }
+  // A local call; NG and 7E are plain text.
+  const struct {
+    std::vector<std::string> lines;
+    std::optional<DropFileKind> kind;
+  } kinds[] = {
+      {{"COM0:", "0", "8", "1", "", "", "", "", "", "A B", "", "", "", "", "", "", "", "", "60", "NG", "25"}, DropFileKind::kDoorSys},
+      {{"2", "7", "38400", "BBS", "1", "A B", "A", "20", "60"}, DropFileKind::kDoor32},
+      {{"My BBS", "Sy", "Op", "COM1", "38400 BAUD,N,8,1", "0", "A", "B", "Town", "1", "100", "60"}, DropFileKind::kDorinfo},
+      {{"Dear sysop,", "this is a letter"}, std::nullopt},
+      {{"2", "seven", "38400", "BBS", "1", "A B", "A", "20", "60"}, std::nullopt},
+      {{"COM1", "0", "8", "1"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const auto& k : kinds) EXPECT_EQ(DropFileKindOf(k.lines), k.kind) << (k.lines.empty() ? "" : k.lines[0]);
 }
 
 TEST(DropFileTest, HandleGraphicsAndOptionsFromOutsideAreChecked) {
