@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "door/cp437.h"
 #include "door/end_call.h"
 #include "door/error_trap.h"
 #include "door/input.h"
@@ -126,6 +127,17 @@ void StartTelnet(Session& s, const DropFile& drop, bool door32_handle) {
   throw EndCall(EndReason::kRefused);
 }
 
+// The caller's character set: as the sysop's option says; else from the
+// terminal type a telnet client reports (a client that does not answer in a
+// moment gets the PC characters); else, on a pseudo-terminal, from TERM and
+// the locale the host set; else the PC characters, as BBS terminals expect.
+bool CallerWantsUtf8(Line& line, const DoorOptions& options) {
+  if (options.Utf8 || options.Cp437) return options.Utf8;
+  if (line.SpeaksTelnet()) return TelnetCallerWantsUtf8(line.AskTerminalType(kTerminalTypeWaitMs));
+  if (IsPseudoTerminal(line.in_fd())) return PtyCallerWantsUtf8();
+  return false;
+}
+
 void RunHook(Session& s, const std::function<void(Session&)>& hook) {
   if (hook) hook(s);
 }
@@ -169,8 +181,8 @@ void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, c
     LineSettings settings = LineSettingsOf(s.PortSettings);
     if (!s.raw_mode.Add(in_fd, settings) || !s.raw_mode.Add(out_fd, settings))
       throw GameError(error_number::kBadFileName, "the line refused its settings");
-    s.line.SetUtf8Output(options.Utf8);
     if (options.Telnet) StartTelnet(s, drop, door32_handle);
+    s.line.SetUtf8Output(CallerWantsUtf8(s.line, options));
     // The sysop's console comes in once the call really starts (it may be
     // shared with a call on another node that this one must not disturb).
     s.console = Console();

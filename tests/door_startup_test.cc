@@ -274,7 +274,7 @@ TEST_F(StartUpTest, Door32LineIsTheInheritedHandle) {
   EXPECT_EQ(s_.line.in_fd(), line_fd());
   EXPECT_TRUE(s_.Remote());
   EXPECT_TRUE(s_.line.SpeaksTelnet());  // the host says it is a telnet line
-  EXPECT_EQ(Sent(), "\xff\xfb\x01\xff\xfb\x03");
+  EXPECT_EQ(Sent(), "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x18");
   EXPECT_NEAR(s_.EndTime - s_.Now(), 10800, 5);  // absurd minutes: three hours, as for DORINFO1.DEF
   EXPECT_EQ(s_.Node, 4);
   EXPECT_EQ(s_.AnsiUser, 1);
