@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     return *status;
   kt::SystemClock clock;
   kt::SeededRandom random;
+  random.UseTestSeed();
   kt::InitState state{clock, random, isatty(STDOUT_FILENO) == 1};
   try {
     return kt::RunKtInit(state, std::cin, std::cout);

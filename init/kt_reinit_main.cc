@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
   ::signal(SIGPIPE, SIG_IGN);
   kt::SystemClock clock;
   kt::SeededRandom random;
+  random.UseTestSeed();
   kt::ReinitState state{clock, random};
   kt::Console beside;
   std::unique_ptr<kt::DescriptorBuffer> beside_buffer;

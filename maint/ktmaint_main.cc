@@ -26,5 +26,6 @@ int main(int argc, char** argv) {
   }
   kt::SystemClock clock;
   kt::SeededRandom random;
+  random.UseTestSeed();
   return kt::RunKtMaintInFolder(options, clock, random, std::cout, std::cerr);
 }

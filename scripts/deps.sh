@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
+#   scripts/deps.sh play   only what building the programs needs (scripts/play.sh)
 #   scripts/deps.sh fuzz   also clang 16 (the first whose C++20 library
 #                          support covers std::source_location) with its
 #                          libFuzzer and sanitizer runtimes
 # chromium is for the tests only: they render the web pages in it.
 set -euo pipefail
 needed=(cmake ninja-build g++ libgtest-dev libgmock-dev tmux faketime chromium python3 telnet socat)
+[ "${1:-}" = play ] && needed=(cmake ninja-build g++ libgtest-dev)
 [ "${1:-}" = fuzz ] && needed+=(clang-16 libclang-rt-16-dev)
 missing=()
 for p in "${needed[@]}"; do
