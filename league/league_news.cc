@@ -1,5 +1,8 @@
 #include "league/league_news.h"
 
+#include <cctype>
+#include <string_view>
+
 #include "league/packet.h"
 
 namespace kt {
@@ -10,6 +13,16 @@ constexpr const char* kNewsHeading = "League news from ";
 constexpr const char* kNewsIndent = "  > ";
 constexpr int kLeagueSenderBase = -1000;
 
+// "hh:mm:ss " in front: the programs' own stamped lines (a new universe, a
+// maintenance run).
+bool Stamped(const std::string& line) {
+  static constexpr std::string_view kShape = "00:00:00 ";
+  if (line.size() < kShape.size()) return false;
+  for (size_t i = 0; i < kShape.size(); ++i)
+    if (kShape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != kShape[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string> NotableHeadlines(const std::vector<std::string>& news) {
@@ -17,8 +30,9 @@ std::vector<std::string> NotableHeadlines(const std::vector<std::string>& news) 
   for (const std::string& raw : news) {
     const std::string line = PacketText(raw, kMaxNewsSize);
     if (line.find_first_not_of(' ') == std::string::npos) continue;
-    if (line.starts_with("-=*=-") || line.starts_with("***") || line.starts_with(kNewsHeading) ||
-        line.starts_with(kNewsIndent) || line.find("Maintenance Program Ran") != std::string::npos)
+    if (Stamped(line) || line.starts_with("-=*=-") || line.starts_with("***") || line.starts_with(kNewsHeading) ||
+        line.starts_with(kNewsIndent) || line.find("Maintenance Program Ran") != std::string::npos ||
+        line.find("Report:") != std::string::npos || line.find("report:") != std::string::npos)
       continue;
     notable.push_back(line);
   }

@@ -91,3 +91,38 @@ std::optional<std::string> LeagueTraderAlias(const LeagueState& state, int bbs, 
 }
 
 }  // namespace kt
+
+namespace kt {
+
+std::optional<LeagueAddressee> FindLeagueAddressee(const std::string& typed) {
+  const size_t at = typed.rfind('@');
+  if (at == std::string::npos || at + 1 >= typed.size() || typed.size() - at > 4) return std::nullopt;
+  int bbs = 0;
+  for (size_t i = at + 1; i < typed.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(typed[i]))) return std::nullopt;
+    bbs = bbs * 10 + (typed[i] - '0');
+  }
+  if (!LeagueConfigExists()) return std::nullopt;
+  std::vector<std::string> faults;
+  std::optional<LeagueConfig> config = LoadLeagueConfig(faults);
+  if (!config || !config->Member(bbs)) return std::nullopt;
+  LeagueAddressee a;
+  a.Bbs = bbs, a.BbsName = config->BbsName(bbs);
+  std::string alias = typed.substr(0, at);
+  ProperName(alias);
+  std::optional<std::string> listed = LeagueTraderAlias(LoadLeagueState(), bbs, alias);
+  a.Known = listed.has_value();
+  a.Alias = listed.value_or(alias);
+  return a;
+}
+
+std::string LeagueBbsName(int bbs) {
+  std::vector<std::string> faults;
+  if (LeagueConfigExists())
+    if (std::optional<LeagueConfig> config = LoadLeagueConfig(faults); config && config->Member(bbs))
+      return config->BbsName(bbs);
+  if (const MemberStanding* m = LoadLeagueState().Find(bbs); m && !m->Name.empty()) return m->Name;
+  return "BBS " + std::to_string(bbs);
+}
+
+}  // namespace kt

@@ -3,6 +3,7 @@
 // with their BBS, from this BBS's own universe and the standings of the
 // packets applied.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,5 +49,24 @@ std::vector<std::string> LeagueTableLines(const LeagueTable& table);
 // The member BBS of the league with number `bbs` whose last standings list
 // a trader named `alias` (case-blind): that trader's alias as listed.
 std::optional<std::string> LeagueTraderAlias(const LeagueState& state, int bbs, const std::string& alias);
+
+}  // namespace kt
+
+namespace kt {
+
+// A radio addressee typed as `alias@N`, N a member BBS of the league.
+struct LeagueAddressee {
+  int Bbs = 0;
+  std::string Alias;    // as the member's last standings list him
+  std::string BbsName;
+  bool Known = false;   // false: the member's standings list no such trader
+};
+// nullopt when `typed` is not `alias@N` with N another member of the league
+// of the current folder (or there is no league).
+std::optional<LeagueAddressee> FindLeagueAddressee(const std::string& typed);
+
+// The name of BBS `bbs` by the league's settings of the current folder, else
+// by its last packet, else "BBS N".
+std::string LeagueBbsName(int bbs);
 
 }  // namespace kt
