@@ -133,6 +133,23 @@ bool WriteNewFile(const std::string& folder, const std::string& name, const std:
   return true;
 }
 
+bool PublishNewFile(const std::string& folder, const std::string& name, const std::string& bytes) {
+  CheckName(name);
+  const std::string own = "." + name + "." + std::to_string(::getpid());
+  RemoveFile(folder, own);
+  if (!WriteNewFile(folder, own, bytes)) return false;
+  Folder dir(folder);
+  BeforeFileWrite();
+  const bool linked = ::linkat(dir.fd(), own.c_str(), dir.fd(), name.c_str(), 0) == 0;
+  const int error = errno;
+  ::unlinkat(dir.fd(), own.c_str(), 0);
+  if (!linked && error != EEXIST) {
+    errno = error;
+    Fail("cannot create " + folder + "/" + name);
+  }
+  return linked;
+}
+
 std::string MoveFile(const std::string& from, const std::string& name, const std::string& to) {
   CheckName(name);
   Folder src(from), dst(to);

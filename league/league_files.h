@@ -30,6 +30,11 @@ void MakeFolder(const std::string& folder);
 // (a partly written file is removed).
 bool WriteNewFile(const std::string& folder, const std::string& name, const std::string& bytes);
 
+// Creates `folder`/`name` exclusively with `bytes` in one step (written to a
+// file of its own first and linked to the name), so that no one ever sees it
+// without its contents. False when the name is taken.
+bool PublishNewFile(const std::string& folder, const std::string& name, const std::string& bytes);
+
 // Moves `from`/`name` into `to` under the same name, or under name.1, .2, ...
 // when taken; the name it got. Throws std::system_error.
 std::string MoveFile(const std::string& from, const std::string& name, const std::string& to);

@@ -162,6 +162,8 @@ int LeagueSend(const LeagueConfig& config, LeagueIo& io) {
   MakeLeagueFolders();
   {
     ActionLock lock(io);
+    // What a killed program left half put in place is finished first.
+    SettleFileSet(".");
     const OwnGame game = ReadOwnGame(io.clock);
     LeagueState state = LoadLeagueState();
     const std::vector<OutgoingRadio> outbox = LoadOutbox();
@@ -292,6 +294,7 @@ int LeagueReceive(const LeagueConfig& config, LeagueIo& io) {
   bool forwarded = false;
   {
     ActionLock lock(io);
+    SettleFileSet(".");
     LeagueState state = LoadLeagueState();
     std::vector<Candidate> candidates;
     for (const std::string& name : RegularFiles(config.Inbound)) {

@@ -51,7 +51,7 @@ bool WithNodeLock(const LeagueConfig& config, const FtnAddress& to, double wait_
   MakeFolder(f.Folder);
   const std::string mark = std::string(kOurBusyMark) + std::to_string(::getpid()) + "\n";
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wait_seconds);
-  while (!WriteNewFile(f.Folder, f.Busy(), mark)) {
+  while (!PublishNewFile(f.Folder, f.Busy(), mark)) {
     if (StaleLockOfOurs(f.Folder, f.Busy())) {
       RemoveFile(f.Folder, f.Busy());
       continue;
