@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "gamedata/game_folder.h"
 #include "gamedata/write_hook.h"
 
 namespace kt {
@@ -17,72 +18,42 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
 
-// The folder's descriptor, closed on every way out.
-class Folder {
- public:
-  explicit Folder(const std::string& path)
-      : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ < 0) Fail("cannot open the folder " + path);
+// A descriptor closed on every way out.
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
   }
-  ~Folder() { ::close(fd_); }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
 };
 
-void WriteAll(int fd, const std::string& bytes, const std::string& what) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    BeforeFileWrite();
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) Fail("cannot write " + what);
-    done += static_cast<size_t>(n);
-  }
-}
-
 void CheckName(const std::string& name) {
-  if (!PlainName(name)) {
-    errno = EINVAL;
-    Fail("not a plain file name: " + name);
-  }
+  if (!PlainName(name)) throw NotAPlainFileError(name);
 }
 
 }  // namespace
 
-bool PlainName(const std::string& name) {
-  if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
-  return std::none_of(name.begin(), name.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return c == '/' || u < 32 || u == 127;
-  });
-}
+bool PlainName(const std::string& name) { return IsPlainFileName(name); }
 
 std::optional<std::string> ReadSmallFile(const std::string& path, size_t max_bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> bytes;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) <= max_bytes) {
-    std::string b;
+  const FolderAndName at = SplitGamePath(path);
+  try {
+    GameFolder folder(at.folder);
+    Fd in{folder.OpenExisting(at.name, O_RDONLY | O_NONBLOCK)};
+    struct stat st {};
+    if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || static_cast<size_t>(st.st_size) > max_bytes) return std::nullopt;
+    std::string bytes;
     char buf[65536];
     for (;;) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
+      const ssize_t n = ::read(in.fd, buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) break;
-      if (n == 0) {
-        bytes = std::move(b);
-        break;
-      }
-      b.append(buf, static_cast<size_t>(n));
-      if (b.size() > max_bytes) break;
+      if (n < 0) return std::nullopt;
+      if (n == 0) return bytes;
+      bytes.append(buf, static_cast<size_t>(n));
+      if (bytes.size() > max_bytes) return std::nullopt;
     }
+  } catch (const std::exception&) {
+    return std::nullopt;
   }
-  ::close(fd);
-  return bytes;
 }
 
 std::vector<std::string> RegularFiles(const std::string& folder) {
@@ -102,94 +73,74 @@ std::vector<std::string> RegularFiles(const std::string& folder) {
 }
 
 void MakeFolder(const std::string& folder) {
-  std::string path;
   size_t at = 0;
   while (at != std::string::npos) {
     at = folder.find('/', at + 1);
-    path = folder.substr(0, at);
+    const std::string path = folder.substr(0, at);
     if (path.empty()) continue;
     if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) Fail("cannot make the folder " + path);
   }
 }
 
 bool WriteNewFile(const std::string& folder, const std::string& name, const std::string& bytes) {
-  CheckName(name);
-  Folder dir(folder);
+  GameFolder dir(folder);
   BeforeFileWrite();
-  const int fd = ::openat(dir.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    if (errno == EEXIST) return false;
-    Fail("cannot create " + folder + "/" + name);
-  }
+  Fd out{dir.CreateNew(name, O_WRONLY)};
+  if (out.fd < 0) return false;
   try {
-    WriteAll(fd, bytes, folder + "/" + name);
-    if (::fsync(fd) != 0) Fail("cannot flush " + folder + "/" + name);
+    BeforeFileWrite();
+    WriteWhole(out.fd, bytes.data(), bytes.size(), 0, dir.PathOf(name));
+    if (::fsync(out.fd) != 0) Fail("cannot flush " + dir.PathOf(name));
   } catch (...) {
-    ::close(fd);
-    ::unlinkat(dir.fd(), name.c_str(), 0);
+    dir.Remove(name);
     throw;
   }
-  ::close(fd);
   return true;
 }
 
 bool PublishNewFile(const std::string& folder, const std::string& name, const std::string& bytes) {
   CheckName(name);
   const std::string own = "." + name + "." + std::to_string(::getpid());
-  RemoveFile(folder, own);
-  if (!WriteNewFile(folder, own, bytes)) return false;
-  Folder dir(folder);
+  GameFolder dir(folder);
+  dir.WriteNew(own, bytes, "");
   BeforeFileWrite();
   const bool linked = ::linkat(dir.fd(), own.c_str(), dir.fd(), name.c_str(), 0) == 0;
   const int error = errno;
-  ::unlinkat(dir.fd(), own.c_str(), 0);
+  dir.Remove(own);
   if (!linked && error != EEXIST) {
     errno = error;
-    Fail("cannot create " + folder + "/" + name);
+    Fail("cannot create " + dir.PathOf(name));
   }
   return linked;
 }
 
 std::string MoveFile(const std::string& from, const std::string& name, const std::string& to) {
   CheckName(name);
-  Folder src(from), dst(to);
+  GameFolder src(from), dst(to);
   for (int n = 0; n < 1000; ++n) {
     const std::string target = n == 0 ? name : name + "." + std::to_string(n);
     if (!PlainName(target)) break;
     BeforeFileWrite();
     if (::renameat2(src.fd(), name.c_str(), dst.fd(), target.c_str(), RENAME_NOREPLACE) == 0) {
-      ::fsync(dst.fd());
+      dst.Sync();
       return target;
     }
-    if (errno != EEXIST) Fail("cannot move " + from + "/" + name + " to " + to);
+    if (errno != EEXIST) Fail("cannot move " + src.PathOf(name) + " to " + to);
   }
   errno = EEXIST;
   Fail("no free name for " + name + " in " + to);
 }
 
 void AppendToFile(const std::string& folder, const std::string& name, const std::string& line) {
-  CheckName(name);
-  Folder dir(folder);
-  BeforeFileWrite();
-  const int fd = ::openat(dir.fd(), name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) Fail("cannot open " + folder + "/" + name);
-  try {
-    WriteAll(fd, line, folder + "/" + name);
-    if (::fsync(fd) != 0) Fail("cannot flush " + folder + "/" + name);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
+  GameFolder dir(folder);
+  Fd out{dir.OpenOrCreate(name, O_WRONLY | O_APPEND)};
+  AppendWhole(out.fd, line, dir.PathOf(name));
 }
 
 bool RemoveFile(const std::string& folder, const std::string& name) {
-  CheckName(name);
-  Folder dir(folder);
+  GameFolder dir(folder);
   BeforeFileWrite();
-  if (::unlinkat(dir.fd(), name.c_str(), 0) == 0) return true;
-  if (errno == ENOENT) return false;
-  Fail("cannot remove " + folder + "/" + name);
+  return dir.Remove(name);
 }
 
 }  // namespace kt

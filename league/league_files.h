@@ -1,8 +1,8 @@
 #pragma once
-// Every file KTLEAGUE reads from or writes into a folder that is not only its
-// own (the mailer's inbound and outbound, the league's folders in the game
-// folder): plain names only, opened relative to the folder, never through a
-// link, new files created exclusively.
+// Every file KTLEAGUE reads, creates, moves or removes in the mailer's inbound
+// and outbound and the league's folders in the game folder, through
+// GameFolder: plain names only, opened relative to the folder, never through
+// a link, new files created exclusively.
 
 #include <optional>
 #include <string>
@@ -10,8 +10,7 @@
 
 namespace kt {
 
-// A name that is one plain entry of a folder: not empty, no '/', not "." or
-// "..", no control bytes, at most 255 bytes.
+// A name that is one plain entry of a folder (IsPlainFileName).
 bool PlainName(const std::string& name);
 
 // The bytes of a regular file (not a link) of at most `max_bytes`; nullopt
