@@ -335,6 +335,20 @@ TEST_F(LeagueFolderTest, AHubForwardsPacketsUnchanged) {
   EXPECT_EQ(nullptr, LoadLeagueState().Find(1));
 }
 
+TEST_F(LeagueFolderTest, TheNightlyRunReceivesThenSends) {
+  Deliver("a.ktl", EncodePacket(SamplePacket(5), kSecret));
+  std::ostringstream out, err;
+  LeagueIo io{clock_, out, err, 0, {}, {}};
+  EXPECT_EQ(kLeagueDone, NightlyLeague(io)) << err.str();
+  EXPECT_EQ(5, LoadLeagueState().Find(1)->Sequence);
+  EXPECT_EQ(2u, Files("league/queued"));
+  // Without league settings the night has no league work.
+  fs::remove(kLeagueConfigName);
+  fs::remove_all("league");
+  EXPECT_EQ(kLeagueDone, NightlyLeague(io));
+  EXPECT_FALSE(fs::exists("league"));
+}
+
 // Killed at every write in turn, a receive leaves the radio file, the
 // newspaper and the league state all before or all after the packet; the
 // next receive finishes the work, and the message arrives once.
