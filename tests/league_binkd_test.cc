@@ -268,6 +268,18 @@ TEST_F(LeagueBinkdTest, TwoBbsesPlayOneLeagueThroughTheirMailers) {
     ASSERT_TRUE(kt.Expect("Greetings across the void!")) << kt.Output();
     kt.HangUp();
   }
+
+  // The night's maintenance run sends the league's packets and writes the
+  // league page.
+  const Result maint = RunIn(two_.Game(), std::string(KTMAINT_BINARY) + " --web site");
+  ASSERT_EQ(0, maint.status) << maint.output;
+  EXPECT_NE(std::string::npos, maint.output.find("League Test League: receiving and sending packets.")) << maint.output;
+  const std::vector<fs::path> queued(fs::directory_iterator(two_.Game() / "league/queued"), fs::directory_iterator{});
+  ASSERT_EQ(1u, queued.size());
+  EXPECT_EQ("^" + queued[0].string() + "\r\n", Slurp(two_.root / "out/00010064.flo"));
+  const std::string page = Slurp(two_.Game() / "site/league.html");
+  EXPECT_NE(std::string::npos, page.find("<td class=\"name\" data-label=\"Trader\">Nova Star</td>")) << page;
+  EXPECT_NE(std::string::npos, page.find("<a href=\"league.html\">League</a>")) << page;
 }
 
 }  // namespace
