@@ -280,6 +280,12 @@ TEST_F(LeagueBinkdTest, TwoBbsesPlayOneLeagueThroughTheirMailers) {
   const std::string page = Slurp(two_.Game() / "site/league.html");
   EXPECT_NE(std::string::npos, page.find("<td class=\"name\" data-label=\"Trader\">Nova Star</td>")) << page;
   EXPECT_NE(std::string::npos, page.find("<a href=\"league.html\">League</a>")) << page;
+
+  // KTSYSOP check reads the league's settings too.
+  Spit(one_.Game() / "ktleague.cfg", Slurp(one_.Game() / "ktleague.cfg") + "bbs = 300\n");
+  const Result check = RunIn(one_.Game(), std::string(KTSYSOP_BINARY) + " check");
+  EXPECT_EQ(1, check.status);
+  EXPECT_NE(std::string::npos, check.output.find("ktleague.cfg line 10: bbs is set twice")) << check.output;
 }
 
 }  // namespace
