@@ -1,8 +1,11 @@
 #include "league/league_config.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 
 #include "gamedata/file_names.h"
 #include "gamedata/text.h"
@@ -165,6 +168,24 @@ std::optional<LeagueConfig> LoadLeagueConfig(std::vector<std::string>& faults) {
     return std::nullopt;
   }
   return ParseLeagueConfig(*text, faults);
+}
+
+}  // namespace kt
+
+namespace kt {
+
+std::vector<std::string> LeagueConfigFaults() {
+  std::vector<std::string> faults;
+  LoadLeagueConfig(faults);
+  struct stat st {};
+  if (std::optional<std::string> path = FindFileIgnoringCase(kLeagueConfigName);
+      path && ::stat(path->c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
+    faults.push_back(std::string("may be read by other users (mode ") + mode + "): chmod 600 " + kLeagueConfigName +
+                     " keeps the league's secret");
+  }
+  return faults;
 }
 
 }  // namespace kt

@@ -51,5 +51,8 @@ std::optional<LeagueConfig> ParseLeagueConfig(const std::string& text, std::vect
 // when there is none, or (with `faults`) when it cannot be used.
 bool LeagueConfigExists();
 std::optional<LeagueConfig> LoadLeagueConfig(std::vector<std::string>& faults);
+// What KTSYSOP check reports of ktleague.cfg: every fault LoadLeagueConfig
+// finds, and a file other users may read (it holds the league's secret).
+std::vector<std::string> LeagueConfigFaults();
 
 }  // namespace kt

@@ -315,6 +315,8 @@ int LeagueReceive(const LeagueConfig& config, LeagueIo& io) {
         why = "from " + p->Address.Text() + ", but member " + std::to_string(p->From) + " is " + from->Address.Text();
       else if (p->To != config.Bbs && !config.Member(p->To))
         why = "for BBS " + std::to_string(p->To) + ", which is not a member";
+      else if (p->To != config.Bbs && config.Hub != 0)
+        why = "for BBS " + std::to_string(p->To) + "; this BBS sends through a hub and forwards nothing";
       if (!why.empty()) {
         status = SetAside(io, config, name, why);
         continue;

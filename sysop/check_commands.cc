@@ -16,12 +16,10 @@ namespace kt {
 namespace {
 
 // The league's settings, when the game is in a league.
-std::vector<Fault> LeagueConfigFaults() {
+std::vector<Fault> LeagueFaults() {
   std::vector<Fault> faults;
   if (!LeagueConfigExists()) return faults;
-  std::vector<std::string> lines;
-  LoadLeagueConfig(lines);
-  for (const std::string& line : lines) faults.push_back({kLeagueConfigName, line});
+  for (const std::string& line : LeagueConfigFaults()) faults.push_back({kLeagueConfigName, line});
   return faults;
 }
 
@@ -36,7 +34,7 @@ int CheckCommand(const Args& args, SysopIo& io) {
   std::optional<GameSnapshot> game = ReadGame(io);
   if (!game) return kSysopBadUsage;
   std::vector<Fault> faults = CheckGame(*game);
-  for (const Fault& f : LeagueConfigFaults()) faults.push_back(f);
+  for (const Fault& f : LeagueFaults()) faults.push_back(f);
   PrintFaults(io, faults);
   if (faults.empty()) {
     io.out << "No faults found.\n";

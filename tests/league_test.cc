@@ -138,6 +138,15 @@ TEST(LeagueConfigTest, ReadsTheSettingsAndNamesEveryFault) {
   faults.clear();
   EXPECT_FALSE(ParseLeagueConfig("", faults));
   EXPECT_EQ("league is not set", faults.at(0));
+
+  // The file holds the league's secret: other users must not read it.
+  ScopedTempDir dir;
+  dir.Write(kLeagueConfigName, good);
+  fs::permissions(kLeagueConfigName, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(LeagueConfigFaults().empty());
+  fs::permissions(kLeagueConfigName, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+  EXPECT_EQ(std::vector<std::string>{"may be read by other users (mode 644): chmod 600 ktleague.cfg keeps the league's secret"},
+            LeagueConfigFaults());
 }
 
 TEST(LeagueOutboundTest, NamesFilesAsTheMailerDoes) {
@@ -333,6 +342,13 @@ TEST_F(LeagueFolderTest, AHubForwardsPacketsUnchanged) {
   ASSERT_EQ(1u, lines.size());
   EXPECT_EQ(bytes, *ReadSmallFile(lines[0].substr(1), kMaxPacketBytes));
   EXPECT_EQ(nullptr, LoadLeagueState().Find(1));
+
+  // A BBS that sends through a hub forwards nothing, so hubs never loop.
+  WriteConfig("hub = 1\n");
+  p.Sequence = 9;
+  Deliver("y.ktl", EncodePacket(p, kSecret));
+  EXPECT_EQ(kLeagueRefused, Receive());
+  EXPECT_NE(std::string::npos, said_.find("this BBS sends through a hub and forwards nothing")) << said_;
 }
 
 TEST_F(LeagueFolderTest, TheNightlyRunReceivesThenSends) {
