@@ -178,6 +178,11 @@ class LeagueBinkdTest : public ::testing::Test {
 };
 
 TEST_F(LeagueBinkdTest, TwoBbsesPlayOneLeagueThroughTheirMailers) {
+  EXPECT_EQ(2, one_.League("").status);
+  EXPECT_EQ(2, one_.League("status --json --more").status);
+  const Result help = one_.League("--help");
+  EXPECT_EQ(0, help.status);
+  EXPECT_TRUE(help.output.starts_with("KTLEAGUE, the InterBBS league")) << help.output;
   NewPlayer(one_.Game(), "Ann", "Lee", "Nova Star");
   NewPlayer(two_.Game(), "Bob", "Ray", "Rex Ray");
 
@@ -206,6 +211,11 @@ TEST_F(LeagueBinkdTest, TwoBbsesPlayOneLeagueThroughTheirMailers) {
     kt.Send("16\r");
     ASSERT_TRUE(kt.Expect("League standings: Test League")) << kt.Output();
     ASSERT_TRUE(kt.Expect("BBS Two          Rex Ray")) << kt.Output();
+    ASSERT_TRUE(kt.Expect("Computer command (?=help)? ")) << kt.Output();
+    kt.Send("5\r");
+    ASSERT_TRUE(kt.Expect("Send a message to who? (search string) or 'ALL' or 'TEAM'? ")) << kt.Output();
+    kt.Send("nobody@2\r");
+    ASSERT_TRUE(kt.Expect("Not found.")) << kt.Output();
     ASSERT_TRUE(kt.Expect("Computer command (?=help)? ")) << kt.Output();
     kt.Send("5\r");
     ASSERT_TRUE(kt.Expect("Send a message to who? (search string) or 'ALL' or 'TEAM'? ")) << kt.Output();
