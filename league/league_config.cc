@@ -170,9 +170,6 @@ std::optional<LeagueConfig> LoadLeagueConfig(std::vector<std::string>& faults) {
   return ParseLeagueConfig(*text, faults);
 }
 
-}  // namespace kt
-
-namespace kt {
 
 std::vector<std::string> LeagueConfigFaults() {
   std::vector<std::string> faults;

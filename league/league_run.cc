@@ -4,11 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <map>
 #include <optional>
 
-#include "game/teams/radio.h"
 #include "gamedata/data_file.h"
 #include "gamedata/file_names.h"
 #include "gamedata/file_set.h"
@@ -46,7 +43,7 @@ void Log(LeagueIo& io, const std::string& line) {
   const std::string shown = WithoutControlBytes(line);
   io.out << shown << "\n";
   MakeFolder(kLeagueFolder);
-  AppendToFile(kLeagueFolder, "league.log", Now(io.clock) + " " + shown + kLineEnd);
+  AppendToFile(kLeagueFolder, kLeagueLogName, Now(io.clock) + " " + shown + kLineEnd);
 }
 
 std::string PacketName(int from, int to, long long sequence) {

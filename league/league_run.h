@@ -20,7 +20,7 @@ constexpr const char* kLeagueReadyFolder = "league/ready";    // packets made, n
 constexpr const char* kLeagueQueuedFolder = "league/queued";  // packets in an attach list; the mailer deletes them
 constexpr const char* kLeagueDoneFolder = "league/done";
 constexpr const char* kLeagueBadFolder = "league/bad";
-constexpr const char* kLeagueLogPath = "league/league.log";
+constexpr const char* kLeagueLogName = "league.log";  // in league/: one line per packet and send
 
 // How long send waits for a node's .bsy lock held by the mailer.
 constexpr double kBusyWaitSeconds = 30;

@@ -90,9 +90,6 @@ std::optional<std::string> LeagueTraderAlias(const LeagueState& state, int bbs, 
   return std::nullopt;
 }
 
-}  // namespace kt
-
-namespace kt {
 
 std::optional<LeagueAddressee> FindLeagueAddressee(const std::string& typed) {
   const size_t at = typed.rfind('@');

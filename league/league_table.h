@@ -50,9 +50,6 @@ std::vector<std::string> LeagueTableLines(const LeagueTable& table);
 // a trader named `alias` (case-blind): that trader's alias as listed.
 std::optional<std::string> LeagueTraderAlias(const LeagueState& state, int bbs, const std::string& alias);
 
-}  // namespace kt
-
-namespace kt {
 
 // A radio addressee typed as `alias@N`, N a member BBS of the league.
 struct LeagueAddressee {
