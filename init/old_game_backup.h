@@ -23,9 +23,9 @@ std::string BackupFolderName(const Date& date, double seconds_since_midnight);
 // Copies the game's files (data, aliases, newspaper, radio) into a new
 // folder named by BackupFolderName inside the current directory ("-2",
 // "-3", ... appended when that name is taken). The folder and the copies
-// are created exclusively, no link followed; each copy keeps its file's
-// mode and is flushed to disk. Returns the folder's name. Throws
-// std::system_error when any of it fails.
+// are created exclusively, no link followed (a link in the game folder is
+// refused, never copied); the copies are flushed to disk. Returns the
+// folder's name. Throws std::system_error when any of it fails.
 std::string BackUpOldGame(const Date& date, double seconds_since_midnight);
 
 }  // namespace kt

@@ -15,6 +15,7 @@
 #include "gamedata/game_lock.h"
 #include "gamedata/text.h"
 #include "gamedata/typed_number.h"
+#include "league/league_run.h"
 #include "maint/maint.h"
 #include "maint/maint_steps.h"
 #include "maint/mercenary_turn.h"
@@ -224,6 +225,12 @@ int RunKtMaintInFolder(const MaintOptions& options, Clock& clock, Random& random
       return 0;
     }
     const int status = RunKtMaint(clock, random, out, err);
+    // The league's packets of the night, under the run's hold on the game; a
+    // packet refused or a mailer busy is told but does not fail the run.
+    if (status == 0) {
+      LeagueIo league{clock, out, err, kBusyWaitSeconds, {}, {}};
+      NightlyLeague(league);
+    }
     return status == 0 && !options.Web.Dir.empty() ? WriteWebPages(options.Web, clock, err) : status;
   } catch (const std::exception& e) {
     // A data file, journal or folder that cannot be read or opened.
