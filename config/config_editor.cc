@@ -54,6 +54,11 @@ int RunConfigEditor(ConfigEditorState& state, std::istream& in, std::ostream& ou
   // A folder without a game is left as it was: no lock file, no empty data file.
   if (!FolderHoldsGame()) {
     out << '\a' << "MAIN DATA FILE NOT FOUND. PLEASE RUN KT-INIT FIRST!\n" << NoGameText() << '\n' << std::flush;
+    // An empty data file (a KT-INIT cut short at its start) is no game either.
+    std::error_code ec;
+    const std::string path = GameFilePath(kDataFileName);
+    if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 && !ec)
+      std::remove(path.c_str());
     return 1;
   }
   if (std::optional<std::string> refusal = UnwritableGameFiles("KTCONFIG")) {
