@@ -373,12 +373,24 @@ void DataFile::WriteRecord(int n, const Record& r) {
   if (check_others_) decided_[n] = r;
 }
 
+void DataFile::KeepDerived(int n, const Record& written) {
+  if (!check_others_) return;
+  auto kept = decided_.find(n);
+  if (kept == decided_.end()) return;
+  // Still the kept record but for derived values: the derived write is the
+  // same state brought up to date, and what later derived writes start from.
+  const Record now = ReadFromFile(n);
+  if (now.bytes == kept->second.bytes || (derived_change_ && derived_change_(n, kept->second, now)))
+    kept->second = written;
+}
+
 void DataFile::WriteDerived(int n, const Record& r) {
   if (depth_ > 0 && !pending_.count(n)) derived_pending_.insert(n);
   if (depth_ > 0) {
     pending_[n] = r;
     return;
   }
+  KeepDerived(n, r);
   const bool check = std::exchange(check_others_, false);
   try {
     WriteRecord(n, r);
@@ -458,8 +470,10 @@ void DataFile::CommitTransaction() {
   derived_pending_.clear();
   const bool abandoned = std::exchange(abandoned_, false);
   if (abandoned) return;
-  for (const auto& [n, r] : records)
+  for (const auto& [n, r] : records) {
     if (!derived.count(n)) CheckNotChanged(n);
+    else KeepDerived(n, r);
+  }
   WriteAll(records);
   if (check_others_)
     for (const auto& [n, r] : records)

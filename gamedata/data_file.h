@@ -162,6 +162,7 @@ class DataFile {
   DerivedChange derived_change_;
   Record ReadFromFile(int n) const;
   void CheckNotChanged(int n) const;
+  void KeepDerived(int n, const Record& written);
 };
 
 // The name of the journal beside a data file: ktdata.dat -> ktdata.jnl.
