@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gamedata/alias_file.h"
@@ -385,6 +387,13 @@ TEST_F(RacesTest, ScoresAndGrowthWrittenMeanwhileRefuseNothing) {
   ann_->Send("B\r");
   ASSERT_TRUE(ann_->Expect("Available ->", kDeadlineMs)) << ann_->Output();
   const PlanetRecord shown = Planet();
+  // Bob's display comes a tick of the game's clock later, so it grows the planet.
+  // (A minute far behind is the next day.)
+  for (SystemClock clock;;) {
+    const double ahead = clock.SecondsSinceMidnight() / 60 - shown.UpdateMinute;
+    if (ahead > 0.5 / 60 || ahead < -1) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   bob_->Send("L\r");
   ASSERT_TRUE(bob_->Expect("Planet command (?=help) [A] ?", kDeadlineMs)) << bob_->Output();
   bob_->Send("L\r");
