@@ -470,10 +470,9 @@ void DataFile::CommitTransaction() {
   derived_pending_.clear();
   const bool abandoned = std::exchange(abandoned_, false);
   if (abandoned) return;
-  for (const auto& [n, r] : records) {
+  for (const auto& [n, r] : records)
     if (!derived.count(n)) CheckNotChanged(n);
-    else KeepDerived(n, r);
-  }
+  for (int n : derived) KeepDerived(n, records.at(n));
   WriteAll(records);
   if (check_others_)
     for (const auto& [n, r] : records)

@@ -171,6 +171,7 @@ class RacesTest : public ::testing::Test {
     DataFile f = OpenDataFile();
     return DecodePlanet(f.ReadRecord(LoadConfig(f, Program::kGame).PlanetRecord(2)));
   }
+  void SurrenderRace(double defending, const std::string& answer);
   void Both(const std::string& keys, const std::string& expected) {
     for (PtyProcess* kt : {ann_.get(), bob_.get()}) {
       kt->Send(keys);
@@ -320,9 +321,10 @@ TEST_F(RacesTest, TwoCallersBribeOneMercenaryGroup) {
   EXPECT_EQ(0, Sector(there).Fighters);
 }
 
-// The owner of a fighter group takes it back while an attacker sits at its
-// offer to surrender: the attacker's yes takes nothing.
-TEST_F(RacesTest, FightersTakenBackWhileTheAttackerWeighsTheirSurrender) {
+// Ann attacks Bob's 10 fighters with 1000; while she weighs their offer to
+// surrender, Bob leaves `defending` fighters there instead; then Ann answers.
+// Her answer, decided on the old group, does nothing.
+void RacesTest::SurrenderRace(double defending, const std::string& answer) {
   const auto [here, there] = TwoQuietSectors();
   AsAnotherNode([&, there = there](DataFile& f, const ConfigRecord& c) {
     const int bob = PlayerWithAlias("Dark Moon");
@@ -338,16 +340,20 @@ TEST_F(RacesTest, FightersTakenBackWhileTheAttackerWeighsTheirSurrender) {
   ASSERT_TRUE(ann_->Expect("Will you accept our surrender? [Y]/N -=>", kDeadlineMs)) << ann_->Output();
   bob_->Send("F\r");
   ASSERT_TRUE(bob_->Expect("How many fighters do you want defending this sector? ", kDeadlineMs)) << bob_->Output();
-  bob_->Send("0\r");
+  bob_->Send(std::to_string(static_cast<int>(defending)) + "\r");
   ASSERT_TRUE(bob_->Expect(kMainPrompt, kDeadlineMs)) << bob_->Output();
-  ann_->Send("Y\r");
+  ann_->Send(answer + "\r");
   ASSERT_TRUE(ann_->Expect(kChanged, kDeadlineMs)) << ann_->Output();
   EXPECT_TRUE(ann_->Expect(kMainPrompt, kDeadlineMs));
 
   EXPECT_EQ(1000, Player("Nova Star").Fighters);
-  EXPECT_EQ(1010, Player("Dark Moon").Fighters);
-  EXPECT_EQ(0, Sector(there).Fighters);
+  EXPECT_EQ(1010 - defending, Player("Dark Moon").Fighters);
+  EXPECT_EQ(defending, Sector(there).Fighters);
 }
+
+TEST_F(RacesTest, FightersTakenBackWhileTheAttackerAcceptsTheirSurrender) { SurrenderRace(0, "Y"); }
+
+TEST_F(RacesTest, FightersAddedWhileTheAttackerRefusesTheirSurrender) { SurrenderRace(1010, "N"); }
 
 // Ann waits in her planet's menu while Bob, landed beside her, captures the
 // planet: her withdrawal from its bank is refused.
