@@ -37,18 +37,12 @@ int main(int argc, char** argv) {
   if (const char* checks = std::getenv("KT_CHECK_ACTIONS"); checks && std::string(checks) == "1")
     kt::DataFile::SetActionChecks(true);
   kt::SystemClock clock;
-  kt::SeededRandom seeded;
-  kt::ScriptedRandom fixed;
-  kt::Random* random = &seeded;
-  // The tests' switch: every draw is this number, so a call plays the same way each time.
-  if (const char* draw = std::getenv("KT_RANDOM_DRAW")) {
-    fixed.Push(std::atof(draw));
-    random = &fixed;
-  }
-  kt::Session session(clock, *random);
+  kt::SeededRandom random;
+  random.UseTestSeed();
+  kt::Session session(clock, random);
   session.raw_mode.Add(STDIN_FILENO);
   session.raw_mode.Add(STDOUT_FILENO);
-  random->Reseed(clock.SecondsSinceMidnight());
+  random.Reseed(clock.SecondsSinceMidnight());
   session.wake_fd = signals.WakeFd();
   kt::CallData call;
   int status = 0;

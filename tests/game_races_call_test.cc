@@ -63,8 +63,6 @@ PlayerRecord Player(const std::string& alias) {
 class RacesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Every random draw the same: a bribe is taken, every round of a battle won.
-    ::setenv("KT_RANDOM_DRAW", "0.3", 1);
     testing::MakeGameFolder();
     testing::WriteLocalDropFile("Ann", "Lee", "DORINFO1.DEF");
     testing::WriteLocalDropFile("Bob", "Ray", "DORINFO2.DEF");
@@ -72,7 +70,6 @@ class RacesTest : public ::testing::Test {
     bob_ = Enter("DORINFO2.DEF", "Dark Moon");
   }
   void TearDown() override {
-    ::unsetenv("KT_RANDOM_DRAW");
     for (PtyProcess* kt : {ann_.get(), bob_.get()}) {
       if (!kt) continue;
       kt->Send("Q\rY\r");
