@@ -179,6 +179,7 @@ DataFile::DataFile(DataFile&& other) noexcept
       pending_(std::move(other.pending_)),
       write_count_(other.write_count_),
       check_others_(other.check_others_),
+      change_mark_(other.change_mark_),
       last_seen_(std::move(other.last_seen_)) {}
 
 DataFile& DataFile::operator=(DataFile&& other) noexcept {
@@ -193,6 +194,7 @@ DataFile& DataFile::operator=(DataFile&& other) noexcept {
     pending_ = std::move(other.pending_);
     write_count_ = other.write_count_;
     check_others_ = other.check_others_;
+    change_mark_ = other.change_mark_;
     last_seen_ = std::move(other.last_seen_);
   }
   return *this;
@@ -260,6 +262,7 @@ void DataFile::SettleJournal() {
   for (const auto& [n, r] : records) {
     if (n > count) return EmptyJournal();  // not this file's journal
   }
+  MarkChanging(records);
   for (const auto& [n, r] : records) WriteDirect(n, r);
   if (!records.empty()) Flush(fd_, "data file");
   EmptyJournal();
@@ -358,6 +361,7 @@ void DataFile::WriteRecord(int n, const Record& r) {
     check.outside_write = n;
   }
   CheckNotChanged(n);
+  change_mark_.Bump({n});
   WriteDirect(n, r);
   if (check_others_) last_seen_[n] = r;
 }
@@ -387,8 +391,16 @@ void DataFile::WriteDirect(int n, const Record& r) {
       [&] { WriteFully(fd_, r.bytes.data(), r.bytes.size(), RecordPosition(n), "record " + std::to_string(n)); });
 }
 
+void DataFile::MarkChanging(const std::map<int, Record>& records) {
+  if (!change_mark_.Open() || records.empty()) return;
+  std::vector<int> numbers;
+  for (const auto& [n, r] : records) numbers.push_back(n);
+  change_mark_.Bump(numbers);
+}
+
 void DataFile::WriteAll(const std::map<int, Record>& records) {
   if (records.empty()) return;
+  MarkChanging(records);
   if (records.size() == 1) {  // a single record write is whole or absent by itself
     WriteDirect(records.begin()->first, records.begin()->second);
     return;
