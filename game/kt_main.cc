@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   }
   // The data file closes as an action of its own (an empty journal is removed).
   session.locks = nullptr;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   const bool closing = call.Lock.TakeAction([&] { return std::chrono::steady_clock::now() < give_up; });
   if (closing) call.Data.Close();
   call.Lock.Release();

@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/time.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,7 +46,7 @@ constexpr auto kRetryInterval = std::chrono::milliseconds(100);
 constexpr double kGiveWaySeconds = 0.05;
 // While a node waits for the action lock, it looks at its signals and its
 // caller this often.
-constexpr long kWaitTickMicroseconds = 250000;
+constexpr long kWaitTickNanoseconds = 250'000'000;
 
 std::string FolderFile(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -104,21 +104,38 @@ bool TryByte(int fd, off_t at, short type) {
 
 extern "C" void WaitTick(int) {}
 
-// A tick (SIGALRM, no restart) that breaks a blocked lock wait four times a second.
-void WaitTicks(bool on) {
-  static bool installed = false;
-  if (on && !installed) {
-    struct sigaction action = {};
-    action.sa_handler = WaitTick;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    ::sigaction(SIGALRM, &action, nullptr);
-    installed = true;
+// A tick that breaks a blocked lock wait four times a second: a timer of its
+// own on a signal of its own (no restart), leaving SIGALRM to others.
+class WaitTicks {
+ public:
+  WaitTicks() {
+    static const bool installed = [] {
+      struct sigaction action = {};
+      action.sa_handler = WaitTick;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = 0;
+      return ::sigaction(kTickSignal, &action, nullptr) == 0;
+    }();
+    sigevent event = {};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = kTickSignal;
+    if (!installed || ::timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0) return;
+    armed_ = true;
+    itimerspec every = {};
+    every.it_interval.tv_nsec = every.it_value.tv_nsec = kWaitTickNanoseconds;
+    ::timer_settime(timer_, 0, &every, nullptr);
   }
-  itimerval timer = {};
-  if (on) timer.it_interval.tv_usec = timer.it_value.tv_usec = kWaitTickMicroseconds;
-  ::setitimer(ITIMER_REAL, &timer, nullptr);
-}
+  ~WaitTicks() {
+    if (armed_) ::timer_delete(timer_);
+  }
+  WaitTicks(const WaitTicks&) = delete;
+  WaitTicks& operator=(const WaitTicks&) = delete;
+
+ private:
+  static inline const int kTickSignal = SIGRTMIN + 2;
+  timer_t timer_{};
+  bool armed_ = false;
+};
 
 void ReleaseByte(int fd, off_t at) {
   struct flock range = ByteRange(at, F_UNLCK);
@@ -249,6 +266,20 @@ std::optional<GameLock> GameLock::TryTake(const std::string& folder) {
   return lock;
 }
 
+namespace {
+
+// When the callers inside must have left: `seconds` from now.
+void NoteLeaveBy(int nodes_fd, double seconds) {
+  const long long now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const uint64_t leave_by = static_cast<uint64_t>(now + static_cast<long long>(std::max(0.0, seconds)));
+  uint8_t bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(leave_by >> (8 * i));
+  [[maybe_unused]] const ssize_t put = ::pwrite(nodes_fd, bytes, sizeof bytes, kLeaveByAt);
+}
+
+}  // namespace
+
 std::optional<GameLock> GameLock::Wait(const std::string& folder, double bound_seconds,
                                        const std::function<void(int)>& progress, double callers_seconds) {
   const int folder_fd = OpenFolder(folder);
@@ -259,14 +290,9 @@ std::optional<GameLock> GameLock::Wait(const std::string& folder, double bound_s
   for (;;) {
     if (!gate && TryByte(lock.nodes_fd_, kGateByte, F_WRLCK)) {
       gate = true;
-      // The callers inside are given their time; new callers are told the
-      // maintenance run is on its way.
-      const long long leave_by = std::chrono::duration_cast<std::chrono::seconds>(
-                                     std::chrono::system_clock::now().time_since_epoch()).count() +
-                                 static_cast<long long>(std::max(0.0, callers_seconds));
-      uint8_t bytes[8];
-      for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(static_cast<uint64_t>(leave_by) >> (8 * i));
-      [[maybe_unused]] const ssize_t put = ::pwrite(lock.nodes_fd_, bytes, sizeof bytes, kLeaveByAt);
+      // Callers inside are given their time (before they can see the
+      // maintenance byte); new callers are told the run is on its way.
+      if (!TryFolder(lock.folder_fd_, LOCK_EX)) NoteLeaveBy(lock.nodes_fd_, callers_seconds);
       TryByte(lock.nodes_fd_, kMaintenanceByte, F_WRLCK);
     }
     if (gate && TryFolder(lock.folder_fd_, LOCK_EX)) return lock;
@@ -313,7 +339,8 @@ bool GameLock::TakeAction(const std::function<bool()>& keep_waiting) {
   GiveWay();
   if (!TryByte(nodes_fd_, kActionByte, F_WRLCK)) {
     TryByte(nodes_fd_, kWantByte, F_RDLCK);
-    if (keep_waiting) WaitTicks(true);
+    std::optional<WaitTicks> ticks;
+    if (keep_waiting) ticks.emplace();
     struct flock range = ByteRange(kActionByte, F_WRLCK);
     bool taken = false;
     int error = 0;
@@ -328,7 +355,7 @@ bool GameLock::TakeAction(const std::function<bool()>& keep_waiting) {
       }
       if (keep_waiting && !keep_waiting()) break;
     }
-    if (keep_waiting) WaitTicks(false);
+    ticks.reset();
     ReleaseByte(nodes_fd_, kWantByte);
     if (error != 0) {
       errno = error;
