@@ -111,8 +111,9 @@ void LeaveAction(Session& s) {
 
 // The action lock taken again; the call ends (as on a hang-up) when a
 // signal or the caller's hang-up comes first.
-void ResumeAction(Session& s) {
-  if (s.locks && !s.locks->TakeAction([&s] { return CallerStillThere(s); })) {
+void ResumeAction(Session& s, bool give_way) {
+  // A node waiting for it goes first: none is passed over for long.
+  if (s.locks && !s.locks->TakeAction([&s] { return CallerStillThere(s); }, give_way)) {
     CheckCarrier(s);
     throw EndCall(EndReason::kCarrierLost);
   }
@@ -122,7 +123,7 @@ void ResumeAction(Session& s) {
 
 void LetOthersIn(Session& s) {
   LeaveAction(s);
-  ResumeAction(s);
+  ResumeAction(s, true);
   CheckCarrier(s);
   if (s.on_resume && !s.InSysopKey) s.on_resume();
 }
@@ -151,7 +152,7 @@ void WaitForInput(Session& s, double until, bool line_input) {
   // No node waits on this one while its caller thinks.
   LeaveAction(s);
   int ready = ::poll(fds, static_cast<nfds_t>(count), timeout_ms);
-  ResumeAction(s);
+  ResumeAction(s, true);
   if (ready > 0) {
     if (line_index >= 0 && fds[line_index].revents) {
       if (line_input) s.line.Fill();

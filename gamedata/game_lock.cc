@@ -109,32 +109,36 @@ extern "C" void WaitTick(int) {}
 class WaitTicks {
  public:
   WaitTicks() {
-    static const bool installed = [] {
+    // One timer for the process, made once.
+    static timer_t timer{};
+    static const bool made = [] {
       struct sigaction action = {};
       action.sa_handler = WaitTick;
       sigemptyset(&action.sa_mask);
       action.sa_flags = 0;
-      return ::sigaction(kTickSignal, &action, nullptr) == 0;
+      if (::sigaction(SIGRTMIN + 2, &action, nullptr) != 0) return false;
+      sigevent event = {};
+      event.sigev_notify = SIGEV_SIGNAL;
+      event.sigev_signo = SIGRTMIN + 2;
+      return ::timer_create(CLOCK_MONOTONIC, &event, &timer) == 0;
     }();
-    sigevent event = {};
-    event.sigev_notify = SIGEV_SIGNAL;
-    event.sigev_signo = kTickSignal;
-    if (!installed || ::timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0) return;
-    armed_ = true;
-    itimerspec every = {};
-    every.it_interval.tv_nsec = every.it_value.tv_nsec = kWaitTickNanoseconds;
-    ::timer_settime(timer_, 0, &every, nullptr);
+    if (!made) return;
+    timer_ = &timer;
+    Set(kWaitTickNanoseconds);
   }
   ~WaitTicks() {
-    if (armed_) ::timer_delete(timer_);
+    if (timer_) Set(0);
   }
   WaitTicks(const WaitTicks&) = delete;
   WaitTicks& operator=(const WaitTicks&) = delete;
 
  private:
-  static inline const int kTickSignal = SIGRTMIN + 2;
-  timer_t timer_{};
-  bool armed_ = false;
+  void Set(long nanoseconds) {
+    itimerspec every = {};
+    every.it_interval.tv_nsec = every.it_value.tv_nsec = nanoseconds;
+    ::timer_settime(*timer_, 0, &every, nullptr);
+  }
+  timer_t* timer_ = nullptr;
 };
 
 void ReleaseByte(int fd, off_t at) {
@@ -334,9 +338,9 @@ void GameLock::GiveWay() const {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
-bool GameLock::TakeAction(const std::function<bool()>& keep_waiting) {
+bool GameLock::TakeAction(const std::function<bool()>& keep_waiting, bool give_way) {
   if (nodes_fd_ < 0 || action_held_) return true;
-  GiveWay();
+  if (give_way) GiveWay();
   if (!TryByte(nodes_fd_, kActionByte, F_WRLCK)) {
     TryByte(nodes_fd_, kWantByte, F_RDLCK);
     std::optional<WaitTicks> ticks;

@@ -93,11 +93,11 @@ class GameLock {
   // Claims `name` for this call; false when another node's call holds it.
   bool ClaimCaller(const std::string& name);
   // The action lock: Take waits for the node that holds it (one action).
-  // A node that wants it back at once after letting it go lets a node that
-  // waits for it go first. `keep_waiting`, when given, is asked at every
-  // signal and four times a second while the lock is busy: false gives up,
-  // and Take returns false with nothing held.
-  bool TakeAction(const std::function<bool()>& keep_waiting = nullptr);
+  // `keep_waiting`, when given, is asked at every signal and four times a
+  // second while the lock is busy: false gives up, and Take returns false
+  // with nothing held. With `give_way` (a node that let the lock go a moment
+  // ago and wants it back at once) a node that waits for it goes first.
+  bool TakeAction(const std::function<bool()>& keep_waiting = nullptr, bool give_way = false);
   void ReleaseAction();
   bool HoldsAction() const { return action_held_; }
   // The change mark the nodes share (none without the node lock file).

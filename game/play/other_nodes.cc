@@ -20,6 +20,8 @@ namespace kt {
 namespace {
 
 constexpr int kFirstImageRecord = 2;
+// Changed records no further apart than this are read at once.
+constexpr int kOneReadSpan = 64;
 
 // Record `n` out of an image that starts at record 2; a zero record past its end.
 Record ImageRecord(const std::string& image, int n) {
@@ -57,9 +59,26 @@ Record FileRecord(Game& g, int n) {
   return r;
 }
 
+// Whether another node's change of record `n` can be news to this caller:
+// his own ship and every other (who comes and goes), and the sectors and
+// planets that were his as he last saw them (he makes them his only by his
+// own actions, which he always reads back). Ports never are.
+bool MayConcernCaller(const Game& g, int n) {
+  const ConfigRecord& config = g.config();
+  if (n <= config.LastPlayerRecord()) return true;
+  if (n <= config.LastSectorRecord()) {
+    const SectorRecord was = DecodeSector(ImageRecord(g.Seen, n));
+    return ActorCode(was.FighterOwner) == g.PlayerRec && was.Fighters > 0;
+  }
+  if (n <= config.LastPortRecord()) return false;
+  const PlanetRecord was = DecodePlanet(ImageRecord(g.Seen, n));
+  return !was.IsFree() && ActorCode(was.Owner) == g.PlayerRec;
+}
+
 // The records that differ between the image this node saw and the file:
-// those the mark names, or every one when it names everything.
-std::vector<RecordChange> ChangedRecords(Game& g, const Changes& changes) {
+// those the mark names (of another node's changes only those that may
+// concern the caller), or every one when it names everything.
+std::vector<RecordChange> ChangedRecords(Game& g, const Changes& changes, bool own) {
   std::vector<RecordChange> out;
   if (changes.everything) {
     const std::string now = Image(g);
@@ -70,9 +89,22 @@ std::vector<RecordChange> ChangedRecords(Game& g, const Changes& changes) {
     g.Seen = now;
     return out;
   }
-  for (int n : changes.items) {
-    if (!InImage(g, n)) continue;
-    const Record before = ImageRecord(g.Seen, n), after = FileRecord(g, n);
+  std::vector<int> wanted;
+  for (int n : changes.items)
+    if (InImage(g, n) && (own || MayConcernCaller(g, n))) wanted.push_back(n);
+  if (wanted.empty()) return out;
+  // Near records in one read, as the ships of several nodes' moves are.
+  const bool one_read = wanted.back() - wanted.front() < kOneReadSpan;
+  const std::string span = one_read ? g.data().ReadBytes(wanted.front(), wanted.back()) : std::string();
+  for (int n : wanted) {
+    Record after;
+    if (one_read) {
+      const size_t at = static_cast<size_t>(n - wanted.front()) * kRecordSize;
+      if (at < span.size()) std::memcpy(after.bytes.data(), span.data() + at, std::min<size_t>(kRecordSize, span.size() - at));
+    } else {
+      after = FileRecord(g, n);
+    }
+    const Record before = ImageRecord(g.Seen, n);
     if (before.bytes == after.bytes) continue;
     out.push_back({n, before, after});
     PutImageRecord(g.Seen, n, after);
@@ -141,7 +173,7 @@ void NoteWhatIsSeen(Game& g) {
     return;
   }
   // Since the wait ended this node alone changed anything: its own writes.
-  ChangedRecords(g, g.Watch.Take(mark));
+  ChangedRecords(g, g.Watch.Take(mark), true);
 }
 
 void CatchUp(Game& g) {
@@ -155,7 +187,7 @@ void CatchUp(Game& g) {
   if (g.PlayerRec == 0) return;
   if (!g.Seen.empty() && changes.Any()) {
     const Record was = ImageRecord(g.Seen, g.PlayerRec);
-    const std::vector<RecordChange> changed = ChangedRecords(g, changes);
+    const std::vector<RecordChange> changed = ChangedRecords(g, changes, false);
     const Record now = ImageRecord(g.Seen, g.PlayerRec);
     const PlayerRecord me = DecodePlayer(now);
     if (me.IsDead() && !DecodePlayer(was).IsDead()) DestroyedElsewhere(g, me);
