@@ -121,8 +121,11 @@ void ResumeAction(Session& s, bool give_way) {
 
 }  // namespace
 
-void LetOthersIn(Session& s) {
+void LetOthersIn(Session& s) { OutsideTheActionLock(s, nullptr); }
+
+void OutsideTheActionLock(Session& s, const std::function<void()>& work) {
   LeaveAction(s);
+  if (work) work();
   ResumeAction(s, true);
   CheckCarrier(s);
   if (s.on_resume && !s.InSysopKey) s.on_resume();

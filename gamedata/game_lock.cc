@@ -33,6 +33,7 @@ constexpr off_t kActionByte = 1;
 constexpr off_t kRecreatingByte = 2;
 constexpr off_t kMaintenanceByte = 3;
 constexpr off_t kWantByte = 4;  // read-locked by every node waiting for the action lock
+constexpr off_t kWebByte = 5;   // held by the node writing the web pages
 // Where the maintenance run notes when the callers must have left (seconds
 // since the epoch, 8 bytes, least significant first), past the change mark.
 constexpr off_t kLeaveByAt = 32832;
@@ -338,38 +339,45 @@ void GameLock::GiveWay() const {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
+namespace {
+
+// Waits for byte `at` (exclusive), asking `keep_waiting` as TakeAction does;
+// false when it gave up. Throws std::system_error.
+bool WaitForByte(int fd, off_t at, const std::function<bool()>& keep_waiting) {
+  std::optional<WaitTicks> ticks;
+  if (keep_waiting) ticks.emplace();
+  struct flock range = ByteRange(at, F_WRLCK);
+  for (;;) {
+    if (::fcntl(fd, F_OFD_SETLKW, &range) == 0) return true;
+    if (errno != EINTR) ThrowErrno("cannot lock " + std::string(kNodeLockFileName));
+    if (keep_waiting && !keep_waiting()) return false;
+  }
+}
+
+}  // namespace
+
 bool GameLock::TakeAction(const std::function<bool()>& keep_waiting, bool give_way) {
   if (nodes_fd_ < 0 || action_held_) return true;
   if (give_way) GiveWay();
   if (!TryByte(nodes_fd_, kActionByte, F_WRLCK)) {
     TryByte(nodes_fd_, kWantByte, F_RDLCK);
-    std::optional<WaitTicks> ticks;
-    if (keep_waiting) ticks.emplace();
-    struct flock range = ByteRange(kActionByte, F_WRLCK);
-    bool taken = false;
-    int error = 0;
-    for (;;) {
-      if (::fcntl(nodes_fd_, F_OFD_SETLKW, &range) == 0) {
-        taken = true;
-        break;
-      }
-      if (errno != EINTR) {
-        error = errno;
-        break;
-      }
-      if (keep_waiting && !keep_waiting()) break;
-    }
-    ticks.reset();
-    ReleaseByte(nodes_fd_, kWantByte);
-    if (error != 0) {
-      errno = error;
-      ThrowErrno("cannot lock " + std::string(kNodeLockFileName));
-    }
-    if (!taken) return false;
+    struct WantReleaser {
+      int fd;
+      ~WantReleaser() { ReleaseByte(fd, kWantByte); }
+    } want{nodes_fd_};
+    if (!WaitForByte(nodes_fd_, kActionByte, keep_waiting)) return false;
   }
   action_held_ = true;
   if (HoldLogPath()) action_taken_ns_ = SteadyNanoseconds();
   return true;
+}
+
+bool GameLock::TakeWebTurn(const std::function<bool()>& keep_waiting) {
+  return nodes_fd_ < 0 || WaitForByte(nodes_fd_, kWebByte, keep_waiting);  // none: no other node
+}
+
+void GameLock::ReleaseWebTurn() {
+  if (nodes_fd_ >= 0) ReleaseByte(nodes_fd_, kWebByte);
 }
 
 void GameLock::ReleaseAction() {

@@ -100,6 +100,10 @@ class GameLock {
   bool TakeAction(const std::function<bool()>& keep_waiting = nullptr, bool give_way = false);
   void ReleaseAction();
   bool HoldsAction() const { return action_held_; }
+  // The web pages are written by one node at a time, outside the action
+  // lock; `keep_waiting` as for TakeAction.
+  bool TakeWebTurn(const std::function<bool()>& keep_waiting);
+  void ReleaseWebTurn();
   // The change mark the nodes share (none without the node lock file).
   ChangeMark Changes() const { return ChangeMark(nodes_fd_); }
   // Another node has begun re-creating the universe (Genesis).

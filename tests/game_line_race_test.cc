@@ -66,13 +66,15 @@ class LineRaceTest : public ::testing::Test {
     dir_.Write("DORINFO1.DEF", "Test BBS\r\nSam\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nANN\r\nLEE\r\nHere\r\n0\r\n100\r\n60\r\n");
     dir_.Write("DORINFO2.DEF", "Test BBS\r\nSam\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nBOB\r\nRAY\r\nHere\r\n0\r\n100\r\n60\r\n");
   }
-  std::unique_ptr<ChildProcess> Start(const char* drop_file) {
-    return std::make_unique<ChildProcess>(LineKindForTest::kSocket, std::vector<std::string>{KT_BINARY, drop_file},
-                                          dir_.path().string());
+  std::unique_ptr<ChildProcess> Start(const char* drop_file, std::vector<std::string> options = {}) {
+    options.insert(options.begin(), KT_BINARY);
+    options.push_back(drop_file);
+    return std::make_unique<ChildProcess>(LineKindForTest::kSocket, options, dir_.path().string());
   }
   // A new player takes his alias and reaches the main prompt.
-  std::unique_ptr<ChildProcess> Enter(const char* drop_file, const std::string& alias) {
-    auto kt = Start(drop_file);
+  std::unique_ptr<ChildProcess> Enter(const char* drop_file, const std::string& alias,
+                                      std::vector<std::string> options = {}) {
+    auto kt = Start(drop_file, std::move(options));
     EXPECT_TRUE(kt->ReadUntil(kAliasPrompt, kDeadlineMs)) << kt->output();
     kt->Write(alias + "\r");
     EXPECT_TRUE(ReadNew(*kt, "Is this OK (Y/[N])? ", kDeadlineMs)) << kt->output();
@@ -198,6 +200,26 @@ TEST_F(LineRaceTest, TheMaintenanceRunTellsEveryCallerHisTimeAndRunsWhenItIsUp) 
   const std::optional<int> status = maint.WaitExit(kDeadlineMs);
   ASSERT_TRUE(status);
   EXPECT_EQ(0, *status);
+}
+
+TEST_F(LineRaceTest, TheWebPagesAndTheMapAreWrittenWithTheActionLockLetGo) {
+  auto ann = Enter("DORINFO1.DEF", "Nova Star", {"--web", "site", "--web-map"});
+  // Another node is writing the pages: Ann's end of call waits its turn.
+  std::optional<GameLock> other = GameLock::Enter(".", nullptr);
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->TakeWebTurn(nullptr));
+  ann->Write("Q\rY\r");
+  ASSERT_TRUE(ReadNew(*ann, "Generating ScoreBoard", kDeadlineMs)) << ann->output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Meanwhile the action lock is free for any node.
+  const auto give_up = Clock::now() + std::chrono::seconds(10);
+  EXPECT_TRUE(other->TakeAction([&] { return Clock::now() < give_up; }));
+  other->ReleaseAction();
+  other->ReleaseWebTurn();
+  EXPECT_TRUE(ReadNew(*ann, "Returning to Test BBS...", kDeadlineMs)) << ann->output();
+  EXPECT_TRUE(ann->WaitExit(kDeadlineMs));
+  EXPECT_TRUE(dir_.Exists("site/map.html"));
+  EXPECT_NE(std::string::npos, dir_.Slurp("site/scores.html").find("Nova Star"));
 }
 
 }  // namespace
