@@ -3,6 +3,7 @@
 // the inactivity limit, the time limit and the carrier check, and the
 // waiting that never spins (poll on the line, the keyboard and signals).
 
+#include <functional>
 #include <string>
 
 namespace kt {
@@ -45,6 +46,12 @@ bool AnyKeyWaiting(Session& s);
 // `until` (at most one second). With `line_input` false, characters from
 // the caller are left waiting and do not wake it (a hang-up still does).
 void WaitForInput(Session& s, double until, bool line_input = true);
+// Lets the other nodes in between two keys of type-ahead: the action lock
+// goes for a moment, what was sent goes out, and the game catches up.
+void LetOthersIn(Session& s);
+// The same with `work` done while the lock is let go (work that reads no
+// record of the data file and writes none).
+void OutsideTheActionLock(Session& s, const std::function<void()>& work);
 // Acts on function keys waiting on the local keyboard.
 void ServiceSysopKeys(Session& s);
 

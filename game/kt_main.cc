@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include <string>
@@ -17,6 +18,8 @@
 #include "gamedata/data_file.h"
 
 namespace {
+
+constexpr double kExitFlushSeconds = 10;
 
 std::string CommandLine(int argc, char** argv) {
   std::string line;
@@ -55,10 +58,15 @@ int main(int argc, char** argv) {
   }
   // The data file closes as an action of its own (an empty journal is removed).
   session.locks = nullptr;
-  call.Lock.TakeAction();
-  call.Data.Close();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const bool closing = call.Lock.TakeAction([&] { return std::chrono::steady_clock::now() < give_up; });
+  if (closing) call.Data.Close();
   call.Lock.Release();
+  // The last words go out with no lock held; a line that takes nothing is not waited for long.
+  if (session.line.IsOpen()) session.line.Flush(kExitFlushSeconds);
   session.console.ResetScreen();
   session.raw_mode.RestoreAll();
+  // Without the action lock the data file is left to the kernel to close.
+  if (!closing) std::_Exit(status);
   return status;
 }

@@ -181,7 +181,8 @@ DataFile::DataFile(DataFile&& other) noexcept
       check_others_(other.check_others_),
       decided_(std::move(other.decided_)),
       derived_pending_(std::move(other.derived_pending_)),
-      derived_change_(std::move(other.derived_change_)) {}
+      derived_change_(std::move(other.derived_change_)),
+      change_mark_(other.change_mark_) {}
 
 DataFile& DataFile::operator=(DataFile&& other) noexcept {
   if (this != &other) {
@@ -198,6 +199,7 @@ DataFile& DataFile::operator=(DataFile&& other) noexcept {
     decided_ = std::move(other.decided_);
     derived_pending_ = std::move(other.derived_pending_);
     derived_change_ = std::move(other.derived_change_);
+    change_mark_ = other.change_mark_;
   }
   return *this;
 }
@@ -265,6 +267,7 @@ void DataFile::SettleJournal() {
   for (const auto& [n, r] : records) {
     if (n > count) return EmptyJournal();  // not this file's journal
   }
+  MarkChanging(records);
   for (const auto& [n, r] : records) WriteDirect(n, r);
   if (!records.empty()) Flush(fd_, "data file");
   EmptyJournal();
@@ -369,6 +372,7 @@ void DataFile::WriteRecord(int n, const Record& r) {
     check.outside_write = n;
   }
   CheckNotChanged(n);
+  change_mark_.Bump({n});
   WriteDirect(n, r);
   if (check_others_) decided_[n] = r;
 }
@@ -426,8 +430,16 @@ void DataFile::WriteDirect(int n, const Record& r) {
       [&] { WriteFully(fd_, r.bytes.data(), r.bytes.size(), RecordPosition(n), "record " + std::to_string(n)); });
 }
 
+void DataFile::MarkChanging(const std::map<int, Record>& records) {
+  if (!change_mark_.Open() || records.empty()) return;
+  std::vector<int> numbers;
+  for (const auto& [n, r] : records) numbers.push_back(n);
+  change_mark_.Bump(numbers);
+}
+
 void DataFile::WriteAll(const std::map<int, Record>& records) {
   if (records.empty()) return;
+  MarkChanging(records);
   if (records.size() == 1) {  // a single record write is whole or absent by itself
     WriteDirect(records.begin()->first, records.begin()->second);
     return;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/change_mark.h"
 #include "gamedata/record.h"
 
 namespace kt {
@@ -110,6 +111,10 @@ class DataFile {
   // ReadRecordToMerge): no part of a decision, so neither checked nor kept.
   void WriteDerived(int n, const Record& r);
 
+  // Other nodes watch this file: every write bumps `mark` with the records
+  // it is about to write (gamedata/change_mark.h).
+  void SetChangeMark(ChangeMark mark) { change_mark_ = mark; }
+
   // How many record writes this program has made to the file: unchanged
   // means everything it read since then is still as it wrote it.
   long long WriteCount() const { return write_count_; }
@@ -144,6 +149,7 @@ class DataFile {
   void OpenWith(const std::string& path, int flags);
   void WriteDirect(int n, const Record& r);
   void WriteAll(const std::map<int, Record>& records);
+  void MarkChanging(const std::map<int, Record>& records);
   void SettleJournal();
   void EmptyJournal();
 
@@ -160,6 +166,7 @@ class DataFile {
   mutable std::map<int, Record> decided_;
   std::set<int> derived_pending_;  // records of the transaction written only by WriteDerived
   DerivedChange derived_change_;
+  ChangeMark change_mark_;
   Record ReadFromFile(int n) const;
   void CheckNotChanged(int n) const;
   void KeepDerived(int n, const Record& written);

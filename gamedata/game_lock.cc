@@ -1,10 +1,13 @@
 #include "gamedata/game_lock.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -29,12 +32,22 @@ constexpr off_t kGateByte = 0;
 constexpr off_t kActionByte = 1;
 constexpr off_t kRecreatingByte = 2;
 constexpr off_t kMaintenanceByte = 3;
+constexpr off_t kWantByte = 4;  // read-locked by every node waiting for the action lock
+constexpr off_t kWebByte = 5;   // held by the node writing the web pages
+// Where the maintenance run notes when the callers must have left (seconds
+// since the epoch, 8 bytes, least significant first), past the change mark.
+constexpr off_t kLeaveByAt = 32832;
 constexpr off_t kCallerBytes = off_t{1} << 20;  // a caller's name: this plus a hash of it
 constexpr uint64_t kCallerSpan = uint64_t{1} << 40;
 
 // How long Genesis keeps trying a gate that a caller passes through.
 constexpr double kGenesisGateSeconds = 3;
 constexpr auto kRetryInterval = std::chrono::milliseconds(100);
+// How long a node that let the action lock go waits for a waiting node to take it.
+constexpr double kGiveWaySeconds = 0.05;
+// While a node waits for the action lock, it looks at its signals and its
+// caller this often.
+constexpr long kWaitTickNanoseconds = 250'000'000;
 
 std::string FolderFile(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -90,12 +103,44 @@ bool TryByte(int fd, off_t at, short type) {
   }
 }
 
-void WaitByte(int fd, off_t at) {
-  struct flock range = ByteRange(at, F_WRLCK);
-  while (::fcntl(fd, F_OFD_SETLKW, &range) != 0) {
-    if (errno != EINTR) ThrowErrno("cannot lock " + std::string(kNodeLockFileName));
+extern "C" void WaitTick(int) {}
+
+// A tick that breaks a blocked lock wait four times a second: a timer of its
+// own on a signal of its own (no restart), leaving SIGALRM to others.
+class WaitTicks {
+ public:
+  WaitTicks() {
+    // One timer for the process, made once.
+    static timer_t timer{};
+    static const bool made = [] {
+      struct sigaction action = {};
+      action.sa_handler = WaitTick;
+      sigemptyset(&action.sa_mask);
+      action.sa_flags = 0;
+      if (::sigaction(SIGRTMIN + 2, &action, nullptr) != 0) return false;
+      sigevent event = {};
+      event.sigev_notify = SIGEV_SIGNAL;
+      event.sigev_signo = SIGRTMIN + 2;
+      return ::timer_create(CLOCK_MONOTONIC, &event, &timer) == 0;
+    }();
+    if (!made) return;
+    timer_ = &timer;
+    Set(kWaitTickNanoseconds);
   }
-}
+  ~WaitTicks() {
+    if (timer_) Set(0);
+  }
+  WaitTicks(const WaitTicks&) = delete;
+  WaitTicks& operator=(const WaitTicks&) = delete;
+
+ private:
+  void Set(long nanoseconds) {
+    itimerspec every = {};
+    every.it_interval.tv_nsec = every.it_value.tv_nsec = nanoseconds;
+    ::timer_settime(*timer_, 0, &every, nullptr);
+  }
+  timer_t* timer_ = nullptr;
+};
 
 void ReleaseByte(int fd, off_t at) {
   struct flock range = ByteRange(at, F_UNLCK);
@@ -226,8 +271,22 @@ std::optional<GameLock> GameLock::TryTake(const std::string& folder) {
   return lock;
 }
 
+namespace {
+
+// When the callers inside must have left: `seconds` from now.
+void NoteLeaveBy(int nodes_fd, double seconds) {
+  const long long now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const uint64_t leave_by = static_cast<uint64_t>(now + static_cast<long long>(std::max(0.0, seconds)));
+  uint8_t bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(leave_by >> (8 * i));
+  [[maybe_unused]] const ssize_t put = ::pwrite(nodes_fd, bytes, sizeof bytes, kLeaveByAt);
+}
+
+}  // namespace
+
 std::optional<GameLock> GameLock::Wait(const std::string& folder, double bound_seconds,
-                                       const std::function<void(int)>& progress) {
+                                       const std::function<void(int)>& progress, double callers_seconds) {
   const int folder_fd = OpenFolder(folder);
   GameLock lock(folder_fd, OpenNodes(folder), true);
   const auto start = Clock::now();
@@ -236,7 +295,9 @@ std::optional<GameLock> GameLock::Wait(const std::string& folder, double bound_s
   for (;;) {
     if (!gate && TryByte(lock.nodes_fd_, kGateByte, F_WRLCK)) {
       gate = true;
-      // New callers are told the maintenance run is on its way.
+      // Callers inside are given their time (before they can see the
+      // maintenance byte); new callers are told the run is on its way.
+      if (!TryFolder(lock.folder_fd_, LOCK_EX)) NoteLeaveBy(lock.nodes_fd_, callers_seconds);
       TryByte(lock.nodes_fd_, kMaintenanceByte, F_WRLCK);
     }
     if (gate && TryFolder(lock.folder_fd_, LOCK_EX)) return lock;
@@ -270,11 +331,53 @@ bool GameLock::ClaimCaller(const std::string& name) {
   return nodes_fd_ >= 0 && TryByte(nodes_fd_, CallerByte(name), F_WRLCK);
 }
 
-void GameLock::TakeAction() {
-  if (nodes_fd_ < 0 || action_held_) return;
-  WaitByte(nodes_fd_, kActionByte);
+void GameLock::GiveWay() const {
+  if (!HeldElsewhere(nodes_fd_, kWantByte)) return;
+  const auto start = Clock::now();
+  while (HeldElsewhere(nodes_fd_, kWantByte) && !HeldElsewhere(nodes_fd_, kActionByte) &&
+         SecondsSince(start) < kGiveWaySeconds)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+namespace {
+
+// Waits for byte `at` (exclusive), asking `keep_waiting` as TakeAction does;
+// false when it gave up. Throws std::system_error.
+bool WaitForByte(int fd, off_t at, const std::function<bool()>& keep_waiting) {
+  std::optional<WaitTicks> ticks;
+  if (keep_waiting) ticks.emplace();
+  struct flock range = ByteRange(at, F_WRLCK);
+  for (;;) {
+    if (::fcntl(fd, F_OFD_SETLKW, &range) == 0) return true;
+    if (errno != EINTR) ThrowErrno("cannot lock " + std::string(kNodeLockFileName));
+    if (keep_waiting && !keep_waiting()) return false;
+  }
+}
+
+}  // namespace
+
+bool GameLock::TakeAction(const std::function<bool()>& keep_waiting, bool give_way) {
+  if (nodes_fd_ < 0 || action_held_) return true;
+  if (give_way) GiveWay();
+  if (!TryByte(nodes_fd_, kActionByte, F_WRLCK)) {
+    TryByte(nodes_fd_, kWantByte, F_RDLCK);
+    struct WantReleaser {
+      int fd;
+      ~WantReleaser() { ReleaseByte(fd, kWantByte); }
+    } want{nodes_fd_};
+    if (!WaitForByte(nodes_fd_, kActionByte, keep_waiting)) return false;
+  }
   action_held_ = true;
   if (HoldLogPath()) action_taken_ns_ = SteadyNanoseconds();
+  return true;
+}
+
+bool GameLock::TakeWebTurn(const std::function<bool()>& keep_waiting) {
+  return nodes_fd_ < 0 || WaitForByte(nodes_fd_, kWebByte, keep_waiting);  // none: no other node
+}
+
+void GameLock::ReleaseWebTurn() {
+  if (nodes_fd_ >= 0) ReleaseByte(nodes_fd_, kWebByte);
 }
 
 void GameLock::ReleaseAction() {
@@ -285,6 +388,23 @@ void GameLock::ReleaseAction() {
 }
 
 bool GameLock::RecreationBegun() const { return nodes_fd_ >= 0 && HeldElsewhere(nodes_fd_, kRecreatingByte); }
+
+GameClosing GameLock::Closing(long long* leave_by) const {
+  if (nodes_fd_ < 0) return GameClosing::kNone;
+  // One look at both bytes.
+  struct flock range = ByteRange(kRecreatingByte, F_WRLCK);
+  range.l_len = kMaintenanceByte - kRecreatingByte + 1;
+  if (::fcntl(nodes_fd_, F_OFD_GETLK, &range) != 0 || range.l_type == F_UNLCK) return GameClosing::kNone;
+  if (range.l_start <= kRecreatingByte && HeldElsewhere(nodes_fd_, kRecreatingByte)) return GameClosing::kRecreation;
+  if (leave_by) {
+    uint8_t bytes[8] = {};
+    if (::pread(nodes_fd_, bytes, sizeof bytes, kLeaveByAt) != sizeof bytes) return GameClosing::kMaintenance;
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+    *leave_by = static_cast<long long>(value);
+  }
+  return GameClosing::kMaintenance;
+}
 
 bool GameLock::BeginRecreation() {
   if (nodes_fd_ < 0) return false;

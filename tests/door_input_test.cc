@@ -1,6 +1,8 @@
 // The line editor: stacked and saved commands, control keys, the limits.
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "door/end_call.h"
 #include "door/input.h"
@@ -104,12 +106,26 @@ TEST_F(InputTest, KeysThatSendEscapeSequencesAreDropped) {
 }
 
 // ESC with nothing after it is the ESC key; what follows later is typed.
+// A lone ESC is a key once the rest of a sequence has not come in time;
+// nothing waits for it meanwhile (the input wait comes back for it).
+int TakeEscape(Line& line) {
+  EXPECT_EQ(line.TakeChar(), -1);
+  EXPECT_GE(line.EscapeWaitMs(), 0);
+  for (int tries = 0; tries < 1000; ++tries) {
+    const int c = line.TakeChar();
+    if (c >= 0) return c;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return -1;
+}
+
 TEST_F(InputTest, LoneEscIsStillAnEsc) {
   Type("\x1b");
-  EXPECT_EQ(s_.line.TakeChar(), 27);
+  EXPECT_EQ(TakeEscape(s_.line), 27);
+  EXPECT_EQ(s_.line.EscapeWaitMs(), -1);
   Type("[A\r");
   EXPECT_EQ(ReadLine(s_), "[A");
-  Type("\x1b\x1b[Bq\r");  // ESC and then a whole sequence
+  Type("\x1b\x1b[Bq\r");  // ESC and then a whole sequence: at once
   EXPECT_EQ(s_.line.TakeChar(), 27);
   EXPECT_EQ(ReadLine(s_), "q");
 }

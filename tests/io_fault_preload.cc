@@ -3,7 +3,8 @@
 // "read N") makes the next N record writes (or reads) fail with EIO, as a
 // failing disk or network drive would; "filewrite N" does the same to the
 // next N plain writes to files (new files of a file set, text files). The
-// file is removed when used up.
+// file is removed when used up. The node lock file (ktnodes.lck, which
+// holds the nodes' change mark) is no record file and never fails.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -43,6 +44,17 @@ bool NextFails(const char* operation) {
   return true;
 }
 
+// The descriptor is the node lock file.
+bool NodeLockFile(int fd) {
+  char link[64], target[4096];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = ::readlink(link, target, sizeof target - 1);
+  if (n <= 0) return false;
+  target[n] = '\0';
+  const char* name = std::strrchr(target, '/');
+  return name && std::strcmp(name + 1, "ktnodes.lck") == 0;
+}
+
 // True while NextFails itself reads and rewrites the fault file.
 thread_local bool checking = false;
 
@@ -71,7 +83,7 @@ ssize_t write(int fd, const void* buf, size_t count) {
 }
 
 ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
-  if (NextFails("read")) {
+  if (!NodeLockFile(fd) && NextFails("read")) {
     errno = EIO;
     return -1;
   }
@@ -80,7 +92,7 @@ ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
 }
 
 ssize_t pread64(int fd, void* buf, size_t count, off64_t offset) {
-  if (NextFails("read")) {
+  if (!NodeLockFile(fd) && NextFails("read")) {
     errno = EIO;
     return -1;
   }
@@ -89,7 +101,7 @@ ssize_t pread64(int fd, void* buf, size_t count, off64_t offset) {
 }
 
 ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
-  if (NextFails("write")) {
+  if (!NodeLockFile(fd) && NextFails("write")) {
     errno = EIO;
     return -1;
   }
@@ -98,7 +110,7 @@ ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
 }
 
 ssize_t pwrite64(int fd, const void* buf, size_t count, off64_t offset) {
-  if (NextFails("write")) {
+  if (!NodeLockFile(fd) && NextFails("write")) {
     errno = EIO;
     return -1;
   }

@@ -2,12 +2,14 @@
 //   load_bench [--nodes N] [--seconds S] [--seed K] [--chaos P] [--one-caller]
 //     one run on a fresh universe; prints the tallies, the latencies and the
 //     result of the whole-file check (exit status 1 when it finds a fault);
-//   load_bench --bench [--seconds S]
+//   load_bench --bench [--seconds S] [--kt PATH]
 //     runs at 1, 4 and 8 nodes without hang-ups or kills and prints the
 //     action lock's hold time as kt logs it (KT_LOCK_LOG) and the latency of
 //     an answer at each width as the caller sees it, median and 99th
-//     percentile.
+//     percentile, kt's CPU time per answer and a plain move's latency;
+//     --kt names another build's game program to measure.
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,7 +34,16 @@ struct Run {
   LoadResult result;
   std::vector<std::string> faults;
   std::vector<double> hold_ms;  // each hold of the action lock, as kt logged it
+  double kt_cpu_ms = 0;         // CPU time of the callers' kt programs, user and system
 };
+
+// CPU time of the ended children so far, in milliseconds.
+double ChildrenCpuMs() {
+  rusage use{};
+  ::getrusage(RUSAGE_CHILDREN, &use);
+  auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_usec) / 1000; };
+  return ms(use.ru_utime) + ms(use.ru_stime);
+}
 
 // A fresh universe in a folder of its own, played by `o.nodes` callers.
 Run PlayOnce(LoadOptions o) {
@@ -54,7 +65,9 @@ Run PlayOnce(LoadOptions o) {
   // kt logs how long it held the action lock each time (KT_LOCK_LOG).
   const std::string hold_log = (folder / "holds.log").string();
   ::setenv("KT_LOCK_LOG", hold_log.c_str(), 1);
+  const double cpu_before = ChildrenCpuMs();
   run.result = RunLoad(o);
+  run.kt_cpu_ms = ChildrenCpuMs() - cpu_before;
   ::unsetenv("KT_LOCK_LOG");
   {
     std::ifstream holds(hold_log);
@@ -106,8 +119,9 @@ int Main(int argc, char** argv) {
     else if (a == "--chaos") o.hang_up_chance = o.kill_chance = next() / 2;
     else if (a == "--one-caller") o.one_caller = true;
     else if (a == "--bench") bench = true;
+    else if (a == "--kt" && i + 1 < argc) o.kt_binary = argv[++i];
     else {
-      std::cerr << "usage: load_bench [--nodes N] [--seconds S] [--seed K] [--chaos P] [--one-caller] | --bench [--seconds S]\n";
+      std::cerr << "usage: load_bench [--nodes N] [--seconds S] [--seed K] [--chaos P] [--one-caller] | --bench [--seconds S] [--kt PATH]\n";
       return 2;
     }
   }
@@ -144,6 +158,26 @@ int Main(int argc, char** argv) {
     std::printf("  %d node%s: median %8.2f ms  p99 %8.2f ms  (p99 %.1fx one node)\n", counts[i], counts[i] == 1 ? " " : "s",
                 Percentile(widths[i], 0.5), Percentile(widths[i], 0.99),
                 Percentile(widths[0], 0.99) > 0 ? Percentile(widths[i], 0.99) / Percentile(widths[0], 0.99) : 0.0);
+  const Run* runs[] = {&run1, &run4, &run8};
+  auto cpu_per_action = [](const Run& run) {
+    const size_t answers = AllLatencies(run.result).size();
+    return answers > 0 ? run.kt_cpu_ms / static_cast<double>(answers) : 0.0;
+  };
+  std::printf("kt's CPU per action (user and system time of the kt programs / answers):\n");
+  for (size_t i = 0; i < 3; ++i)
+    std::printf("  %d node%s: %8.3f ms  (%.2fx one node)\n", counts[i], counts[i] == 1 ? " " : "s",
+                cpu_per_action(*runs[i]),
+                cpu_per_action(run1) > 0 ? cpu_per_action(*runs[i]) / cpu_per_action(run1) : 0.0);
+  const std::string move = "answer Move to which sector?";
+  auto move_p99 = [&](const Run& run) {
+    for (const auto& [what, ms] : run.result.latency_ms)
+      if (what.rfind(move, 0) == 0) return Percentile(ms, 0.99);
+    return 0.0;
+  };
+  std::printf("A plain move (the answer to \"Move to which sector?\"), p99:\n");
+  for (size_t i = 0; i < 3; ++i)
+    std::printf("  %d node%s: %8.2f ms  (%.1fx one node)\n", counts[i], counts[i] == 1 ? " " : "s", move_p99(*runs[i]),
+                move_p99(run1) > 0 ? move_p99(*runs[i]) / move_p99(run1) : 0.0);
   return whole ? 0 : 1;
 }
 

@@ -1,0 +1,226 @@
+// One caller's line holds no other node: a caller whose client stops
+// reading, or streams keys, and a node waiting for the action lock, with the
+// real program on sockets; and the sysop's programs that need the game reach
+// a caller at any question, the alias prompt included.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gamedata/game_lock.h"
+#include "tests/game_folder.h"
+#include "tests/patience.h"
+#include "tests/pty_child.h"
+#include "tests/temp_dir.h"
+
+namespace kt {
+namespace {
+
+using testing::ChildProcess;
+using testing::LineKindForTest;
+using testing::ScopedTempDir;
+
+constexpr int kDeadlineMs = testing::kPatienceMs;
+// Another node's answer to a key comes within this, however busy the machine;
+// a node held off by a caller's line waits for the whole of it.
+constexpr int kAnswerMs = 8000;
+constexpr const char* kMainPrompt = "Main Command (?=Help)? ";
+constexpr const char* kAliasPrompt = "-+> ";
+
+using Clock = std::chrono::steady_clock;
+
+// Reads `kt` until `needle` comes after what was read before; the time it took.
+std::optional<int> ReadNew(ChildProcess& kt, const std::string& needle, int timeout_ms) {
+  const size_t from = kt.output().size();
+  const auto start = Clock::now();
+  const auto end = start + std::chrono::milliseconds(timeout_ms);
+  while (kt.output().find(needle, from) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0 || !kt.ReadSome(static_cast<int>(left))) {
+      if (kt.output().find(needle, from) != std::string::npos) break;
+      return std::nullopt;
+    }
+  }
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class LineRaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::MakeGameFolder();
+    // Two remote callers on COM1 of their nodes.
+    dir_.Write("DORINFO1.DEF", "Test BBS\r\nSam\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nANN\r\nLEE\r\nHere\r\n0\r\n100\r\n60\r\n");
+    dir_.Write("DORINFO2.DEF", "Test BBS\r\nSam\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nBOB\r\nRAY\r\nHere\r\n0\r\n100\r\n60\r\n");
+  }
+  std::unique_ptr<ChildProcess> Start(const char* drop_file, std::vector<std::string> options = {}) {
+    options.insert(options.begin(), KT_BINARY);
+    options.push_back(drop_file);
+    return std::make_unique<ChildProcess>(LineKindForTest::kSocket, options, dir_.path().string());
+  }
+  // A new player takes his alias and reaches the main prompt.
+  std::unique_ptr<ChildProcess> Enter(const char* drop_file, const std::string& alias,
+                                      std::vector<std::string> options = {}) {
+    auto kt = Start(drop_file, std::move(options));
+    EXPECT_TRUE(kt->ReadUntil(kAliasPrompt, kDeadlineMs)) << kt->output();
+    kt->Write(alias + "\r");
+    EXPECT_TRUE(ReadNew(*kt, "Is this OK (Y/[N])? ", kDeadlineMs)) << kt->output();
+    kt->Write("Y\r");
+    EXPECT_TRUE(ReadNew(*kt, "Do you want instructions (Y/N) [N]? ", kDeadlineMs)) << kt->output();
+    kt->Write("N\r");
+    EXPECT_TRUE(ReadNew(*kt, kMainPrompt, kDeadlineMs)) << kt->output();
+    return kt;
+  }
+  // Bob's node answers each of a few commands in time.
+  void ExpectPromptAnswers(ChildProcess& bob) {
+    for (int i = 0; i < 5; ++i) {
+      bob.Write("I\r");
+      const std::optional<int> took = ReadNew(bob, kMainPrompt, kDeadlineMs);
+      ASSERT_TRUE(took) << bob.output();
+      EXPECT_LT(*took, kAnswerMs) << "answer " << i;
+    }
+  }
+  ScopedTempDir dir_;
+};
+
+TEST_F(LineRaceTest, ACallerWhoStopsReadingHoldsNoOtherNode) {
+  auto ann = Enter("DORINFO1.DEF", "Nova Star");
+  auto bob = Enter("DORINFO2.DEF", "Dark Moon");
+  // Ann's client reads nothing more while her node has far more to send
+  // than her line holds.
+  std::string keys;
+  for (int i = 0; i < 3000; ++i) keys += "I\r";
+  ann->Write(keys);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ExpectPromptAnswers(*bob);
+  // Her line was full all along (her answers are far more than it holds),
+  // and she gets every one of them once she reads again.
+  int unread = 0;
+  ASSERT_EQ(0, ::ioctl(ann->fd(), FIONREAD, &unread));
+  EXPECT_GT(unread, 0);
+  const auto end = Clock::now() + std::chrono::milliseconds(kDeadlineMs);
+  while (Count(ann->output(), "[ Info ]") < 3000 && Clock::now() < end) ann->ReadSome(1000);
+  EXPECT_EQ(3000u, Count(ann->output(), "[ Info ]"));
+  EXPECT_GT(ann->output().size(), 1000000u);
+  ann->CloseLine();
+  EXPECT_TRUE(ann->WaitExit(kDeadlineMs));
+  ExpectPromptAnswers(*bob);
+}
+
+TEST_F(LineRaceTest, ACallerStreamingKeysHoldsNoOtherNode) {
+  auto ann = Enter("DORINFO1.DEF", "Nova Star");
+  auto bob = Enter("DORINFO2.DEF", "Dark Moon");
+  std::atomic<bool> stop{false};
+  // Ann's client sends keys faster than her node takes them, and reads.
+  std::thread stream([&] {
+    std::string burst;
+    for (int i = 0; i < 64; ++i) burst += "I\r";
+    const auto end = Clock::now() + std::chrono::seconds(40);
+    while (!stop && Clock::now() < end) {
+      [[maybe_unused]] const ssize_t sent = ::send(ann->fd(), burst.data(), burst.size(), MSG_DONTWAIT);
+      ann->ReadSome(1);
+    }
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ExpectPromptAnswers(*bob);
+  stop = true;
+  stream.join();
+}
+
+struct Ending {
+  const char* name;
+  int signal;  // 0: the caller hangs up
+};
+
+class LockWaitTest : public LineRaceTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(LockWaitTest, ANodeWaitingForTheActionLockStillEnds) {
+  auto ann = Enter("DORINFO1.DEF", "Nova Star");
+  // Another node holds the action lock (as no node does for long).
+  std::optional<GameLock> other = GameLock::Enter(".", nullptr);
+  ASSERT_TRUE(other);
+  other->TakeAction();
+  ann->Write("I\r");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  if (GetParam().signal != 0) ::kill(ann->pid(), GetParam().signal);
+  else ann->CloseLine();
+  EXPECT_TRUE(ann->WaitExit(kDeadlineMs)) << "still waiting for the lock";
+  EXPECT_TRUE(other->HoldsAction());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, LockWaitTest,
+                         ::testing::Values(Ending{"Terminate", SIGTERM}, Ending{"HangUpSignal", SIGHUP},
+                                           Ending{"LineClosed", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LineRaceTest, GenesisReachesACallerAtTheAliasPrompt) {
+  auto ann = Start("DORINFO1.DEF");
+  ASSERT_TRUE(ann->ReadUntil(kAliasPrompt, kDeadlineMs)) << ann->output();
+  std::optional<GameLock> genesis = GameLock::Enter(".", nullptr);
+  ASSERT_TRUE(genesis);
+  ASSERT_TRUE(genesis->BeginRecreation());
+  EXPECT_TRUE(ReadNew(*ann, "The universe is being re-created...", kDeadlineMs)) << ann->output();
+  const std::optional<int> status = ann->WaitExit(kDeadlineMs);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(0, *status);
+}
+
+TEST_F(LineRaceTest, TheMaintenanceRunTellsEveryCallerHisTimeAndRunsWhenItIsUp) {
+  auto ann = Start("DORINFO1.DEF");  // a new caller at the alias prompt
+  ASSERT_TRUE(ann->ReadUntil(kAliasPrompt, kDeadlineMs)) << ann->output();
+  auto bob = Enter("DORINFO2.DEF", "Dark Moon");
+  // Waits a minute: the callers are given 30 seconds of it.
+  ChildProcess maint(LineKindForTest::kSocket, {KTMAINT_BINARY, "--wait", "1"}, dir_.path().string());
+  for (ChildProcess* caller : {ann.get(), bob.get()}) {
+    EXPECT_TRUE(ReadNew(*caller, "The daily maintenance is waiting to run.\r\nYou have 1 minute left to play.\r\n",
+                        kDeadlineMs))
+        << caller->output();
+  }
+  // The question stands again, with what the caller had typed.
+  EXPECT_TRUE(ann->ReadUntil(std::string("left to play.\r\n") + kAliasPrompt, kDeadlineMs)) << ann->output();
+  bob->Write("I");
+  EXPECT_TRUE(ReadNew(*bob, "I", kDeadlineMs));
+  for (ChildProcess* caller : {ann.get(), bob.get()}) {
+    EXPECT_TRUE(ReadNew(*caller, "The daily maintenance begins now.", kDeadlineMs)) << caller->output();
+    EXPECT_TRUE(caller->WaitExit(kDeadlineMs));
+  }
+  const std::optional<int> status = maint.WaitExit(kDeadlineMs);
+  ASSERT_TRUE(status);
+  EXPECT_EQ(0, *status);
+}
+
+TEST_F(LineRaceTest, TheWebPagesAndTheMapAreWrittenWithTheActionLockLetGo) {
+  auto ann = Enter("DORINFO1.DEF", "Nova Star", {"--web", "site", "--web-map"});
+  // Another node is writing the pages: Ann's end of call waits its turn.
+  std::optional<GameLock> other = GameLock::Enter(".", nullptr);
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->TakeWebTurn(nullptr));
+  ann->Write("Q\rY\r");
+  ASSERT_TRUE(ReadNew(*ann, "Generating ScoreBoard", kDeadlineMs)) << ann->output();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Meanwhile the action lock is free for any node.
+  const auto give_up = Clock::now() + std::chrono::seconds(10);
+  EXPECT_TRUE(other->TakeAction([&] { return Clock::now() < give_up; }));
+  other->ReleaseAction();
+  other->ReleaseWebTurn();
+  EXPECT_TRUE(ReadNew(*ann, "Returning to Test BBS...", kDeadlineMs)) << ann->output();
+  EXPECT_TRUE(ann->WaitExit(kDeadlineMs));
+  EXPECT_TRUE(dir_.Exists("site/map.html"));
+  EXPECT_NE(std::string::npos, dir_.Slurp("site/scores.html").find("Nova Star"));
+}
+
+}  // namespace
+}  // namespace kt
