@@ -11,6 +11,7 @@
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
 #include "gamedata/typed_number.h"
+#include "gamedata/web_pages.h"
 
 namespace kt {
 
@@ -45,6 +46,21 @@ int ClampedWhole(double value, int low, int high) {
 }
 
 constexpr const char* kWebOption = "--web";
+constexpr const char* kWebTelnetOption = "--web-telnet";
+
+// An option with its value as the next word or after '=': true when `word`
+// is `name` or `name=...`; the value (empty when missing) in `value`.
+bool OptionWithValue(const std::vector<std::string>& words, size_t& i, const char* name, std::string& value) {
+  const std::string& word = words[i];
+  const std::string joined = std::string(name) + "=";
+  if (word == name) {
+    value = i + 1 < words.size() ? words[++i] : "";
+    return true;
+  }
+  if (word.compare(0, joined.size(), joined) != 0) return false;
+  value = word.substr(joined.size());
+  return true;
+}
 
 bool IsOption(const std::string& word) { return word.size() > 2 && word.compare(0, 2, "--") == 0; }
 
@@ -119,6 +135,9 @@ DoorOptions ParseDoorOptions(std::string_view command_line, std::string& unknown
     } else if (const std::string joined = std::string(kWebOption) + "=";
                word.size() > joined.size() && word.compare(0, joined.size(), joined) == 0) {
       options.WebDir = word.substr(joined.size());
+    } else if (std::string address; OptionWithValue(words, i, kWebTelnetOption, address)) {
+      if (ValidCallAddress(address)) options.WebCallAddress = address;
+      else if (unknown.empty()) unknown = word;
     } else if (word == "--web-map") options.WebMap = true;
     else if (word == "--music") options.AnsiMusic = true;
     else if (word == "--utf8") options.Utf8 = true;
@@ -134,7 +153,7 @@ DoorOptions ParseDoorOptions(std::string_view command_line, std::string& unknown
 std::string DropFilePath(std::string_view command_line) {
   const std::vector<std::string> words = Words(command_line);
   for (size_t i = 0; i < words.size(); ++i) {
-    if (words[i] == kWebOption) ++i;  // its folder is no drop file
+    if (words[i] == kWebOption || words[i] == kWebTelnetOption) ++i;  // its value is no drop file
     else if (!IsOption(words[i])) return words[i];
   }
   return "";

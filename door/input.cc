@@ -101,6 +101,7 @@ void WaitForInput(Session& s, double until, bool line_input) {
   // No node waits on this one while its caller thinks.
   if (s.before_wait && !s.InSysopKey) s.before_wait();
   if (s.locks) s.locks->ReleaseAction();
+  if (s.while_unlocked && !s.InSysopKey) s.while_unlocked();
   int ready = ::poll(fds, static_cast<nfds_t>(count), timeout_ms);
   if (s.locks) s.locks->TakeAction();
   if (ready > 0) {

@@ -41,8 +41,9 @@ constexpr const char* kUsageText[] = {
     "  --no-telnet  the line is passed through untouched (the BBS does the telnet work)",
     "  --stdio      standard input and output are the line even when DOOR32.SYS names a handle",
     "  --one-caller one caller at a time (the others are told someone is in the game)",
-    "  --web DIR    write the game's web pages into DIR whenever the scoreboard is rebuilt",
+    "  --web DIR    write the game's web pages into DIR at the start and end of every call",
     "  --web-map    with --web: the galaxy map page too (it shows the whole universe)",
+    "  --web-telnet HOST[:PORT]  with --web: the front page tells callers to telnet there",
     "  --help       this text",
     "Run in the game folder. Exit status: 0 a call that ended normally, 1 a refused start,",
     "the game in use by another program or the caller already in it on another node,",
@@ -176,7 +177,7 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   const DoorOptions options = ParseDoorOptions(command_line, unknown_option);
   if (!unknown_option.empty()) {
     LocalLine(s, "Unknown door option " + unknown_option +
-                     " (known: --music --utf8 --no-telnet --stdio --one-caller --web DIR --web-map --help)");
+                     " (known: --music --utf8 --no-telnet --stdio --one-caller --web DIR --web-map --web-telnet HOST[:PORT] --help)");
     throw EndCall(EndReason::kRefused);
   }
   if (options.Help) {
@@ -185,6 +186,7 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   }
   s.WebDir = options.WebDir;
   s.WebMap = options.WebMap;
+  s.WebCallAddress = options.WebCallAddress;
   const std::string path = DropFilePath(command_line);
   if (path.empty()) {
     LocalLine(s, "");

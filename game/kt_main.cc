@@ -13,8 +13,10 @@
 #include "door/session.h"
 #include "door/signals.h"
 #include "game/call.h"
+#include "game/play/presence.h"
 #include "gamedata/clock.h"
 #include "gamedata/data_file.h"
+#include "web/web_site.h"
 
 namespace {
 
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
   session.raw_mode.Add(STDOUT_FILENO);
   random.Reseed(clock.SecondsSinceMidnight());
   session.wake_fd = signals.WakeFd();
+  session.WritePages = kt::WriteWebSite;
   kt::CallData call;
   int status = 0;
   try {
@@ -52,11 +55,7 @@ int main(int argc, char** argv) {
   } catch (...) {
     status = kt::ExitStatus(kt::EndReason::kError);
   }
-  // The data file closes as an action of its own (an empty journal is removed).
-  session.locks = nullptr;
-  call.Lock.TakeAction();
-  call.Data.Close();
-  call.Lock.Release();
+  kt::FinishCall(session, call);
   session.console.ResetScreen();
   session.raw_mode.RestoreAll();
   return status;

@@ -3,6 +3,9 @@
 // copy held in memory (the maintenance run). Readers that scan every record
 // (the scoreboard, the star map) take this so both can use them.
 
+#include <string>
+#include <utility>
+
 #include "gamedata/data_file.h"
 #include "gamedata/record.h"
 
@@ -37,6 +40,19 @@ class ReadOnlyFileRecords : public RecordSource {
 
  private:
   const DataFile& file_;
+};
+
+// Records 1.. as their bytes were read at one moment (DataFile::ReadBytes
+// under the action lock), for a reader that runs after the lock is let go.
+class RecordImage : public RecordSource {
+ public:
+  explicit RecordImage(std::string bytes) : bytes_(std::move(bytes)) {}
+  Record ReadRecord(int n) const override;
+  // Throws std::logic_error.
+  void WriteRecord(int n, const Record& r) override;
+
+ private:
+  std::string bytes_;
 };
 
 }  // namespace kt

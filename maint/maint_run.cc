@@ -128,15 +128,21 @@ bool ParseMaintOptions(int argc, char** argv, MaintOptions& options, std::string
       options.Web.Dir = argv[++i];
     } else if (word == "--web-map") {
       options.Web.Map = true;
+    } else if (word == "--web-telnet" && i + 1 < argc) {
+      options.Web.CallAddress = argv[++i];
+      if (!ValidCallAddress(options.Web.CallAddress)) {
+        error = "--web-telnet takes the BBS's telnet address, HOST or HOST:PORT";
+        return false;
+      }
     } else if (word == "--help") {
       options.Help = true;
     } else {
-      error = "Unknown option " + word + " (known: --when-due, --again, --wait MINUTES, --web DIR, --web-map, --help)";
+      error = "Unknown option " + word + " (known: --when-due, --again, --wait MINUTES, --web DIR, --web-map, --web-telnet HOST[:PORT], --help)";
       return false;
     }
   }
-  if (options.Web.Map && options.Web.Dir.empty()) {
-    error = "--web-map needs --web DIR (the folder of the web pages)";
+  if ((options.Web.Map || !options.Web.CallAddress.empty()) && options.Web.Dir.empty()) {
+    error = (options.Web.Map ? "--web-map" : "--web-telnet") + std::string(" needs --web DIR (the folder of the web pages)");
     return false;
   }
   return true;

@@ -29,7 +29,7 @@ std::string KeptBbsName(const std::string& path) {
 }  // namespace
 
 void WriteWebSite(const RecordSource& records, const ConfigRecord& config, Clock& clock, const WebOptions& options,
-                  const std::string& bbs_name) {
+                  const std::string& bbs_name, const std::vector<CallerOnline>& playing) {
   const std::filesystem::path dir(options.Dir);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
@@ -47,6 +47,8 @@ void WriteWebSite(const RecordSource& records, const ConfigRecord& config, Clock
   facts.WrittenSeconds = clock.SecondsSinceMidnight();
   facts.GameDay = DayNumber(config.BaseYear(), facts.Written);
   facts.HasMap = options.Map;
+  if (ValidCallAddress(options.CallAddress)) facts.CallAddress = options.CallAddress;
+  for (const CallerOnline& c : playing) facts.Playing.push_back({c.Alias, c.Node, MinutesOn(c, clock)});
 
   const Rankings rankings = RankPlayersAndTeams(records, config);
   const std::vector<std::string> news = ReadTextLines(GameFilePath(kNewsFileName)).value_or(std::vector<std::string>{});

@@ -9,6 +9,7 @@
 #include "game/combat/answers.h"
 #include "game/combat/destruction.h"
 #include "game/game.h"
+#include "game/play/presence.h"
 #include "gamedata/records.h"
 #include "gamedata/text.h"
 #include "gamedata/whole_number.h"
@@ -91,6 +92,7 @@ void CatchUp(Game& g) {
   }
   g.Seen = std::move(now);
   g.SeenWrites = g.data().WriteCount();
+  CatchUpWithCallers(g);
   // A caller idling at the main prompt hears at once; the line he has begun stays.
   if (g.AtMainPrompt && !g.Notices.empty()) {
     Session& io = g.io;
@@ -156,8 +158,12 @@ std::vector<std::string> NodeNotices(const Game& g, int me, const std::string& b
 }
 
 void WatchOtherNodes(Game& g) {
-  g.io.before_wait = [&g] { NoteWhatIsSeen(g); };
+  g.io.before_wait = [&g] {
+    NoteWhatIsSeen(g);
+    NotePagesImage(g);
+  };
   g.io.on_resume = [&g] { CatchUp(g); };
+  g.io.while_unlocked = [&g] { WriteDuePages(g); };
 }
 
 void ShowNodeNotices(Game& g) {

@@ -1,6 +1,5 @@
 #include "game/teams/rankings.h"
 
-#include <exception>
 #include <string>
 
 #include "door/input.h"
@@ -8,7 +7,6 @@
 #include "door/text_display.h"
 #include "game/game.h"
 #include "game/teams/scoreboard.h"
-#include "web/web_site.h"
 
 namespace kt {
 
@@ -25,21 +23,10 @@ void ShowRankings(Game& g) {
     Prompt(io, "P l a y e r  R a n k i n g s");
     WriteScoreboard(g.data(), g.config(), path, io.clock, [&io] { PrintText(io, "."); },
                     [&io](int record) { LocalLine(io, DamagedScoreNotice(record)); });
-    UpdateWebSite(g);
+    g.Callers.PagesDue = true;  // written at the next wait, outside the action lock
     PrintBlank(io);
   }
   ShowTextFile(io, ScoreboardFileName(path));
-}
-
-void UpdateWebSite(Game& g) {
-  Session& io = g.io;
-  if (io.WebDir.empty()) return;
-  try {
-    FileRecords records(g.data());
-    WriteWebSite(records, g.config(), io.clock, {io.WebDir, io.WebMap}, io.BbsName);
-  } catch (const std::exception& e) {
-    LocalLine(io, std::string("The web pages were not written: ") + e.what());
-  }
 }
 
 }  // namespace kt
