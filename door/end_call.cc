@@ -18,6 +18,7 @@ const char* EndReasonName(EndReason reason) {
     case EndReason::kGameInUse: return "game in use";
     case EndReason::kAlreadyPlaying: return "already playing";
     case EndReason::kUniverseEnding: return "universe ending";
+    case EndReason::kMaintenance: return "maintenance";
   }
   return "unknown";
 }

@@ -22,6 +22,7 @@ enum class EndReason {
   kGameInUse,     // another program holds the game folder; nothing was written
   kAlreadyPlaying,  // the same caller is in the game on another node
   kUniverseEnding,  // another node began Genesis: the call ended in order
+  kMaintenance,     // the maintenance run needed the game: the call ended in order
 };
 
 const char* EndReasonName(EndReason reason);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "door/end_call.h"
 #include "door/output.h"
@@ -80,6 +81,53 @@ bool AnyKeyWaiting(Session& s) {
 
 void AtKeyWait(Session&) { DataFile::KeyWaitCheckpoint(); }
 
+namespace {
+
+// While this node waits for the action lock: it ends on a signal or when
+// its own caller hangs up.
+bool CallerStillThere(Session& s) {
+  if (CurrentSignal() != PendingSignal::kNone) return false;
+  if (s.Remote()) {
+    pollfd p = {s.line.PollFd(), POLLRDHUP, 0};
+    if (p.fd < 0) return false;
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP))) {
+      s.line.DropCarrier();
+      return false;
+    }
+  } else if (s.LocalMode == 1 && s.console.KeyboardClosed()) {
+    return false;
+  }
+  return true;
+}
+
+// The action lock let go: what this call sent goes out now, with no other
+// node waiting on this caller's line.
+void LeaveAction(Session& s) {
+  if (s.before_wait && !s.InSysopKey) s.before_wait();
+  if (s.locks) s.locks->ReleaseAction();
+  ++s.ActionBreaks;
+  if (s.Remote()) s.line.Flush();
+  if (s.while_unlocked && !s.InSysopKey) s.while_unlocked();
+}
+
+// The action lock taken again; the call ends (as on a hang-up) when a
+// signal or the caller's hang-up comes first.
+void ResumeAction(Session& s) {
+  if (s.locks && !s.locks->TakeAction([&s] { return CallerStillThere(s); })) {
+    CheckCarrier(s);
+    throw EndCall(EndReason::kCarrierLost);
+  }
+}
+
+}  // namespace
+
+void LetOthersIn(Session& s) {
+  LeaveAction(s);
+  ResumeAction(s);
+  CheckCarrier(s);
+  if (s.on_resume && !s.InSysopKey) s.on_resume();
+}
+
 void WaitForInput(Session& s, double until, bool line_input) {
   if (s.console.KeyWaiting()) return;
   if (line_input && s.Remote() && s.line.CharWaiting()) return;
@@ -98,12 +146,13 @@ void WaitForInput(Session& s, double until, bool line_input) {
   if (s.wake_fd >= 0) fds[count++] = {s.wake_fd, POLLIN, 0};
   double remaining = until - s.clock.SecondsSinceMidnight();
   int timeout_ms = remaining >= 1.0 ? 1000 : remaining <= 0 ? 0 : static_cast<int>(std::ceil(remaining * 1000));
+  // A lone ESC becomes a key when its time is up.
+  if (const int escape_ms = s.Remote() ? s.line.EscapeWaitMs() : -1; escape_ms >= 0)
+    timeout_ms = std::min(timeout_ms, escape_ms);
   // No node waits on this one while its caller thinks.
-  if (s.before_wait && !s.InSysopKey) s.before_wait();
-  if (s.locks) s.locks->ReleaseAction();
-  if (s.while_unlocked && !s.InSysopKey) s.while_unlocked();
+  LeaveAction(s);
   int ready = ::poll(fds, static_cast<nfds_t>(count), timeout_ms);
-  if (s.locks) s.locks->TakeAction();
+  ResumeAction(s);
   if (ready > 0) {
     if (line_index >= 0 && fds[line_index].revents) {
       if (line_input) s.line.Fill();
@@ -115,6 +164,26 @@ void WaitForInput(Session& s, double until, bool line_input) {
   CheckCarrier(s);
   if (s.on_resume && !s.InSysopKey) s.on_resume();
 }
+
+namespace {
+
+// Lines that cannot wait for the next prompt: shown at once, then the
+// question and what the caller has typed of his answer, again.
+void ShowAnnouncements(Session& s, const std::string& question) {
+  const std::vector<std::string> lines = std::move(s.Announcements);
+  s.Announcements.clear();
+  const int fore = s.Fore;
+  PrintBlank(s);
+  for (const std::string& line : lines) {
+    s.Fore = 6;
+    s.Bright = 1;
+    SendLine(s, line);
+  }
+  s.Fore = fore;
+  PrintText(s, question + s.LineBuffer);
+}
+
+}  // namespace
 
 void SplitCommands(Session& s) {
   if (!s.LineBuffer.empty() && s.LineBuffer.back() == '/') {
@@ -144,7 +213,10 @@ void ReadKeys(Session& s) {
   s.StopFlag.clear();
   s.LineCount = 0;
   s.InactivityDeadline = s.Now() + kInactivitySeconds;
+  long long breaks = s.ActionBreaks;
+  const std::string question = s.OpenLine;
   for (;;) {
+    if (!s.Announcements.empty()) ShowAnnouncements(s, question);
     FollowMidnight(s, s.InactivityDeadline);
     if (s.Remote() && s.clock.SecondsSinceMidnight() > s.InactivityDeadline) {
       PrintLineAfterBlank(s, std::string("USER FELL ASLEEP!") + kBell);
@@ -175,6 +247,9 @@ void ReadKeys(Session& s) {
       if (s.CommandStack.empty()) WaitForInput(s, NextWake(s));
       continue;
     }
+    // Keys typed ahead hold no other node off: between two of them the lock goes.
+    if (s.ActionBreaks == breaks && s.locks) LetOthersIn(s);
+    breaks = s.ActionBreaks;
     if (key == kCarriageReturn) {
       s.StayOnLine = 0;
       PrintBlank(s);

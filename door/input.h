@@ -45,6 +45,9 @@ bool AnyKeyWaiting(Session& s);
 // `until` (at most one second). With `line_input` false, characters from
 // the caller are left waiting and do not wake it (a hang-up still does).
 void WaitForInput(Session& s, double until, bool line_input = true);
+// Lets the other nodes in between two keys of type-ahead: the action lock
+// goes for a moment, what was sent goes out, and the game catches up.
+void LetOthersIn(Session& s);
 // Acts on function keys waiting on the local keyboard.
 void ServiceSysopKeys(Session& s);
 

@@ -1,5 +1,6 @@
 #include "door/line.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -7,7 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 #include "door/cp437.h"
 #include "door/signals.h"
@@ -94,35 +97,78 @@ bool Line::Write(std::string_view bytes) {
 
 bool Line::WriteRaw(std::string_view bytes) {
   if (out_fd_ < 0 || lost_) return false;
-  while (!bytes.empty()) {
-    ssize_t n = kind_ == LineKind::kSocket ? ::send(out_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL)
-                                           : ::write(out_fd_, bytes.data(), bytes.size());
+  out_.append(bytes);
+  return Push();
+}
+
+namespace {
+
+// One write that never waits: a socket is asked not to block, other lines
+// are made non-blocking for the moment of the write.
+ssize_t WriteNow(int fd, LineKind kind, const char* data, size_t size) {
+  if (kind == LineKind::kSocket) return ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0 && !(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  const ssize_t n = ::write(fd, data, size);
+  const int error = errno;
+  if (flags >= 0 && !(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, flags);
+  errno = error;
+  return n;
+}
+
+long long SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+bool Line::Push() {
+  size_t sent = 0;
+  while (sent < out_.size() && !lost_) {
+    const ssize_t n = WriteNow(out_fd_, kind_, out_.data() + sent, out_.size() - sent);
     if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
+      sent += static_cast<size_t>(n);
       continue;
     }
-    if (n < 0 && errno == EINTR) {
-      if (CurrentSignal() != PendingSignal::kNone) return false;
-      continue;
-    }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p = {out_fd_, POLLOUT, 0};
-      ::poll(&p, 1, 1000);
-      continue;
-    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     lost_ = true;
-    return false;
   }
-  return true;
+  out_.erase(0, sent);
+  if (lost_) out_.clear();
+  return !lost_;
+}
+
+bool Line::Flush(double stall_seconds) {
+  if (out_fd_ < 0) return false;
+  long long last_progress = SteadyMs();
+  for (;;) {
+    const size_t before = out_.size();
+    if (!Push()) return false;
+    if (out_.empty()) return true;
+    const long long now = SteadyMs();
+    if (out_.size() < before) last_progress = now;
+    if (static_cast<double>(now - last_progress) >= stall_seconds * 1000) {
+      lost_ = true;  // the line takes nothing: the caller is gone
+      out_.clear();
+      return false;
+    }
+    if (CurrentSignal() != PendingSignal::kNone) return false;
+    pollfd p = {out_fd_, POLLOUT, 0};
+    ::poll(&p, 1, 250);
+  }
 }
 
 void Line::Fill() {
   if (in_fd_ < 0 || lost_) return;
+  // Type-ahead is read in bounded amounts: the rest waits on the line.
+  if (pending_.size() + typed_.Pending() >= kLineInputLimit) return;
   pollfd p = {in_fd_, POLLIN, 0};
   int ready = ::poll(&p, 1, 0);
   if (ready <= 0) return;
   if (p.revents & POLLIN) {
-    char buf[512];
+    char buf[kLineInputLimit];
     ssize_t n = ::read(in_fd_, buf, sizeof buf);
     if (n > 0) {
       std::string_view bytes(buf, static_cast<size_t>(n));
@@ -162,19 +208,26 @@ void Line::DecodeTyped() {
     const int key = typed_.Next(idle);
     if (key >= 0 && key <= 255) {
       pending_ += static_cast<char>(key);
+      escape_since_ms_ = -1;
       continue;
     }
-    if (key != kNoKey || typed_.Pending() != before) continue;  // another key's sequence, dropped
-    // An ESC that may start a sequence: the rest comes at once or not at all.
-    if (!idle && PollFd() >= 0) {
-      pollfd p = {in_fd_, POLLIN, 0};
-      if (::poll(&p, 1, kLineEscapeWaitMs) > 0) {
-        Fill();
-        if (typed_.Pending() > before) continue;
-      }
+    if (key != kNoKey || typed_.Pending() != before) {  // another key's sequence, dropped
+      escape_since_ms_ = -1;
+      continue;
     }
+    // An ESC that may start a sequence: the rest comes at once or not at
+    // all. Nothing waits for it here; the input wait comes back in time.
+    const long long now = SteadyMs();
+    if (escape_since_ms_ < 0) escape_since_ms_ = now;
+    if (!idle && PollFd() >= 0 && now - escape_since_ms_ < kLineEscapeWaitMs) return;
     idle = true;
   }
+  escape_since_ms_ = -1;
+}
+
+int Line::EscapeWaitMs() const {
+  if (escape_since_ms_ < 0) return -1;
+  return static_cast<int>(std::max<long long>(0, kLineEscapeWaitMs - (SteadyMs() - escape_since_ms_)));
 }
 
 int Line::TakeChar() {

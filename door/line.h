@@ -4,6 +4,7 @@
 // the carrier: the device's carrier-detect line where it has one, otherwise
 // a hang-up, the end of input or a failed write.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ enum class LineKind { kNone, kTerminal, kSocket, kPipe };
 constexpr int kStreamLineRate = 38400;
 // How long a lone ESC from the caller waits for the rest of a key's sequence.
 constexpr int kLineEscapeWaitMs = 100;
+// A line that takes no byte of the output for this long has hung up.
+constexpr double kLineStallSeconds = 60;
+// The most typed bytes read ahead of the game: the rest waits on the line.
+constexpr size_t kLineInputLimit = 256;
 
 class Line {
  public:
@@ -35,10 +40,19 @@ class Line {
   // hung-up terminal), kStreamLineRate for a socket or pipe.
   int Rate() const;
 
-  // Writes all bytes (in UTF-8 when so set, with 255 doubled for a telnet
-  // client); false (and the carrier counts as lost) when the write fails. A
-  // write cut short by a signal is abandoned without losing carrier.
+  // Queues the bytes (in UTF-8 when so set, with 255 doubled for a telnet
+  // client) and sends what the line takes at once, never waiting for it;
+  // the rest goes out with Flush. False (and the carrier counts as lost)
+  // once the line failed.
   bool Write(std::string_view bytes);
+  // Sends what is queued, waiting for the line as long as it takes some of
+  // it: a line that takes nothing for `stall_seconds` is dropped (the
+  // carrier counts as lost). A signal stops the wait, the rest kept. True
+  // when all of it went out. Never called with the action lock held: only
+  // this caller waits on his line.
+  bool Flush(double stall_seconds = kLineStallSeconds);
+  // Bytes queued and not yet taken by the line.
+  size_t Queued() const { return out_.size(); }
 
   // Speaks telnet from now on: telnet commands are taken out of the input
   // and answered, and the door asks for character mode with its own echo.
@@ -56,9 +70,11 @@ class Line {
   // A character is waiting (reads ahead without waiting when none is
   // buffered). The escape sequences of the caller's arrow, function and
   // editing keys are taken out, since the game has no use for them; a lone
-  // ESC waits up to kLineEscapeWaitMs for the rest of a sequence and is
-  // then an ESC.
+  // ESC is an ESC once kLineEscapeWaitMs passed without the rest of a
+  // sequence (EscapeWaitMs: how long is left; the input wait waits that long).
   bool CharWaiting();
+  // Milliseconds until a lone ESC counts as a key; -1 when none waits.
+  int EscapeWaitMs() const;
   // The next waiting character (0-255), or -1.
   int TakeChar();
 
@@ -77,6 +93,10 @@ class Line {
   bool lost_ = false;
   bool modem_lines_ = true;  // the device answers for its carrier-detect line
   bool WriteRaw(std::string_view bytes);
+  // Writes what the line takes now; false once the line failed.
+  bool Push();
+  std::string out_;  // output the line has not taken yet
+  long long escape_since_ms_ = -1;  // when a lone ESC began waiting (steady clock), or -1
   // Turns what the caller typed into characters, escape sequences dropped.
   void DecodeTyped();
 

@@ -84,12 +84,14 @@ void SendLine(Session& s, std::string_view text) {
   if (s.AnsiUser) SetColour(s);
   LocalEnabledWrite(s, text, true);
   WriteRemote(s, std::string(text) + "\r\n");
+  s.OpenLine.clear();
 }
 
 void PrintText(Session& s, std::string_view text) {
   if (s.AnsiUser) SetColour(s);
   LocalEnabledWrite(s, text, false);
   WriteRemote(s, text);
+  s.OpenLine += text;
 }
 
 void PrintField(Session& s, int width, std::string_view text) { PrintText(s, PadField(width, text)); }
@@ -123,9 +125,11 @@ void Emit(Session& s) {
   s.console.Write(s.EmitText);
   WriteRemote(s, s.EmitText);
   CheckCarrier(s);
+  s.OpenLine += s.EmitText;
   if (s.StayOnLine == 0) {
     WriteRemote(s, "\n\r");
     s.console.NewLine();
+    s.OpenLine.clear();
   }
   s.console.SetColour(7, 0);
   CountLine(s);

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "door/console.h"
 #include "door/line.h"
@@ -73,6 +74,8 @@ struct Session {
   std::string SavedCommand;  // saved with a trailing '/', replayed with Ctrl-R
   std::string LineBuffer;    // the line being typed; after ReadKeys, the answer
   std::string StopFlag;      // "Q" when the user stopped a listing
+  std::string OpenLine;      // what stands on the caller's current line (a question)
+  std::vector<std::string> Announcements;  // lines for the caller at once, at whatever question
   int LineCount = 0;         // lines since the last more-prompt or input
   int NonStop = 0;           // 1: no more-prompts until the next input
   ColourPair LastColourSent;
@@ -82,6 +85,7 @@ struct Session {
   int LastTune = 0;  // the tune last chosen by PlayTune
 
   bool InSysopKey = false;  // a function key's action is running
+  long long ActionBreaks = 0;  // times the action lock was let go for other nodes
 
   // --- resources ---
   Line line;           // the caller's line; none in a local call

@@ -231,6 +231,7 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   // Beside other callers, a write of a record another node changed since
   // this call read it is refused (StaleRecordError).
   call.Data.CheckForOtherWriters(call.Lock.Held() && !call.Lock.Exclusive());
+  if (call.Lock.Held() && !call.Lock.Exclusive()) call.Data.SetChangeMark(call.Lock.Changes());
   call.Config = LoadConfig(call.Data, Program::kGame, s.LocalMode == 1);
   // The switch counts as on for any value other than 0 (a stored -0.5 included).
   const double echo = call.Config.LocalEcho;

@@ -37,12 +37,13 @@ struct Game {
 
   // --- what this call saw of the other nodes (game/play/other_nodes.h) ---
   std::string Seen;               // the records as this node last saw them
-  long long SeenWrites = -1;      // this node's writes when Seen was taken
+  ChangeWatch Watch;              // where Seen stands in the nodes' change mark
   std::vector<std::string> Notices;  // news of the other nodes for the next main prompt
   bool AtMainPrompt = false;      // the caller is answering the main prompt
   bool Leaving = false;           // the call is on its way out
   CallersWatch Callers;           // the other callers in the game, their radio, the web pages due
   RadioFile Radio;                // kept open for the radio sent while he plays
+  bool MaintenanceTold = false;   // the caller knows the maintenance run waits for him
 
   // --- the current player (LoadPlayer refreshes these from his record) ---
   int PlayerRec = 0;

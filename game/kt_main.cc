@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include <string>
@@ -19,6 +20,7 @@
 #include "web/web_site.h"
 
 namespace {
+
 
 std::string CommandLine(int argc, char** argv) {
   std::string line;
@@ -55,8 +57,10 @@ int main(int argc, char** argv) {
   } catch (...) {
     status = kt::ExitStatus(kt::EndReason::kError);
   }
-  kt::FinishCall(session, call);
+  const bool closing = kt::FinishCall(session, call);
   session.console.ResetScreen();
   session.raw_mode.RestoreAll();
+  // Without the action lock the data file is left to the kernel to close.
+  if (!closing) std::_Exit(status);
   return status;
 }

@@ -180,6 +180,7 @@ DataFile::DataFile(DataFile&& other) noexcept
       pending_(std::move(other.pending_)),
       write_count_(other.write_count_),
       check_others_(other.check_others_),
+      change_mark_(other.change_mark_),
       last_seen_(std::move(other.last_seen_)) {}
 
 DataFile& DataFile::operator=(DataFile&& other) noexcept {
@@ -194,6 +195,7 @@ DataFile& DataFile::operator=(DataFile&& other) noexcept {
     pending_ = std::move(other.pending_);
     write_count_ = other.write_count_;
     check_others_ = other.check_others_;
+    change_mark_ = other.change_mark_;
     last_seen_ = std::move(other.last_seen_);
   }
   return *this;
@@ -261,6 +263,7 @@ void DataFile::SettleJournal() {
   for (const auto& [n, r] : records) {
     if (n > count) return EmptyJournal();  // not this file's journal
   }
+  MarkChanging(records);
   for (const auto& [n, r] : records) WriteDirect(n, r);
   if (!records.empty()) Flush(fd_, "data file");
   EmptyJournal();
@@ -359,6 +362,7 @@ void DataFile::WriteRecord(int n, const Record& r) {
     check.outside_write = n;
   }
   CheckNotChanged(n);
+  change_mark_.Bump({n});
   WriteDirect(n, r);
   if (check_others_) last_seen_[n] = r;
 }
@@ -388,8 +392,16 @@ void DataFile::WriteDirect(int n, const Record& r) {
       [&] { WriteFully(fd_, r.bytes.data(), r.bytes.size(), RecordPosition(n), "record " + std::to_string(n)); });
 }
 
+void DataFile::MarkChanging(const std::map<int, Record>& records) {
+  if (!change_mark_.Open() || records.empty()) return;
+  std::vector<int> numbers;
+  for (const auto& [n, r] : records) numbers.push_back(n);
+  change_mark_.Bump(numbers);
+}
+
 void DataFile::WriteAll(const std::map<int, Record>& records) {
   if (records.empty()) return;
+  MarkChanging(records);
   if (records.size() == 1) {  // a single record write is whole or absent by itself
     WriteDirect(records.begin()->first, records.begin()->second);
     return;

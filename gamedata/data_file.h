@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/change_mark.h"
 #include "gamedata/record.h"
 
 namespace kt {
@@ -94,6 +95,10 @@ class DataFile {
   // and otherwise throws StaleRecordError with nothing written.
   void CheckForOtherWriters(bool on);
 
+  // Other nodes watch this file: every write bumps `mark` with the records
+  // it is about to write (gamedata/change_mark.h).
+  void SetChangeMark(ChangeMark mark) { change_mark_ = mark; }
+
   // How many record writes this program has made to the file: unchanged
   // means everything it read since then is still as it wrote it.
   long long WriteCount() const { return write_count_; }
@@ -128,6 +133,7 @@ class DataFile {
   void OpenWith(const std::string& path, int flags);
   void WriteDirect(int n, const Record& r);
   void WriteAll(const std::map<int, Record>& records);
+  void MarkChanging(const std::map<int, Record>& records);
   void SettleJournal();
   void EmptyJournal();
 
@@ -140,6 +146,7 @@ class DataFile {
   std::map<int, Record> pending_;
   long long write_count_ = 0;
   bool check_others_ = false;
+  ChangeMark change_mark_;
   mutable std::map<int, Record> last_seen_;  // each record as this program last read or wrote it
   Record ReadFromFile(int n) const;
   void CheckNotChanged(int n) const;

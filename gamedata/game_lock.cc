@@ -1,10 +1,13 @@
 #include "gamedata/game_lock.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -29,14 +32,23 @@ constexpr off_t kGateByte = 0;
 constexpr off_t kActionByte = 1;
 constexpr off_t kRecreatingByte = 2;
 constexpr off_t kMaintenanceByte = 3;
-constexpr off_t kListByte = 4;
-constexpr off_t kListSlotBytes = 64;  // list slot n: this plus n
+constexpr off_t kWantByte = 4;  // read-locked by every node waiting for the action lock
+// Where the maintenance run notes when the callers must have left (seconds
+// since the epoch, 8 bytes, least significant first), past the change mark.
+constexpr off_t kLeaveByAt = 32832;
+constexpr off_t kListByte = 5;
+constexpr off_t kListSlotBytes = 64;  // list slot n: this plus n (a lock only; the bytes hold the change mark)
 constexpr off_t kCallerBytes = off_t{1} << 20;  // a caller's name: this plus a hash of it
 constexpr uint64_t kCallerSpan = uint64_t{1} << 40;
 
 // How long Genesis keeps trying a gate that a caller passes through.
 constexpr double kGenesisGateSeconds = 3;
 constexpr auto kRetryInterval = std::chrono::milliseconds(100);
+// How long a node that let the action lock go waits for a waiting node to take it.
+constexpr double kGiveWaySeconds = 0.05;
+// While a node waits for the action lock, it looks at its signals and its
+// caller this often.
+constexpr long kWaitTickMicroseconds = 250000;
 
 std::string FolderFile(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -92,11 +104,22 @@ bool TryByte(int fd, off_t at, short type) {
   }
 }
 
-void WaitByte(int fd, off_t at) {
-  struct flock range = ByteRange(at, F_WRLCK);
-  while (::fcntl(fd, F_OFD_SETLKW, &range) != 0) {
-    if (errno != EINTR) ThrowErrno("cannot lock " + std::string(kNodeLockFileName));
+extern "C" void WaitTick(int) {}
+
+// A tick (SIGALRM, no restart) that breaks a blocked lock wait four times a second.
+void WaitTicks(bool on) {
+  static bool installed = false;
+  if (on && !installed) {
+    struct sigaction action = {};
+    action.sa_handler = WaitTick;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    ::sigaction(SIGALRM, &action, nullptr);
+    installed = true;
   }
+  itimerval timer = {};
+  if (on) timer.it_interval.tv_usec = timer.it_value.tv_usec = kWaitTickMicroseconds;
+  ::setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
 void ReleaseByte(int fd, off_t at) {
@@ -232,7 +255,7 @@ std::optional<GameLock> GameLock::TryTake(const std::string& folder) {
 }
 
 std::optional<GameLock> GameLock::Wait(const std::string& folder, double bound_seconds,
-                                       const std::function<void(int)>& progress) {
+                                       const std::function<void(int)>& progress, double callers_seconds) {
   const int folder_fd = OpenFolder(folder);
   GameLock lock(folder_fd, OpenNodes(folder), true);
   const auto start = Clock::now();
@@ -241,7 +264,14 @@ std::optional<GameLock> GameLock::Wait(const std::string& folder, double bound_s
   for (;;) {
     if (!gate && TryByte(lock.nodes_fd_, kGateByte, F_WRLCK)) {
       gate = true;
-      // New callers are told the maintenance run is on its way.
+      // The callers inside are given their time; new callers are told the
+      // maintenance run is on its way.
+      const long long leave_by = std::chrono::duration_cast<std::chrono::seconds>(
+                                     std::chrono::system_clock::now().time_since_epoch()).count() +
+                                 static_cast<long long>(std::max(0.0, callers_seconds));
+      uint8_t bytes[8];
+      for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(static_cast<uint64_t>(leave_by) >> (8 * i));
+      [[maybe_unused]] const ssize_t put = ::pwrite(lock.nodes_fd_, bytes, sizeof bytes, kLeaveByAt);
       TryByte(lock.nodes_fd_, kMaintenanceByte, F_WRLCK);
     }
     if (gate && TryFolder(lock.folder_fd_, LOCK_EX)) return lock;
@@ -275,11 +305,45 @@ bool GameLock::ClaimCaller(const std::string& name) {
   return nodes_fd_ >= 0 && TryByte(nodes_fd_, CallerByte(name), F_WRLCK);
 }
 
-void GameLock::TakeAction() {
-  if (nodes_fd_ < 0 || action_held_) return;
-  WaitByte(nodes_fd_, kActionByte);
+void GameLock::GiveWay() const {
+  if (!HeldElsewhere(nodes_fd_, kWantByte)) return;
+  const auto start = Clock::now();
+  while (HeldElsewhere(nodes_fd_, kWantByte) && !HeldElsewhere(nodes_fd_, kActionByte) &&
+         SecondsSince(start) < kGiveWaySeconds)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+bool GameLock::TakeAction(const std::function<bool()>& keep_waiting) {
+  if (nodes_fd_ < 0 || action_held_) return true;
+  GiveWay();
+  if (!TryByte(nodes_fd_, kActionByte, F_WRLCK)) {
+    TryByte(nodes_fd_, kWantByte, F_RDLCK);
+    if (keep_waiting) WaitTicks(true);
+    struct flock range = ByteRange(kActionByte, F_WRLCK);
+    bool taken = false;
+    int error = 0;
+    for (;;) {
+      if (::fcntl(nodes_fd_, F_OFD_SETLKW, &range) == 0) {
+        taken = true;
+        break;
+      }
+      if (errno != EINTR) {
+        error = errno;
+        break;
+      }
+      if (keep_waiting && !keep_waiting()) break;
+    }
+    if (keep_waiting) WaitTicks(false);
+    ReleaseByte(nodes_fd_, kWantByte);
+    if (error != 0) {
+      errno = error;
+      ThrowErrno("cannot lock " + std::string(kNodeLockFileName));
+    }
+    if (!taken) return false;
+  }
   action_held_ = true;
   if (HoldLogPath()) action_taken_ns_ = SteadyNanoseconds();
+  return true;
 }
 
 void GameLock::ReleaseAction() {
@@ -290,6 +354,23 @@ void GameLock::ReleaseAction() {
 }
 
 bool GameLock::RecreationBegun() const { return nodes_fd_ >= 0 && HeldElsewhere(nodes_fd_, kRecreatingByte); }
+
+GameClosing GameLock::Closing(long long* leave_by) const {
+  if (nodes_fd_ < 0) return GameClosing::kNone;
+  // One look at both bytes.
+  struct flock range = ByteRange(kRecreatingByte, F_WRLCK);
+  range.l_len = kMaintenanceByte - kRecreatingByte + 1;
+  if (::fcntl(nodes_fd_, F_OFD_GETLK, &range) != 0 || range.l_type == F_UNLCK) return GameClosing::kNone;
+  if (range.l_start <= kRecreatingByte && HeldElsewhere(nodes_fd_, kRecreatingByte)) return GameClosing::kRecreation;
+  if (leave_by) {
+    uint8_t bytes[8] = {};
+    if (::pread(nodes_fd_, bytes, sizeof bytes, kLeaveByAt) != sizeof bytes) return GameClosing::kMaintenance;
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i) value |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+    *leave_by = static_cast<long long>(value);
+  }
+  return GameClosing::kMaintenance;
+}
 
 bool GameLock::BeginRecreation() {
   if (nodes_fd_ < 0) return false;

@@ -31,13 +31,23 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/change_mark.h"
+
 namespace kt {
 
 // The environment variables that carry the lock's descriptors across exec.
 constexpr const char* kGameLockFdVariable = "KT_GAME_LOCK_FD";
 constexpr const char* kGameNodesFdVariable = "KT_GAME_NODES_FD";
-// The node lock file beside the data file; it is only ever locked, never written.
+// The node lock file beside the data file: its bytes are locked, and it
+// holds the change mark (gamedata/change_mark.h).
 constexpr const char* kNodeLockFileName = "ktnodes.lck";
+
+// What a sysop's program asks of the callers inside.
+enum class GameClosing {
+  kNone,
+  kRecreation,   // Genesis: leave now
+  kMaintenance,  // the maintenance run waits: leave by the time it gave
+};
 
 // Why a caller was not let in.
 enum class EntryRefusal {
@@ -61,11 +71,13 @@ class GameLock {
 
   // The game exclusively for the maintenance run: takes the gate (so new
   // callers are turned away), then waits for the callers inside to leave,
-  // at most `bound_seconds` in all (0: one try). `progress` is called with
-  // the whole seconds waited so far, once a second while waiting (not at all
-  // when the game is free at once). nullopt when the bound ran out.
+  // at most `bound_seconds` in all (0: one try). The callers inside are
+  // asked to leave within `callers_seconds` (Closing). `progress` is called
+  // with the whole seconds waited so far, once a second while waiting (not
+  // at all when the game is free at once). nullopt when the bound ran out.
   static std::optional<GameLock> Wait(const std::string& folder, double bound_seconds,
-                                      const std::function<void(int seconds_waited)>& progress);
+                                      const std::function<void(int seconds_waited)>& progress,
+                                      double callers_seconds = 0);
 
   // A caller's shared hold: nullopt (and `why`) when the game is held
   // exclusively or a program waits at its gate.
@@ -81,11 +93,22 @@ class GameLock {
   // Claims `name` for this call; false when another node's call holds it.
   bool ClaimCaller(const std::string& name);
   // The action lock: Take waits for the node that holds it (one action).
-  void TakeAction();
+  // A node that wants it back at once after letting it go lets a node that
+  // waits for it go first. `keep_waiting`, when given, is asked at every
+  // signal and four times a second while the lock is busy: false gives up,
+  // and Take returns false with nothing held.
+  bool TakeAction(const std::function<bool()>& keep_waiting = nullptr);
   void ReleaseAction();
   bool HoldsAction() const { return action_held_; }
+  // The change mark the nodes share (none without the node lock file).
+  ChangeMark Changes() const { return ChangeMark(nodes_fd_); }
   // Another node has begun re-creating the universe (Genesis).
   bool RecreationBegun() const;
+  // What a sysop's program that waits for the callers to leave asks of
+  // them (one look at the lock file's bytes; none is a quiet game):
+  // Genesis begun, or the maintenance run waiting until `leave_by`
+  // (seconds since the epoch).
+  GameClosing Closing(long long* leave_by = nullptr) const;
   // Genesis on this node: takes the gate and marks the re-creation, so that
   // the other nodes end their calls and no one enters. False when the gate
   // stays busy (the maintenance run waits, or another Genesis began).
@@ -136,6 +159,7 @@ class GameLock {
   long long action_taken_ns_ = 0;
   std::vector<float> hold_us_;
   void WriteHoldLog();
+  void GiveWay() const;
 };
 
 }  // namespace kt

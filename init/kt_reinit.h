@@ -11,6 +11,7 @@
 #include <string>
 
 #include "door/line.h"
+#include "door/session.h"
 #include "gamedata/clock.h"
 
 namespace kt {
@@ -20,8 +21,10 @@ struct ReinitState {
   Random& random;
   // How long the caller sees the last line before the line is handed back.
   double final_pause_seconds = 1;
-  // How long a Genesis waits for the other callers to leave the game.
-  double wait_for_callers_seconds = 120;
+  // How long a Genesis waits for the other callers to leave the game:
+  // they leave at once, and even a caller whose line takes nothing is
+  // dropped well within a caller's inactivity limit.
+  double wait_for_callers_seconds = kInactivitySeconds + 60;
 };
 
 struct ReinitDevices {

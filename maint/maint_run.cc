@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -150,6 +151,17 @@ bool ParseMaintOptions(int argc, char** argv, MaintOptions& options, std::string
 
 namespace {
 
+// The most time the callers inside are given to finish (they are told).
+constexpr double kCallersGraceSeconds = 5 * 60;
+// What a caller needs after his time is up to be out of the game: the
+// game's own end of the call, and the last output to a slow line.
+constexpr double kLeavingSeconds = 30;
+
+// The callers' time within a wait of `wait_seconds`: the rest is for leaving.
+double CallersGraceSeconds(double wait_seconds) {
+  return std::clamp(wait_seconds - kLeavingSeconds, 0.0, kCallersGraceSeconds);
+}
+
 // The web pages from the finished run, the game still held; a failure is
 // told and leaves the run as it stands.
 int WriteWebPages(const WebOptions& web, Clock& clock, std::ostream& err) {
@@ -167,10 +179,13 @@ int WriteWebPages(const WebOptions& web, Clock& clock, std::ostream& err) {
 int RunKtMaintInFolder(const MaintOptions& options, Clock& clock, Random& random, std::ostream& out,
                        std::ostream& err) {
   try {
-    std::optional<GameLock> lock = GameLock::Wait(".", options.WaitSeconds, [&](int seconds) {
-      if (seconds == 0) out << "The game is in use (a caller or another program); waiting for it to end..." << std::endl;
-      else if (seconds % 60 == 0) out << "  still waiting after " << seconds / 60 << " minute(s)" << std::endl;
-    });
+    std::optional<GameLock> lock = GameLock::Wait(
+        ".", options.WaitSeconds,
+        [&](int seconds) {
+          if (seconds == 0) out << "The game is in use (a caller or another program); waiting for it to end..." << std::endl;
+          else if (seconds % 60 == 0) out << "  still waiting after " << seconds / 60 << " minute(s)" << std::endl;
+        },
+        CallersGraceSeconds(options.WaitSeconds));
     if (!lock) {
       err << "KTMAINT: the game was still in use after " << options.WaitSeconds / 60
           << " minute(s); nothing was changed. Run KTMAINT again later.\n";

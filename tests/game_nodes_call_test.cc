@@ -55,6 +55,7 @@ void SetPlayerNumber(const std::string& alias, int offset, double value) {
   ASSERT_TRUE(node);
   node->TakeAction();
   DataFile f = OpenDataFile();
+  f.SetChangeMark(node->Changes());
   f.SetNumber(PlayerWithAlias(alias), offset, value);
 }
 

@@ -37,6 +37,7 @@ void AsAnotherNode(const std::function<void(DataFile&, const ConfigRecord&)>& ch
   ASSERT_TRUE(node);
   node->TakeAction();
   DataFile f = OpenDataFile();
+  f.SetChangeMark(node->Changes());
   change(f, LoadConfig(f, Program::kGame));
 }
 

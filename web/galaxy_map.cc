@@ -209,11 +209,18 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
     if (!f.PlanetName.empty()) svg += "<circle class=\"pl\" " + At(p, 5, -5) + " r=\"2.5\"></circle>";
     // The sectors a visitor looks for carry their numbers at every zoom.
     const bool landmark = s <= 7 || f.PortOwner != 0 || f.PlanetOwner != 0 || s == galaxy.XannorHQ;
-    // Labels read inwards, so none runs off the drawing.
+    // Labels read inwards, so none runs off the drawing, just clear of the
+    // sector's marks (which grow with the zoom) by a gap that grows with the text.
     const bool left = p.x > kMapSize / 2;
-    svg += "<text" + std::string(landmark ? " class=\"k\"" : "") + " x=\"" + Num(left ? p.x - 10 : p.x + 10) + "\" y=\"" +
-           Num(p.y) + "\"" + (left ? " text-anchor=\"end\"" : "") + ">" + (s == 1 ? "1 Earth" : number) +
-           "</text></g></a>\n";
+    double clear = f.PortClass ? 3.5 : 2.5;
+    if (!ring.empty()) clear = 6.5;
+    if (!f.PlanetName.empty()) clear = std::max(clear, 7.5);
+    if (s <= 7) clear = 8;
+    if (f.XannorGroups > 0) clear = std::max(clear, 9.0);
+    if (s == galaxy.XannorHQ) clear = 11;
+    svg += "<text" + std::string(landmark ? " class=\"k\"" : "") + " x=\"" + Num(left ? p.x - clear : p.x + clear) +
+           "\" y=\"" + Num(p.y) + "\" dx=\"" + (left ? "-0.2em\" text-anchor=\"end\"" : "0.2em\"") + ">" +
+           (s == 1 ? "1 Earth" : number) + "</text></g></a>\n";
   }
   svg += "</g>\n</svg>\n";
 

@@ -34,6 +34,9 @@ void RemoveHandOver() { std::remove(kHandOverFileName); }
     throw;
   }
   g.data().Close();
+  // What the caller was told goes out before the program is replaced.
+  g.call.Lock.ReleaseAction();
+  if (g.io.Remote()) g.io.line.Flush();
   g.io.console.ResetScreen();
   g.io.raw_mode.RestoreAll();
   const std::string program = ReinitProgramPath();

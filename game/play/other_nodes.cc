@@ -1,5 +1,7 @@
 #include "game/play/other_nodes.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "door/end_call.h"
@@ -29,10 +31,10 @@ Record ImageRecord(const std::string& image, int n) {
   return r;
 }
 
-bool RecordChanged(const std::string& before, const std::string& after, int n) {
+void PutImageRecord(std::string& image, int n, const Record& r) {
   const size_t at = static_cast<size_t>(n - kFirstImageRecord) * kRecordSize;
-  if (at + kRecordSize > before.size() || at + kRecordSize > after.size()) return before.size() != after.size();
-  return std::memcmp(before.data() + at, after.data() + at, kRecordSize) != 0;
+  if (n >= kFirstImageRecord && at + kRecordSize <= image.size())
+    std::memcpy(image.data() + at, r.bytes.data(), kRecordSize);
 }
 
 // Where another ship shows to the caller: its sector, or 0 when it is
@@ -45,6 +47,39 @@ int VisibleSector(const Game& g, int r, const PlayerRecord& p) {
 }
 
 std::string Image(Game& g) { return g.data().ReadBytes(kFirstImageRecord, g.config().LastPlanetRecord()); }
+
+bool InImage(const Game& g, int n) { return n >= kFirstImageRecord && n <= g.config().LastPlanetRecord(); }
+
+// Record `n` as it stands in the file (a transaction's held writes not in it).
+Record FileRecord(Game& g, int n) {
+  Record r;
+  const std::string bytes = g.data().ReadBytes(n, n);
+  std::memcpy(r.bytes.data(), bytes.data(), std::min(bytes.size(), r.bytes.size()));
+  return r;
+}
+
+// The records that differ between the image this node saw and the file:
+// those the mark names, or every one when it names everything.
+std::vector<RecordChange> ChangedRecords(Game& g, const Changes& changes) {
+  std::vector<RecordChange> out;
+  if (changes.everything) {
+    const std::string now = Image(g);
+    for (int n = kFirstImageRecord; n <= g.config().LastPlanetRecord(); ++n) {
+      const Record before = ImageRecord(g.Seen, n), after = ImageRecord(now, n);
+      if (before.bytes != after.bytes) out.push_back({n, before, after});
+    }
+    g.Seen = now;
+    return out;
+  }
+  for (int n : changes.items) {
+    if (!InImage(g, n)) continue;
+    const Record before = ImageRecord(g.Seen, n), after = FileRecord(g, n);
+    if (before.bytes == after.bytes) continue;
+    out.push_back({n, before, after});
+    PutImageRecord(g.Seen, n, after);
+  }
+  return out;
+}
 
 // The caller's ship was destroyed by another node: the game's own death path.
 [[noreturn]] void DestroyedElsewhere(Game& g, const PlayerRecord& me) {
@@ -60,39 +95,74 @@ std::string Image(Game& g) { return g.data().ReadBytes(kFirstImageRecord, g.conf
   OwnShipDestroyed(g, killer);
 }
 
-// Genesis on another node: the call ends in order before the universe goes.
-[[noreturn]] void UniverseEnding(Game& g) {
+// A sysop's program needs the game now: the call ends in order, with one
+// line to say why (before the login, at once).
+[[noreturn]] void EndForTheSysop(Game& g, const std::string& why, EndReason reason) {
   Session& io = g.io;
   g.Leaving = true;
   io.NonStop = 1;
   io.CommandStack.clear();
+  io.Announcements.clear();
   PrintBlank(io);
   io.Bright = 1;
-  SendLine(io, "The universe is being re-created...");
+  SendLine(io, why);
+  if (g.PlayerRec == 0) throw EndCall(reason);
   LeaveGame(g);
+}
+
+long long EpochSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Genesis on another node ends the call at once; the maintenance run
+// waiting gives the caller until its time, told at once whatever he is
+// answering.
+void HearTheSysop(Game& g) {
+  long long leave_by = 0;
+  const GameClosing closing = g.call.Lock.Closing(&leave_by);
+  if (closing == GameClosing::kNone) return;
+  if (closing == GameClosing::kRecreation)
+    EndForTheSysop(g, "The universe is being re-created...", EndReason::kUniverseEnding);
+  const long long left = leave_by - EpochSeconds();
+  if (left <= 0) EndForTheSysop(g, "The daily maintenance begins now.", EndReason::kMaintenance);
+  if (g.MaintenanceTold) return;
+  g.MaintenanceTold = true;
+  const long long minutes = (left + 59) / 60;
+  g.io.Announcements.push_back("The daily maintenance is waiting to run.");
+  g.io.Announcements.push_back("You have" + NumberText(static_cast<double>(minutes)) +
+                               (minutes == 1 ? " minute" : " minutes") + " left to play.");
 }
 
 void NoteWhatIsSeen(Game& g) {
   if (g.Leaving || g.PlayerRec == 0) return;
-  if (g.data().WriteCount() == g.SeenWrites && !g.Seen.empty()) return;
-  g.Seen = Image(g);
-  g.SeenWrites = g.data().WriteCount();
+  const ChangeMark mark = g.call.Lock.Changes();
+  if (g.Seen.empty()) {
+    g.Watch.Start(mark);
+    g.Seen = Image(g);
+    return;
+  }
+  // Since the wait ended this node alone changed anything: its own writes.
+  ChangedRecords(g, g.Watch.Take(mark));
 }
 
 void CatchUp(Game& g) {
-  g.data().SettleJournalLeftBehind();
-  if (g.Leaving || g.PlayerRec == 0) return;
-  if (g.call.Lock.RecreationBegun()) UniverseEnding(g);
-  std::string now = Image(g);
-  if (!g.Seen.empty() && now != g.Seen) {
-    const PlayerRecord me = DecodePlayer(ImageRecord(now, g.PlayerRec));
-    const PlayerRecord was = DecodePlayer(ImageRecord(g.Seen, g.PlayerRec));
-    if (me.IsDead() && !was.IsDead()) DestroyedElsewhere(g, me);
-    for (std::string& line : NodeNotices(g, g.PlayerRec, g.Seen, now)) g.Notices.push_back(std::move(line));
+  const ChangeMark mark = g.call.Lock.Changes();
+  const Changes changes = g.Watch.Take(mark);
+  // A node killed in the middle of an action marked it first: the next to
+  // wake finishes it before reading anything.
+  if (changes.Any() || !mark.Open()) g.data().SettleJournalLeftBehind();
+  if (g.Leaving) return;
+  HearTheSysop(g);
+  if (g.PlayerRec == 0) return;
+  if (!g.Seen.empty() && changes.Any()) {
+    const Record was = ImageRecord(g.Seen, g.PlayerRec);
+    const std::vector<RecordChange> changed = ChangedRecords(g, changes);
+    const Record now = ImageRecord(g.Seen, g.PlayerRec);
+    const PlayerRecord me = DecodePlayer(now);
+    if (me.IsDead() && !DecodePlayer(was).IsDead()) DestroyedElsewhere(g, me);
+    for (std::string& line : NodeNotices(g, g.PlayerRec, was, now, changed)) g.Notices.push_back(std::move(line));
   }
-  g.Seen = std::move(now);
-  g.SeenWrites = g.data().WriteCount();
-  CatchUpWithCallers(g);
+  CatchUpWithCallers(g, changes);
   // A caller idling at the main prompt hears at once; the line he has begun stays.
   if (g.AtMainPrompt && !g.Notices.empty()) {
     Session& io = g.io;
@@ -107,52 +177,51 @@ void CatchUp(Game& g) {
 
 }  // namespace
 
-std::vector<std::string> NodeNotices(const Game& g, int me, const std::string& before, const std::string& after) {
+std::vector<std::string> NodeNotices(const Game& g, int me, const Record& me_before, const Record& me_now,
+                                     const std::vector<RecordChange>& changes) {
   std::vector<std::string> lines;
   const ConfigRecord& config = g.config();
-  const PlayerRecord mine_now = DecodePlayer(ImageRecord(after, me));
-  const PlayerRecord mine_was = DecodePlayer(ImageRecord(before, me));
+  const PlayerRecord mine_now = DecodePlayer(me_now);
+  const PlayerRecord mine_was = DecodePlayer(me_before);
   const int here = mine_now.IsDead() ? 0 : ClampedInt(mine_now.Sector, Rounding::kHalfEven);
   const bool moved = ClampedInt(mine_was.Sector, Rounding::kHalfEven) != here;
 
-  if (RecordChanged(before, after, me) && !mine_now.IsDead() &&
+  if (me_before.bytes != me_now.bytes && !mine_now.IsDead() &&
       (mine_now.Fighters < mine_was.Fighters || mine_now.Shields < mine_was.Shields)) {
     lines.push_back("Your ship has been hit! Fighters:" + NumberText(mine_now.Fighters) +
                     " Shields:" + NumberText(mine_now.Shields));
   }
-  for (int r = kFirstImageRecord; r <= config.LastPlayerRecord(); ++r) {
-    if (r == me || !RecordChanged(before, after, r)) continue;
-    const PlayerRecord was = DecodePlayer(ImageRecord(before, r));
-    const PlayerRecord now = DecodePlayer(ImageRecord(after, r));
-    const int from = VisibleSector(g, r, was);
-    const int to = VisibleSector(g, r, now);
-    if (here == 0 || moved || from == to) continue;
-    if (to == here) lines.push_back(now.Alias + " has arrived in this sector.");
-    else if (from == here && now.IsDead()) lines.push_back(was.Alias + "'s ship has been destroyed!");
-    else if (from == here) lines.push_back(was.Alias + " has left this sector.");
-  }
-  for (int s = 1; s <= config.Sectors(); ++s) {
-    const int n = config.SectorRecord(s);
-    if (!RecordChanged(before, after, n)) continue;
-    const SectorRecord was = DecodeSector(ImageRecord(before, n));
-    const SectorRecord now = DecodeSector(ImageRecord(after, n));
-    if (ActorCode(was.FighterOwner) != me || !(was.Fighters > 0)) continue;
-    if (ActorCode(now.FighterOwner) != me || !(now.Fighters > 0))
-      lines.push_back("Your fighters in sector" + NumberText(s) + " have been destroyed!");
-    else if (now.Fighters < was.Fighters)
-      lines.push_back("Your fighters in sector" + NumberText(s) + " were attacked:" + NumberText(now.Fighters) +
-                      " left.");
-  }
-  for (int p = 1; p <= config.Planets(); ++p) {
-    const int n = config.PlanetRecord(p);
-    if (!RecordChanged(before, after, n)) continue;
-    const PlanetRecord was = DecodePlanet(ImageRecord(before, n));
-    const PlanetRecord now = DecodePlanet(ImageRecord(after, n));
-    if (was.IsFree() || ActorCode(was.Owner) != me) continue;
-    if (now.IsFree()) lines.push_back("Your planet " + was.Name + " has been destroyed!");
-    else if (ActorCode(now.Owner) != me) lines.push_back("Your planet " + was.Name + " has been captured!");
-    else if (now.Fighters < was.Fighters || now.GroundForces < was.GroundForces)
-      lines.push_back("Your planet " + was.Name + " has been attacked!");
+  for (const RecordChange& c : changes) {
+    const int r = c.record;
+    if (r == me) continue;
+    if (r >= kFirstImageRecord && r <= config.LastPlayerRecord()) {
+      const PlayerRecord was = DecodePlayer(c.before);
+      const PlayerRecord now = DecodePlayer(c.after);
+      const int from = VisibleSector(g, r, was);
+      const int to = VisibleSector(g, r, now);
+      if (here == 0 || moved || from == to) continue;
+      if (to == here) lines.push_back(now.Alias + " has arrived in this sector.");
+      else if (from == here && now.IsDead()) lines.push_back(was.Alias + "'s ship has been destroyed!");
+      else if (from == here) lines.push_back(was.Alias + " has left this sector.");
+    } else if (r > config.LastPlayerRecord() && r <= config.LastSectorRecord()) {
+      const int s = r - config.LastPlayerRecord();
+      const SectorRecord was = DecodeSector(c.before);
+      const SectorRecord now = DecodeSector(c.after);
+      if (ActorCode(was.FighterOwner) != me || !(was.Fighters > 0)) continue;
+      if (ActorCode(now.FighterOwner) != me || !(now.Fighters > 0))
+        lines.push_back("Your fighters in sector" + NumberText(s) + " have been destroyed!");
+      else if (now.Fighters < was.Fighters)
+        lines.push_back("Your fighters in sector" + NumberText(s) + " were attacked:" + NumberText(now.Fighters) +
+                        " left.");
+    } else if (r > config.LastPortRecord() && r <= config.LastPlanetRecord()) {
+      const PlanetRecord was = DecodePlanet(c.before);
+      const PlanetRecord now = DecodePlanet(c.after);
+      if (was.IsFree() || ActorCode(was.Owner) != me) continue;
+      if (now.IsFree()) lines.push_back("Your planet " + was.Name + " has been destroyed!");
+      else if (ActorCode(now.Owner) != me) lines.push_back("Your planet " + was.Name + " has been captured!");
+      else if (now.Fighters < was.Fighters || now.GroundForces < was.GroundForces)
+        lines.push_back("Your planet " + was.Name + " has been attacked!");
+    }
   }
   return lines;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Several callers in one universe: what the other nodes did while this
-// caller waited. Before each wait this node notes the records as it leaves
-// them; when the wait ends (the action lock taken again) it compares: ships
+// caller waited. Before each wait this node notes where it stands in the
+// nodes' change mark (gamedata/change_mark.h) and the records as it leaves
+// them; when the wait ends (the action lock taken again) it reads only the
+// records the mark names as changed since, and compares them: ships
 // that came into or left the caller's sector, hits on his ship, his sector
 // fighters and his planets become lines for his next main prompt (at once
 // while he idles there); his ship destroyed by another node ends the call
@@ -10,6 +12,8 @@
 
 #include <string>
 #include <vector>
+
+#include "gamedata/record.h"
 
 namespace kt {
 
@@ -23,9 +27,16 @@ void WatchOtherNodes(Game& g);
 // Shows the waiting lines about the other nodes (before the main prompt).
 void ShowNodeNotices(Game& g);
 
-// The lines that tell the caller (player record `me`, in sector `sector`)
-// what changed between two images of the records 2..LastPlanetRecord
-// (`before`, `after`, raw bytes from record 2 on). Terminal-free.
-std::vector<std::string> NodeNotices(const Game& g, int me, const std::string& before, const std::string& after);
+// A record another node changed: as this node last saw it, and as it is now.
+struct RecordChange {
+  int record = 0;
+  Record before;
+  Record after;
+};
+
+// The lines that tell the caller (player record `me`, as he was and is)
+// what the records in `changes` (ascending) tell him. Terminal-free.
+std::vector<std::string> NodeNotices(const Game& g, int me, const Record& me_before, const Record& me_now,
+                                     const std::vector<RecordChange>& changes);
 
 }  // namespace kt

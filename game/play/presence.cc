@@ -1,10 +1,12 @@
 #include "game/play/presence.h"
 
+#include <chrono>
 #include <exception>
 
 #include "door/output.h"
 #include "game/game.h"
 #include "game/play/sector_display.h"
+#include "game/teams/radio.h"
 #include "gamedata/records.h"
 #include "gamedata/text.h"
 #include "gamedata/whole_number.h"
@@ -26,6 +28,17 @@ std::string RightAligned(const std::string& text, size_t width) {
 }
 
 bool Listed(const Game& g) { return g.PlayerRec != 0 && g.call.Lock.ListSlot() >= 0; }
+
+// Tells the other nodes the list changed (the action lock is held).
+void MarkListChanged(const GameLock& lock) {
+  try {
+    lock.Changes().Bump({kNodesChannel});
+  } catch (const std::exception&) {
+    // the others notice at their next look at the list
+  }
+}
+
+constexpr double kExitFlushSeconds = 10;
 
 std::string SenderName(Game& g, int sender) {
   if (sender > 0) return PlayerAlias(g, sender);
@@ -83,7 +96,7 @@ void JoinCallersList(Game& g) {
   me.Alias = g.PlayerName;
   me.Since = io.clock.Today();
   me.SinceSeconds = static_cast<int>(io.clock.SecondsSinceMidnight());
-  EnterCallersList(g.call.Lock, me);
+  if (EnterCallersList(g.call.Lock, me)) MarkListChanged(g.call.Lock);
   g.Callers.Others = Others(g);
   try {
     g.Radio.Open();
@@ -116,12 +129,27 @@ void WhoIsInTheGame(Game& g) {
   }
 }
 
-void CatchUpWithCallers(Game& g) {
+void CatchUpWithCallers(Game& g, const Changes& changes) {
   if (g.Leaving || !Listed(g)) return;
-  std::vector<CallerOnline> now = Others(g);
-  for (std::string& line : EnteredAndLeft(g.Callers.Others, now)) g.Notices.push_back(std::move(line));
-  g.Callers.Others = std::move(now);
-  NewRadio(g);
+  bool look = changes.everything || changes.Has(kNodesChannel);
+  for (const CallerOnline& c : g.Callers.Others) look = look || !g.call.Lock.ListSlotTaken(c.Slot);
+  if (look) {
+    std::vector<CallerOnline> now = Others(g);
+    for (std::string& line : EnteredAndLeft(g.Callers.Others, now)) g.Notices.push_back(std::move(line));
+    g.Callers.Others = std::move(now);
+  }
+  if (changes.everything || changes.Has(kRadioChannel)) NewRadio(g);
+}
+
+void TransmitRadio(Game& g, int to, int from, const std::string& text) {
+  const bool caught_up = g.Radio.IsOpen() && g.Callers.RadioSeen == g.Radio.Count();
+  SendRadio(to, from, text);
+  if (caught_up) g.Callers.RadioSeen = g.Radio.Count();
+  try {
+    g.call.Lock.Changes().Bump({kRadioChannel});
+  } catch (const std::exception&) {
+    // the message is kept; it is read at the next radio check
+  }
 }
 
 void NotePagesImage(Game& g) {
@@ -144,22 +172,29 @@ void WriteDuePages(Game& g) {
   }
 }
 
-void FinishCall(Session& io, CallData& call) {
+bool FinishCall(Session& io, CallData& call) {
   // The data file closes as an action of its own (an empty journal is removed).
   io.locks = nullptr;
-  call.Lock.TakeAction();
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const bool closing = call.Lock.TakeAction([&] { return std::chrono::steady_clock::now() < give_up; });
   std::string image;
-  const bool pages = call.Lock.ListSlot() >= 0 && io.WritePages && !io.WebDir.empty();
-  if (pages) {
-    try {
-      image = call.Data.ReadBytes(1, call.Config.LastPlanetRecord());
-    } catch (const std::exception& e) {
-      LocalLine(io, std::string("The web pages were not written: ") + e.what());
+  if (closing) {
+    if (call.Lock.ListSlot() >= 0 && io.WritePages && !io.WebDir.empty()) {
+      try {
+        image = call.Data.ReadBytes(1, call.Config.LastPlanetRecord());
+      } catch (const std::exception& e) {
+        LocalLine(io, std::string("The web pages were not written: ") + e.what());
+      }
     }
+    call.Data.Close();
+    if (call.Lock.ListSlot() >= 0) {
+      LeaveCallersList(call.Lock);
+      MarkListChanged(call.Lock);
+    }
+    call.Lock.ReleaseAction();
   }
-  call.Data.Close();
-  LeaveCallersList(call.Lock);
-  call.Lock.ReleaseAction();
+  // The last words go out with no lock held; a line that takes nothing is not waited for long.
+  if (io.line.IsOpen()) io.line.Flush(kExitFlushSeconds);
   if (!image.empty()) {
     try {
       RecordImage records(std::move(image));
@@ -170,6 +205,7 @@ void FinishCall(Session& io, CallData& call) {
     }
   }
   call.Lock.Release();
+  return closing;
 }
 
 }  // namespace kt

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gamedata/callers_online.h"
+#include "gamedata/change_mark.h"
 #include "gamedata/radio_file.h"
 
 namespace kt {
@@ -32,9 +33,16 @@ void JoinCallersList(Game& g);
 // W: who is in the game now.
 void WhoIsInTheGame(Game& g);
 
-// At every wake, under the action lock: who entered or left and the radio
-// for this caller since the last look, as lines for his next main prompt.
-void CatchUpWithCallers(Game& g);
+// At every wake, under the action lock, with what the change mark says
+// changed: who entered or left and the radio for this caller since the last
+// look, as lines for his next main prompt. A node that died without leaving
+// bumped nothing: the slots of the others known are checked at every wake
+// (a lock test each, nothing read).
+void CatchUpWithCallers(Game& g, const Changes& changes);
+
+// Appends a radio message (as SendRadio) and marks the radio changed for
+// the other nodes; this node's own messages are not told back to it.
+void TransmitRadio(Game& g, int to, int from, const std::string& text);
 
 // Before the lock is let go for a wait: the records for the web pages when
 // they are due. Once it is let go: the pages written.
@@ -46,8 +54,10 @@ void WriteDuePages(Game& g);
 std::vector<std::string> EnteredAndLeft(const std::vector<CallerOnline>& before, const std::vector<CallerOnline>& now);
 
 // The end of every call, however it ended: the data file closed as an
-// action of its own, this call's entry taken off the list, the web pages
-// written (when the call was listed and --web is given), the game let go.
-void FinishCall(Session& io, CallData& call);
+// action of its own and this call's entry taken off the list (when the
+// action lock comes within 10 seconds; false when it did not), the caller's
+// last words sent, the web pages written (when the call was listed and --web
+// is given) with no lock held, the game let go.
+bool FinishCall(Session& io, CallData& call);
 
 }  // namespace kt
