@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <exception>
 
 #include "gamedata/config.h"
-#include "gamedata/file_names.h"
+#include "gamedata/game_folder.h"
 #include "gamedata/game_lock.h"
 
 namespace kt {
@@ -23,16 +24,22 @@ constexpr size_t kAliasRoom = kCallerLineSize - 2 - kAliasAt;
 // The list file for changing: created new when missing, never through a
 // link, and only a plain file. -1 when it cannot be had.
 int OpenForChange() {
-  const std::string path = GameFilePath(kCallersFileName);
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
+  try {
+    const GameFolder folder(".");
+    return folder.OpenOrCreate(folder.FindIgnoringCase(kCallersFileName), O_RDWR);
+  } catch (const std::exception&) {
     return -1;
   }
-  return fd;
+}
+
+// The list file for reading; -1 when it is missing or no plain file.
+int OpenForReading() {
+  try {
+    const GameFolder folder(".");
+    return folder.OpenExisting(folder.FindIgnoringCase(kCallersFileName), O_RDONLY);
+  } catch (const std::exception&) {
+    return -1;
+  }
 }
 
 bool WriteLineAt(int fd, int slot, const std::string& line) {
@@ -136,16 +143,14 @@ void LeaveCallersList(GameLock& lock) {
 
 std::vector<CallerOnline> ReadCallersList(const GameLock& lock) {
   std::vector<CallerOnline> list;
-  const std::optional<std::string> path = FindFileIgnoringCase(kCallersFileName);
-  if (!path) return list;
   try {
     lock.LockList(false);
   } catch (...) {
     return list;
   }
-  const int fd = ::open(path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = OpenForReading();
   struct stat st;
-  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+  if (fd >= 0 && ::fstat(fd, &st) == 0) {
     const int lines = static_cast<int>(std::min<off_t>(st.st_size / kCallerLineSize, kCallerListSlots));
     std::string text(static_cast<size_t>(lines) * kCallerLineSize, '\0');
     const ssize_t n = lines > 0 ? ::pread(fd, text.data(), text.size(), 0) : 0;

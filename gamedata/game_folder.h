@@ -1,0 +1,116 @@
+#pragma once
+// The game folder is a boundary. Every file a program creates or replaces
+// goes through a GameFolder: opened relative to the folder's descriptor by a
+// plain name (no slash, not "." or ".."), created exclusively without
+// following a link (O_CREAT|O_EXCL|O_NOFOLLOW), an existing file opened only
+// when it is a regular file with one name, and a replacement renamed inside
+// the folder with the owner, group and mode of the file it replaces (of the
+// folder, for a new one), so that root's night run leaves the game to the
+// user who owns it. A link or anything but a regular file where a game file
+// should be is refused (NotAPlainFileError), never followed.
+//
+// Use:
+//   GameFolder folder(".");
+//   ScopedFd fd{folder.OpenOrCreate("ktdata.jnl", O_RDWR)};
+//   folder.Replace("ktmesg.dat", "ktmesg.dat.tmp", bytes);
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kt {
+
+// A link, or anything but a regular file, where a game file should be.
+class NotAPlainFileError : public std::runtime_error {
+ public:
+  explicit NotAPlainFileError(const std::string& path)
+      : std::runtime_error("Refused: " + path + " is a link or not a plain file."), path_(path) {}
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A name of a file directly in a folder: not empty, no slash, not "." or
+// "..", no control byte, at most 255 bytes.
+bool IsPlainFileName(std::string_view name);
+
+// A path as its folder and its last part: "a/ktdata.dat" -> {"a", "ktdata.dat"};
+// "ktdata.dat" -> {".", "ktdata.dat"}; "/x" -> {"/", "x"}.
+struct FolderAndName {
+  std::string folder;
+  std::string name;
+};
+FolderAndName SplitGamePath(const std::string& path);
+
+class GameFolder {
+ public:
+  // Opens the folder. Throws std::system_error.
+  explicit GameFolder(const std::string& folder = ".");
+  ~GameFolder();
+  GameFolder(GameFolder&& other) noexcept;
+  GameFolder& operator=(GameFolder&& other) noexcept;
+  GameFolder(const GameFolder&) = delete;
+  GameFolder& operator=(const GameFolder&) = delete;
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  // The path of `name` for messages and for programs that open by path.
+  std::string PathOf(const std::string& name) const;
+
+  // The entry `name` as it is (a link not followed); nullopt when missing.
+  std::optional<struct stat> Stat(const std::string& name) const;
+  // The name of the existing entry that matches `name` without regard to
+  // case (the exact name first); `name` itself when there is none.
+  std::string FindIgnoringCase(const std::string& name) const;
+
+  // Opens the existing file `name`; -1 with errno ENOENT when it is
+  // missing. Throws NotAPlainFileError for a link or anything but a
+  // regular file (for writing, also a file with a second name), and
+  // std::system_error for other failures.
+  int OpenExisting(const std::string& name, int flags) const;
+  // Creates the new file `name`, never a link or a file found in its
+  // place, with the owner, group and permissions of `like` in the folder
+  // (the folder's own when `like` is missing): -1 with errno EEXIST when
+  // something is there. Throws as OpenExisting.
+  int CreateNew(const std::string& name, int flags, const std::string& like = "") const;
+  // OpenExisting, or CreateNew when the file is missing.
+  int OpenOrCreate(const std::string& name, int flags) const;
+
+  // Writes `bytes` to the new file `temp` (a stale one left by a killed
+  // program removed first), flushed to disk, owned like `like`. Throws.
+  void WriteNew(const std::string& temp, const std::string& bytes, const std::string& like) const;
+  // Renames `from` over `to` in the folder; a link or anything but a
+  // regular file under `to` is refused. Throws.
+  void Rename(const std::string& from, const std::string& to) const;
+  // WriteNew(temp) then Rename(temp, name): a kill or a failed write leaves
+  // the old file whole; the temporary file is removed on failure.
+  void Replace(const std::string& name, const std::string& temp, const std::string& bytes) const;
+  // Removes `name` (a link itself, never what it points to): false when it
+  // was missing. Throws std::system_error.
+  bool Remove(const std::string& name) const;
+  // Makes created, renamed and removed names durable.
+  void Sync() const;
+  // The whole file `name`; nullopt when missing. Throws as OpenExisting.
+  std::optional<std::string> Read(const std::string& name) const;
+
+ private:
+  // Gives the new file `fd` the owner, group and permissions of `like`, or
+  // the folder's for a file that replaces nothing.
+  void TakeOwnership(int fd, const std::string& name, const std::string& like) const;
+
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Writes all of `size` bytes at `at` through short writes. Throws std::system_error.
+void WriteWhole(int fd, const void* data, size_t size, off_t at, const std::string& what);
+// Appends `bytes` at the end of `fd` whole or not at all: a failed or short
+// write (a full disk) is cut back to the old end. Flushed to disk. Throws.
+void AppendWhole(int fd, const std::string& bytes, const std::string& what);
+
+}  // namespace kt

@@ -1,0 +1,112 @@
+// The game folder as a boundary: nothing planted under a game file's name
+// is followed, and replaced files keep their owner.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "gamedata/game_folder.h"
+#include "gamedata/system_error.h"
+#include "tests/temp_dir.h"
+
+namespace kt::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(GameFolderTest, PlainNamesOnly) {
+  for (const char* good : {"ktdata.dat", "KTSCORE.ASC", ".ktdata.dat.new", "a b"}) EXPECT_TRUE(IsPlainFileName(good)) << good;
+  for (const char* bad : {"", ".", "..", "/etc/passwd", "../ktdata.dat", "sub/ktdata.dat", "kt\ndata", "kt\tdata"})
+    EXPECT_FALSE(IsPlainFileName(bad)) << bad;
+  EXPECT_EQ(SplitGamePath("ktdata.dat").folder, ".");
+  EXPECT_EQ(SplitGamePath("a/b/ktdata.dat").folder, "a/b");
+  EXPECT_EQ(SplitGamePath("/x").folder, "/");
+  EXPECT_EQ(SplitGamePath("a/b/ktdata.dat").name, "ktdata.dat");
+}
+
+// Whatever is planted under the name is refused with a line naming it, and
+// the file outside the folder is left as it was.
+TEST(GameFolderTest, NothingPlantedUnderAGameFileIsFollowed) {
+  ScopedTempDir dir;
+  fs::create_directory(dir.path() / "game");
+  dir.Write("outside", "precious");
+  struct Plant {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  } plants[] = {
+      {"link to a file", [&](const fs::path& at) { fs::create_symlink(dir.path() / "outside", at); }},
+      {"link to nothing", [&](const fs::path& at) { fs::create_symlink(dir.path() / "missing", at); }},
+      {"second name", [&](const fs::path& at) { fs::create_hard_link(dir.path() / "outside", at); }},
+      {"pipe", [&](const fs::path& at) { ASSERT_EQ(0, ::mkfifo(at.c_str(), 0644)); }},
+      {"folder", [&](const fs::path& at) { fs::create_directory(at); }},
+  };
+  struct Use {
+    const char* what;
+    std::function<void(const GameFolder&)> run;
+  } uses[] = {
+      {"open for writing", [](const GameFolder& f) { ScopedFd fd{f.OpenExisting("ktdata.jnl", O_RDWR)}; }},
+      {"open or create", [](const GameFolder& f) { ScopedFd fd{f.OpenOrCreate("ktdata.jnl", O_RDWR)}; }},
+      {"replace", [](const GameFolder& f) { f.Replace("ktdata.jnl", "ktdata.jnl.tmp", "new"); }},
+  };
+  for (const Plant& plant : plants) {
+    for (const Use& use : uses) {
+      SCOPED_TRACE(std::string(plant.what) + ", " + use.what);
+      fs::remove_all(dir.path() / "game");
+      fs::create_directory(dir.path() / "game");
+      plant.make(dir.path() / "game" / "ktdata.jnl");
+      GameFolder folder((dir.path() / "game").string());
+      try {
+        use.run(folder);
+        ADD_FAILURE() << "not refused";
+      } catch (const NotAPlainFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Refused: " + (dir.path() / "game" / "ktdata.jnl").string() +
+                                             " is a link or not a plain file.");
+      }
+      EXPECT_EQ(dir.Slurp("outside"), "precious");
+      EXPECT_FALSE(fs::exists(dir.path() / "missing"));
+    }
+  }
+  // A stale temporary file, even a link, is replaced by a new one and never written through.
+  fs::remove_all(dir.path() / "game");
+  fs::create_directory(dir.path() / "game");
+  fs::create_symlink(dir.path() / "outside", dir.path() / "game" / "ktmesg.dat.tmp");
+  GameFolder folder((dir.path() / "game").string());
+  folder.Replace("ktmesg.dat", "ktmesg.dat.tmp", "news\r\n");
+  EXPECT_EQ(dir.Slurp("game/ktmesg.dat"), "news\r\n");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "game" / "ktmesg.dat.tmp")));
+  EXPECT_EQ(dir.Slurp("outside"), "precious");
+}
+
+// Root's night run gives back every file it replaces or creates to the
+// game's owner.
+TEST(GameFolderTest, ReplacedAndNewFilesKeepTheGameOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
+  ScopedTempDir dir;
+  const fs::path game = dir.path() / "game";
+  fs::create_directory(game);
+  ASSERT_EQ(0, ::chown(game.c_str(), 65534, 65534));
+  ASSERT_EQ(0, ::chmod(game.c_str(), 0775));
+  dir.Write("game/ktmesg.dat", "old\r\n");
+  ASSERT_EQ(0, ::chown((game / "ktmesg.dat").c_str(), 65534, 100));
+  ASSERT_EQ(0, ::chmod((game / "ktmesg.dat").c_str(), 0640));
+  GameFolder folder(game.string());
+  folder.Replace("ktmesg.dat", "ktmesg.dat.tmp", "new\r\n");
+  ScopedFd fd{folder.OpenOrCreate("ktdata.jnl", O_RDWR)};
+  struct stat st;
+  ASSERT_EQ(0, ::stat((game / "ktmesg.dat").c_str(), &st));
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 100u);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ASSERT_EQ(0, ::stat((game / "ktdata.jnl").c_str(), &st));
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+}
+
+}  // namespace
+}  // namespace kt::testing
