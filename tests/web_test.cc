@@ -160,13 +160,14 @@ TEST(WebOptionsTest, DoorOptionsNameTheFolderWithoutTakingItForTheDropFile) {
   } cases[] = {
       {"--web /srv/www/kt /bbs/DORINFO1.DEF", "/srv/www/kt", "/bbs/DORINFO1.DEF", "", false},
       {"/bbs/DORINFO1.DEF --web=/srv/www/kt --web-map", "/srv/www/kt", "/bbs/DORINFO1.DEF", "", true},
-      {"--web-map --music DOOR32.SYS", "", "DOOR32.SYS", "", true},
+      {"--web-map --music DOOR32.SYS", "", "DOOR32.SYS", "--web-map needs --web DIR", true},
       {"DORINFO1.DEF --web", "", "DORINFO1.DEF", "--web", false},
       {"DORINFO1.DEF", "", "DORINFO1.DEF", "", false},
       {"--web s --web-telnet bbs.example.org:2323 DORINFO1.DEF", "s", "DORINFO1.DEF", "", false},
       {"--web s --web-telnet=10.0.0.7 DORINFO1.DEF", "s", "DORINFO1.DEF", "", false},
-      {"--web s --web-telnet=\"x><script> DORINFO1.DEF", "s", "DORINFO1.DEF", "--web-telnet=\"x><script>", false},
+      {"--web s --web-telnet=\"x><script> DORINFO1.DEF", "s", "DORINFO1.DEF", "--web-telnet", false},
       {"--web s --web-telnet host:99999 DORINFO1.DEF", "s", "DORINFO1.DEF", "--web-telnet", false},
+      {"--web-telnet bbs.example.org DORINFO1.DEF", "", "DORINFO1.DEF", "--web-telnet needs --web DIR", false},
   };
   for (const auto& c : cases) {
     std::string unknown;
@@ -176,7 +177,8 @@ TEST(WebOptionsTest, DoorOptionsNameTheFolderWithoutTakingItForTheDropFile) {
       EXPECT_FALSE(options.WebCallAddress.empty()) << c.line;
     }
     EXPECT_EQ(options.WebMap, c.map) << c.line;
-    EXPECT_EQ(unknown, c.unknown) << c.line;
+    EXPECT_EQ(unknown.empty(), std::string(c.unknown).empty()) << c.line;
+    EXPECT_NE(unknown.find(c.unknown), std::string::npos) << c.line;  // the refusal names the option
     EXPECT_EQ(DropFilePath(c.line), c.drop) << c.line;
   }
 }
@@ -196,6 +198,16 @@ TEST(WebOptionsTest, KtmaintOptions) {
       {{"--web", "s", "--web-telnet", "bbs.example.org:23"}, true, "s", false},
       {{"--web", "s", "--web-telnet", "bbs example"}, false, "", false},
       {{"--web-telnet", "bbs.example.org"}, false, "", false},
+      {{"--web", "--web-map"}, false, "", false},
+      {{"--wait", "20"}, true, "", false},
+      {{"--wait", "0"}, true, "", false},
+      {{"--wait", "1440"}, true, "", false},
+      {{"--wait", "1441"}, false, "", false},
+      {{"--wait", "1.5"}, false, "", false},
+      {{"--wait", "abc"}, false, "", false},
+      {{"--wait", "-5"}, false, "", false},
+      {{"--wait"}, false, "", false},
+      {{"--when-due", "--again"}, false, "", false},
   };
   for (const auto& c : cases) {
     std::vector<char*> argv{const_cast<char*>("KTMAINT")};

@@ -33,6 +33,7 @@ struct SiteFacts {
   bool HasMap = false;    // the galaxy map is published
   std::string CallAddress;          // telnet host[:port] (checked); empty: not told
   std::vector<PlayingNow> Playing;  // the callers in the game as the pages were written
+  bool HasLeague = false; // the game plays in a league (league.html)
 };
 
 // The document around a page's body: the head, the site's links and the
