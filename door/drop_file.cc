@@ -11,6 +11,7 @@
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
 #include "gamedata/typed_number.h"
+#include "gamedata/web_pages.h"
 
 namespace kt {
 
@@ -47,6 +48,21 @@ int ClampedWhole(double value, int low, int high) {
 }
 
 constexpr const char* kWebOption = "--web";
+constexpr const char* kWebTelnetOption = "--web-telnet";
+
+// An option with its value as the next word or after '=': true when `word`
+// is `name` or `name=...`; the value (empty when missing) in `value`.
+bool OptionWithValue(const std::vector<std::string>& words, size_t& i, const char* name, std::string& value) {
+  const std::string& word = words[i];
+  const std::string joined = std::string(name) + "=";
+  if (word == name) {
+    value = i + 1 < words.size() ? words[++i] : "";
+    return true;
+  }
+  if (word.compare(0, joined.size(), joined) != 0) return false;
+  value = word.substr(joined.size());
+  return true;
+}
 
 bool IsOption(const std::string& word) { return word.size() > 2 && word.compare(0, 2, "--") == 0; }
 
@@ -167,6 +183,9 @@ DoorOptions ParseDoorOptions(std::string_view command_line, std::string& error) 
     } else if (const std::string joined = std::string(kWebOption) + "=";
                word.size() > joined.size() && word.compare(0, joined.size(), joined) == 0) {
       options.WebDir = word.substr(joined.size());
+    } else if (std::string address; OptionWithValue(words, i, kWebTelnetOption, address)) {
+      if (ValidCallAddress(address)) options.WebCallAddress = address;
+      else refuse("--web-telnet takes the BBS's telnet address: --web-telnet HOST[:PORT]");
     } else if (word == "--web-map") options.WebMap = true;
     else if (word == "--music") options.AnsiMusic = true;
     else if (word == "--utf8") options.Utf8 = true;
@@ -179,13 +198,15 @@ DoorOptions ParseDoorOptions(std::string_view command_line, std::string& error) 
   }
   if (options.Utf8 && options.Cp437) refuse("--utf8 and --cp437 contradict each other: give one of them, or neither");
   if (options.WebMap && options.WebDir.empty()) refuse("--web-map needs --web DIR (the folder of the web pages)");
+  if (!options.WebCallAddress.empty() && options.WebDir.empty())
+    refuse("--web-telnet needs --web DIR (the folder of the web pages)");
   return options;
 }
 
 std::string DropFilePath(std::string_view command_line) {
   const std::vector<std::string> words = Words(command_line);
   for (size_t i = 0; i < words.size(); ++i) {
-    if (words[i] == kWebOption) ++i;  // its folder is no drop file
+    if (words[i] == kWebOption || words[i] == kWebTelnetOption) ++i;  // its value is no drop file
     else if (!IsOption(words[i])) return words[i];
   }
   return "";

@@ -62,6 +62,8 @@ std::optional<DropFileKind> DropFileKindOf(const std::vector<std::string>& lines
 //   --web DIR    the game's web pages are written into DIR at the end of the
 //                call (also --web=DIR; DIR without blanks)
 //   --web-map    with --web, the galaxy map too
+//   --web-telnet HOST[:PORT]  with --web, the front page says how to call the
+//                BBS (also --web-telnet=...); an address of other characters is refused
 struct DoorOptions {
   bool AnsiMusic = false;
   bool Utf8 = false;
@@ -70,6 +72,7 @@ struct DoorOptions {
   bool Stdio = false;
   std::string WebDir;
   bool WebMap = false;
+  std::string WebCallAddress;  // --web-telnet ADDRESS
   bool Help = false;  // --help: the usage and the options, and no call
   bool OneCaller = false;  // one caller at a time, the others turned away
 };

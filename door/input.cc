@@ -107,6 +107,7 @@ void LeaveAction(Session& s) {
   if (s.locks) s.locks->ReleaseAction();
   ++s.ActionBreaks;
   if (s.Remote()) s.line.Flush();
+  if (s.while_unlocked && !s.InSysopKey) s.while_unlocked();
 }
 
 // The action lock taken again; the call ends (as on a hang-up) when a

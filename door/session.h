@@ -14,6 +14,7 @@
 #include "door/raw_mode.h"
 #include "gamedata/clock.h"
 #include "gamedata/game_lock.h"
+#include "gamedata/web_pages.h"
 
 namespace kt {
 
@@ -58,6 +59,9 @@ struct Session {
   int Node = 1;              // the BBS node the caller is on
   std::string WebDir;        // door option --web: the folder of the game's web pages; empty for none
   bool WebMap = false;       // door option --web-map: the web pages include the galaxy map
+  std::string WebCallAddress;  // door option --web-telnet: how the front page says to call the BBS
+  // Writes the web pages (the program's main hands it over); empty: no pages.
+  WebPageWriter WritePages;
 
   // --- output and input state ---
   int Fore = 3;  // ANSI colour 0-7 of the next output
@@ -97,6 +101,9 @@ struct Session {
   // catches up with what the other nodes did meanwhile.
   std::function<void()> before_wait;
   std::function<void()> on_resume;
+  // Called once the action lock has been let go for a wait, before waiting:
+  // work that must not hold the other nodes (the web pages).
+  std::function<void()> while_unlocked;
   Clock& clock;
   Random& random;
 

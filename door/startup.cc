@@ -45,8 +45,9 @@ constexpr const char* kUsageText[] = {
     "  --no-telnet  the line is passed through untouched (the BBS does the telnet work)",
     "  --stdio      standard input and output are the line even when DOOR32.SYS names a handle",
     "  --one-caller one caller at a time (the others are told someone is in the game)",
-    "  --web DIR    write the game's web pages into DIR whenever the scoreboard is rebuilt",
+    "  --web DIR    write the game's web pages into DIR at the start and end of every call",
     "  --web-map    with --web: the galaxy map page too (it shows the whole universe)",
+    "  --web-telnet HOST[:PORT]  with --web: the front page tells callers to telnet there",
     "  --help       this text",
     "Run in the game folder. Exit status: 0 a call that ended normally, 1 a refused start,",
     "the game in use by another program or the caller already in it on another node,",
@@ -221,6 +222,7 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   }
   s.WebDir = options.WebDir;
   s.WebMap = options.WebMap;
+  s.WebCallAddress = options.WebCallAddress;
   const std::string path = DropFilePath(command_line);
   if (path.empty()) {
     LocalLine(s, "");

@@ -9,8 +9,8 @@
 #include "game/game.h"
 #include "game/play/login.h"
 #include "game/main_loop.h"
-#include "game/teams/rankings.h"
 #include "game/play/other_nodes.h"
+#include "game/play/presence.h"
 #include "game/teams/scoreboard.h"
 #include "game/play/sector_display.h"
 #include "gamedata/mbf.h"
@@ -27,7 +27,6 @@ GameHooks MakeGameHooks(Game& g) {
   hooks.WriteScoreboard = [&g](Session& io) {
     WriteScoreboard(g.data(), g.config(), g.config().ScoreboardPath, io.clock, [&io] { PrintText(io, "."); },
                     [&io](int record) { LocalLine(io, DamagedScoreNotice(record)); });
-    UpdateWebSite(g);
   };
   return hooks;
 }
@@ -49,12 +48,14 @@ void RunCall(Session& io, CallData& call, std::string_view command_line, const S
       io.before_wait = nullptr;
       io.on_resume = nullptr;
       data.SetDerivedChange(nullptr);
+      io.while_unlocked = nullptr;
     }
   } unhook{io, g.data()};
   Next start = Next::kArrive;
   StepResult result = RunUnderMainTrap(io, [&] {
     StartUp(io, command_line, devices, MakeGameHooks(g), call);
     start = Login(g);
+    JoinCallersList(g);
   });
   // An error the trap abandons before the player is known leaves nothing to show.
   if (result == StepResult::kArrive && g.PlayerRec == 0) throw EndCall(EndReason::kError);

@@ -9,6 +9,7 @@
 
 #include "door/session.h"
 #include "door/startup.h"
+#include "game/play/presence.h"
 #include "game/play/star_map.h"
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
@@ -40,6 +41,8 @@ struct Game {
   std::vector<std::string> Notices;  // news of the other nodes for the next main prompt
   bool AtMainPrompt = false;      // the caller is answering the main prompt
   bool Leaving = false;           // the call is on its way out
+  CallersWatch Callers;           // the other callers in the game, their radio, the web pages due
+  RadioFile Radio;                // kept open for the radio sent while he plays
   bool MaintenanceTold = false;   // the caller knows the maintenance run waits for him
 
   // --- the current player (LoadPlayer refreshes these from his record) ---

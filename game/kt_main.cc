@@ -14,12 +14,13 @@
 #include "door/session.h"
 #include "door/signals.h"
 #include "game/call.h"
+#include "game/play/presence.h"
 #include "gamedata/clock.h"
 #include "gamedata/data_file.h"
+#include "web/web_site.h"
 
 namespace {
 
-constexpr double kExitFlushSeconds = 10;
 
 std::string CommandLine(int argc, char** argv) {
   std::string line;
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   session.raw_mode.Add(STDOUT_FILENO);
   random.Reseed(clock.SecondsSinceMidnight());
   session.wake_fd = signals.WakeFd();
+  session.WritePages = kt::WriteWebSite;
   kt::CallData call;
   int status = 0;
   try {
@@ -56,14 +58,7 @@ int main(int argc, char** argv) {
   } catch (...) {
     status = kt::ExitStatus(kt::EndReason::kError);
   }
-  // The data file closes as an action of its own (an empty journal is removed).
-  session.locks = nullptr;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  const bool closing = call.Lock.TakeAction([&] { return std::chrono::steady_clock::now() < give_up; });
-  if (closing) call.Data.Close();
-  call.Lock.Release();
-  // The last words go out with no lock held; a line that takes nothing is not waited for long.
-  if (session.line.IsOpen()) session.line.Flush(kExitFlushSeconds);
+  const bool closing = kt::FinishCall(session, call);
   session.console.ResetScreen();
   session.raw_mode.RestoreAll();
   // Without the action lock the data file is left to the kernel to close.

@@ -18,6 +18,7 @@
 #include "game/play/login.h"
 #include "game/play/movement.h"
 #include "game/play/other_nodes.h"
+#include "game/play/presence.h"
 #include "game/commerce/port_ownership.h"
 #include "game/commerce/port_trading.h"
 #include "game/play/sector_display.h"
@@ -80,6 +81,9 @@ Next Dispatch(Game& g, const std::string& answer) {
       return Next::kMainPrompt;
     case 'V':
       ShowCredits(g);
+      return Next::kMainPrompt;
+    case 'W':
+      WhoIsInTheGame(g);
       return Next::kMainPrompt;
     case 'Z':
       PrintLine(io, "<Instructions>");
@@ -173,7 +177,8 @@ void ShowHelp(Game& g) {
       {"N - <N>oises On/Off", "P - Dock at a <P>ort (and trade)"},
       {"R - Launch a Sensor <R>obot", "Q - <Q>uit game"},
       {"S - <S>ensors", "T - <T>eam menu"},
-      {"V - <V>ersion Info", "Z - Instructions"},
+      {"V - <V>ersion Info", "W - <W>ho is in the game"},
+      {"Z - Instructions", ""},
   };
   for (auto [left, right] : rows) {
     PrintField(io, 40, left);

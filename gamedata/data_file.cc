@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -518,6 +519,18 @@ DataFile OpenDataFile() {
 
 void ReadOnlyFileRecords::WriteRecord(int, const Record&) {
   throw std::logic_error("a read-only view of the data file was written");
+}
+
+Record RecordImage::ReadRecord(int n) const {
+  Record r;
+  if (n < 1) return r;
+  const size_t at = static_cast<size_t>(n - 1) * kRecordSize;
+  if (at + kRecordSize <= bytes_.size()) std::memcpy(r.bytes.data(), bytes_.data() + at, kRecordSize);
+  return r;
+}
+
+void RecordImage::WriteRecord(int, const Record&) {
+  throw std::logic_error("an image of the records was written");
 }
 
 }  // namespace kt

@@ -68,6 +68,7 @@ constexpr int kFighterOwner = NumberOffset(12);  // 85
 constexpr int kPlanet = NumberOffset(14);        // 93
 // Sectors 1-20: sector of Xannor group 1-20; sector 21: last victor over the headquarters.
 constexpr int kXannorGroup = NumberOffset(17);   // 105
+constexpr int kXannorGroupCount = 20;
 constexpr int kMines = NumberOffset(23);         // 129
 static_assert(WarpSlot(6) == 61 && kPort == 65 && kXannorGroup == 105);
 }  // namespace sector_field

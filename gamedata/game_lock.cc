@@ -33,10 +33,11 @@ constexpr off_t kActionByte = 1;
 constexpr off_t kRecreatingByte = 2;
 constexpr off_t kMaintenanceByte = 3;
 constexpr off_t kWantByte = 4;  // read-locked by every node waiting for the action lock
-constexpr off_t kWebByte = 5;   // held by the node writing the web pages
 // Where the maintenance run notes when the callers must have left (seconds
 // since the epoch, 8 bytes, least significant first), past the change mark.
 constexpr off_t kLeaveByAt = 32832;
+constexpr off_t kListByte = 5;
+constexpr off_t kListSlotBytes = 64;  // list slot n: this plus n (a lock only; the bytes hold the change mark)
 constexpr off_t kCallerBytes = off_t{1} << 20;  // a caller's name: this plus a hash of it
 constexpr uint64_t kCallerSpan = uint64_t{1} << 40;
 
@@ -214,6 +215,7 @@ GameLock::GameLock(GameLock&& other) noexcept
       nodes_fd_(std::exchange(other.nodes_fd_, -1)),
       exclusive_(std::exchange(other.exclusive_, false)),
       action_held_(std::exchange(other.action_held_, false)),
+      list_slot_(std::exchange(other.list_slot_, -1)),
       action_taken_ns_(other.action_taken_ns_),
       hold_us_(std::move(other.hold_us_)) {}
 
@@ -224,6 +226,7 @@ GameLock& GameLock::operator=(GameLock&& other) noexcept {
     nodes_fd_ = std::exchange(other.nodes_fd_, -1);
     exclusive_ = std::exchange(other.exclusive_, false);
     action_held_ = std::exchange(other.action_held_, false);
+    list_slot_ = std::exchange(other.list_slot_, -1);
     action_taken_ns_ = other.action_taken_ns_;
     hold_us_ = std::move(other.hold_us_);
   }
@@ -261,6 +264,7 @@ void GameLock::Release() {
   CloseFd(nodes_fd_);
   exclusive_ = false;
   action_held_ = false;
+  list_slot_ = -1;
 }
 
 std::optional<GameLock> GameLock::TryTake(const std::string& folder) {
@@ -372,14 +376,6 @@ bool GameLock::TakeAction(const std::function<bool()>& keep_waiting, bool give_w
   return true;
 }
 
-bool GameLock::TakeWebTurn(const std::function<bool()>& keep_waiting) {
-  return nodes_fd_ < 0 || WaitForByte(nodes_fd_, kWebByte, keep_waiting);  // none: no other node
-}
-
-void GameLock::ReleaseWebTurn() {
-  if (nodes_fd_ >= 0) ReleaseByte(nodes_fd_, kWebByte);
-}
-
 void GameLock::ReleaseAction() {
   if (nodes_fd_ < 0 || !action_held_) return;
   ReleaseByte(nodes_fd_, kActionByte);
@@ -420,6 +416,31 @@ bool GameLock::BeginRecreation() {
     return false;
   }
   return true;
+}
+
+int GameLock::ClaimListSlot(int slots) {
+  if (nodes_fd_ < 0) return -1;
+  if (list_slot_ >= 0) return list_slot_;
+  for (int slot = 0; slot < slots; ++slot) {
+    if (TryByte(nodes_fd_, kListSlotBytes + slot, F_WRLCK)) return list_slot_ = slot;
+  }
+  return -1;
+}
+
+bool GameLock::ListSlotTaken(int slot) const {
+  return nodes_fd_ >= 0 && slot >= 0 && HeldElsewhere(nodes_fd_, kListSlotBytes + slot);
+}
+
+void GameLock::LockList(bool change) const {
+  if (nodes_fd_ < 0) return;
+  struct flock range = ByteRange(kListByte, change ? F_WRLCK : F_RDLCK);
+  while (::fcntl(nodes_fd_, F_OFD_SETLKW, &range) != 0) {
+    if (errno != EINTR) ThrowErrno("cannot lock " + std::string(kNodeLockFileName));
+  }
+}
+
+void GameLock::UnlockList() const {
+  if (nodes_fd_ >= 0) ReleaseByte(nodes_fd_, kListByte);
 }
 
 bool GameLock::WaitExclusive(double bound_seconds, const std::function<void(int)>& progress) {

@@ -100,10 +100,6 @@ class GameLock {
   bool TakeAction(const std::function<bool()>& keep_waiting = nullptr, bool give_way = false);
   void ReleaseAction();
   bool HoldsAction() const { return action_held_; }
-  // The web pages are written by one node at a time, outside the action
-  // lock; `keep_waiting` as for TakeAction.
-  bool TakeWebTurn(const std::function<bool()>& keep_waiting);
-  void ReleaseWebTurn();
   // The change mark the nodes share (none without the node lock file).
   ChangeMark Changes() const { return ChangeMark(nodes_fd_); }
   // Another node has begun re-creating the universe (Genesis).
@@ -117,6 +113,18 @@ class GameLock {
   // the other nodes end their calls and no one enters. False when the gate
   // stays busy (the maintenance run waits, or another Genesis began).
   bool BeginRecreation();
+
+  // --- the list of callers in the game (gamedata/callers_online.h) ---
+  // Takes the first free one of `slots` list slots for this call (held
+  // until Release, dropped by the kernel with the process); -1 when none.
+  int ClaimListSlot(int slots);
+  int ListSlot() const { return list_slot_; }
+  // Another call holds list slot `slot`.
+  bool ListSlotTaken(int slot) const;
+  // The list's entries change under the exclusive hold and are read under a
+  // shared one, so a reader never sees half an entry. Held for a moment only.
+  void LockList(bool change) const;
+  void UnlockList() const;
 
   // --- KTREINIT ---
   // Turns a handed-over shared hold into an exclusive one, waiting for the
@@ -145,6 +153,7 @@ class GameLock {
   int nodes_fd_ = -1;  // ktnodes.lck, for the byte locks
   bool exclusive_ = false;
   bool action_held_ = false;
+  int list_slot_ = -1;
   // How long each hold of the action lock lasted (microseconds), kept only
   // when KT_LOCK_LOG names a file to append them to at the end (a benchmark).
   long long action_taken_ns_ = 0;

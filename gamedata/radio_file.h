@@ -42,6 +42,7 @@ class RadioFile {
   // Opens (creating when missing). Throws std::system_error.
   void Open(const std::string& path = kRadioFileName);
   void Close();
+  bool IsOpen() const { return fd_ >= 0; }
   int Count() const;
   RadioMessage Read(int n) const;  // beyond the end: an all-zero message
   void Write(int n, const RadioMessage& m);

@@ -3,8 +3,6 @@
 // copy held in memory (the maintenance run). Readers that scan every record
 // (the scoreboard, the star map) take this so both can use them.
 
-#include <cstring>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -44,19 +42,14 @@ class ReadOnlyFileRecords : public RecordSource {
   const DataFile& file_;
 };
 
-// A copy of the records taken at one moment (the bytes of the file from
-// record 1 on), for a reader that works after the action lock is let go.
-class SnapshotRecords : public RecordSource {
+// Records 1.. as their bytes were read at one moment (DataFile::ReadBytes
+// under the action lock), for a reader that runs after the lock is let go.
+class RecordImage : public RecordSource {
  public:
-  explicit SnapshotRecords(std::string bytes) : bytes_(std::move(bytes)) {}
-  Record ReadRecord(int n) const override {
-    Record r;
-    const size_t at = static_cast<size_t>(n - 1) * kRecordSize;
-    if (n >= 1 && at + kRecordSize <= bytes_.size()) std::memcpy(r.bytes.data(), bytes_.data() + at, kRecordSize);
-    return r;
-  }
+  explicit RecordImage(std::string bytes) : bytes_(std::move(bytes)) {}
+  Record ReadRecord(int n) const override;
   // Throws std::logic_error.
-  void WriteRecord(int, const Record&) override { throw std::logic_error("a snapshot of the records was written"); }
+  void WriteRecord(int n, const Record& r) override;
 
  private:
   std::string bytes_;

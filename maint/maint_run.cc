@@ -142,6 +142,15 @@ bool ParseMaintOptions(int argc, char** argv, MaintOptions& options, std::string
       options.Web.Dir = dir;
     } else if (word == "--web-map") {
       options.Web.Map = true;
+    } else if (word == "--web-telnet" || word.starts_with("--web-telnet=")) {
+      const std::string address =
+          word == "--web-telnet" ? (i + 1 < argc ? argv[i + 1] : "") : word.substr(std::string("--web-telnet=").size());
+      if (!ValidCallAddress(address)) {
+        error = "--web-telnet takes the BBS's telnet address: --web-telnet HOST[:PORT] (e.g. --web-telnet bbs.example.org:2323)";
+        return false;
+      }
+      if (word == "--web-telnet") ++i;
+      options.Web.CallAddress = address;
     } else if (word == "--help" || word == "-h") {
       options.Help = true;
     } else {
@@ -154,8 +163,8 @@ bool ParseMaintOptions(int argc, char** argv, MaintOptions& options, std::string
             "--again runs it once more; give one of them";
     return false;
   }
-  if (options.Web.Map && options.Web.Dir.empty()) {
-    error = "--web-map needs --web DIR (the folder of the web pages)";
+  if ((options.Web.Map || !options.Web.CallAddress.empty()) && options.Web.Dir.empty()) {
+    error = (options.Web.Map ? "--web-map" : "--web-telnet") + std::string(" needs --web DIR (the folder of the web pages)");
     return false;
   }
   return true;

@@ -41,7 +41,7 @@ struct MaintOptions {
 // KTMAINT --help.
 constexpr const char* kMaintUsage =
     "KTMAINT, the daily maintenance run of the Korvex Trader game in the current directory.\n"
-    "Usage: KTMAINT [--when-due | --again] [--wait MINUTES] [--web DIR [--web-map]]\n"
+    "Usage: KTMAINT [--when-due | --again] [--wait MINUTES] [--web DIR [--web-map] [--web-telnet HOST[:PORT]]]\n"
     "  (no option)      the day's run, unless today's is done already\n"
     "  --when-due       the same, and nothing said when today's is done\n"
     "  --again          the run even when today's is done\n"
@@ -50,6 +50,7 @@ constexpr const char* kMaintUsage =
     "  --web DIR        the game's web pages written into DIR after the run\n"
     "                   (also when today's run was done already, without --when-due)\n"
     "  --web-map        with --web: the galaxy map page too (it shows the whole universe)\n"
+    "  --web-telnet HOST[:PORT]  with --web: the front page tells callers to telnet there\n"
     "  --help           this text\n"
     "Run it in the game folder. Exit status: 0 the run completed or was not due, 1 a bad\n"
     "command line, a refusal (no game here, a folder it cannot write), a failure or a wait\n"

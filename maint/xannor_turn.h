@@ -5,11 +5,12 @@
 
 #include <array>
 
+#include "gamedata/fields.h"
 #include "maint/maint.h"
 
 namespace kt {
 
-constexpr int kXannorGroups = 20;
+constexpr int kXannorGroups = sector_field::kXannorGroupCount;
 
 struct XannorGroup {
   int Sector = 0;  // 0: the group does not exist

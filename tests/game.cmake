@@ -42,8 +42,8 @@ if(TARGET kt_game AND TARGET kt_init AND TARGET ktconfig)
   target_link_libraries(io_fault_preload PRIVATE ${CMAKE_DL_LIBS})
   add_executable(game_call_tests game_call_test.cc game_combat_call_test.cc game_planets_call_test.cc
     game_teams_call_test.cc game_lock_call_test.cc game_review_call_test.cc game_names_call_test.cc
-    game_nodes_call_test.cc game_races_call_test.cc game_line_race_test.cc game_folder.cc
-    pty_process.cc pty_child.cc)
+    game_nodes_call_test.cc game_presence_call_test.cc game_races_call_test.cc game_line_race_test.cc
+    game_folder.cc pty_process.cc pty_child.cc)
   target_link_libraries(game_call_tests PRIVATE gamedata test_support GTest::gtest_main util)
   target_compile_definitions(game_call_tests PRIVATE
     KT_BINARY="$<TARGET_FILE:kt_game>"

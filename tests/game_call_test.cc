@@ -177,6 +177,7 @@ TEST_F(GameCallTest, FilesInCapitalsAreUsedByEveryProgram) {
     Quit(kt);
   }
   names.insert("KTSCORE.ASC");  // the bulletin the call writes, by the name in the settings
+  names.insert("ktwho.dat");    // the callers in the game: a new file, by its own name
   EXPECT_EQ(FolderNames(dir_.path()), names);
   EXPECT_NE(dir_.Slurp("KTNAME.DAT").find("Ann,Lee,Nova,Star\r\n"), std::string::npos);
   EXPECT_NE(dir_.Slurp("KTSCORE.ASC").find("Nova Star"), std::string::npos);

@@ -202,25 +202,5 @@ TEST_F(LineRaceTest, TheMaintenanceRunTellsEveryCallerHisTimeAndRunsWhenItIsUp) 
   EXPECT_EQ(0, *status);
 }
 
-TEST_F(LineRaceTest, TheWebPagesAndTheMapAreWrittenWithTheActionLockLetGo) {
-  auto ann = Enter("DORINFO1.DEF", "Nova Star", {"--web", "site", "--web-map"});
-  // Another node is writing the pages: Ann's end of call waits its turn.
-  std::optional<GameLock> other = GameLock::Enter(".", nullptr);
-  ASSERT_TRUE(other);
-  ASSERT_TRUE(other->TakeWebTurn(nullptr));
-  ann->Write("Q\rY\r");
-  ASSERT_TRUE(ReadNew(*ann, "Generating ScoreBoard", kDeadlineMs)) << ann->output();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  // Meanwhile the action lock is free for any node.
-  const auto give_up = Clock::now() + std::chrono::seconds(10);
-  EXPECT_TRUE(other->TakeAction([&] { return Clock::now() < give_up; }));
-  other->ReleaseAction();
-  other->ReleaseWebTurn();
-  EXPECT_TRUE(ReadNew(*ann, "Returning to Test BBS...", kDeadlineMs)) << ann->output();
-  EXPECT_TRUE(ann->WaitExit(kDeadlineMs));
-  EXPECT_TRUE(dir_.Exists("site/map.html"));
-  EXPECT_NE(std::string::npos, dir_.Slurp("site/scores.html").find("Nova Star"));
-}
-
 }  // namespace
 }  // namespace kt

@@ -12,9 +12,9 @@ const std::set<std::string> kVoid = {"area", "base", "br", "col", "embed", "hr",
                                      "link", "meta", "source", "track", "wbr"};
 const std::set<std::string> kHtmlElements = {
     "html", "head", "body", "title", "meta", "link", "header", "nav", "main", "footer", "section", "h1", "h2", "h3",
-    "p", "a", "span", "div", "ul", "li", "dl", "dt", "dd", "table", "thead", "tbody", "tr", "th", "td", "svg"};
-const std::set<std::string> kSvgElements = {"svg", "title", "defs", "marker", "path", "g", "line", "circle", "rect", "text"};
-const std::set<std::string> kPhrasing = {"a", "span", "svg"};
+    "p", "a", "span", "div", "ul", "li", "dl", "dt", "dd", "table", "thead", "tbody", "tr", "th", "td", "svg", "input", "label"};
+const std::set<std::string> kSvgElements = {"svg", "a", "title", "defs", "marker", "path", "g", "line", "circle", "rect", "text"};
+const std::set<std::string> kPhrasing = {"a", "span", "svg", "input", "label"};
 // Elements that only a given parent may hold.
 const std::map<std::string, std::set<std::string>> kParents = {
     {"head", {"html"}}, {"body", {"html"}}, {"li", {"ul"}}, {"dt", {"dl"}}, {"dd", {"dl"}}, {"thead", {"table"}},
@@ -171,7 +171,9 @@ std::vector<std::string> HtmlProblems(const std::string& page, const std::vector
       if (attr.rfind("on", 0) == 0) fault("event handler " + attr);
       if (attr == "id" && !ids.insert(value).second) fault("id used twice: " + value);
       if (attr == "href" || attr == "src") {
-        if (value.find("//") != std::string::npos || value.find(':') != std::string::npos)
+        if (value.rfind("telnet://", 0) == 0 && attr == "href") {
+          // how to call the BBS: the one way out of the site
+        } else if (value.find("//") != std::string::npos || value.find(':') != std::string::npos)
           fault("link out of the site: " + value);
         else if (value[0] == '#') fragments.insert(value.substr(1));
         else if (std::find(pages.begin(), pages.end(), value) == pages.end()) fault("link to a missing file: " + value);

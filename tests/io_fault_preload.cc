@@ -3,10 +3,11 @@
 // "read N") makes the next N record writes (or reads) fail with EIO, as a
 // failing disk or network drive would; "filewrite N" does the same to the
 // next N plain writes to files (new files of a file set, text files). The
-// file is removed when used up. The node lock file (ktnodes.lck, which
-// holds the nodes' change mark) is no record file and never fails.
+// file is removed when used up. Record reads and writes are those of
+// ktdata.dat.
 
 #include <dlfcn.h>
+#include <strings.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,15 +45,16 @@ bool NextFails(const char* operation) {
   return true;
 }
 
-// The descriptor is the node lock file.
-bool NodeLockFile(int fd) {
-  char link[64], target[4096];
+// A record read or write: one of ktdata.dat (in any case), not of the
+// other files read and written by offset (the callers' list, the node locks).
+bool RecordFile(int fd) {
+  char link[64], path[4096];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t n = ::readlink(link, target, sizeof target - 1);
-  if (n <= 0) return false;
-  target[n] = '\0';
-  const char* name = std::strrchr(target, '/');
-  return name && std::strcmp(name + 1, "ktnodes.lck") == 0;
+  const ssize_t n = ::readlink(link, path, sizeof path - 1);
+  if (n <= 0) return true;
+  path[n] = '\0';
+  const char* name = std::strrchr(path, '/');
+  return ::strcasecmp(name ? name + 1 : path, "ktdata.dat") == 0;
 }
 
 // True while NextFails itself reads and rewrites the fault file.
@@ -83,7 +85,7 @@ ssize_t write(int fd, const void* buf, size_t count) {
 }
 
 ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
-  if (!NodeLockFile(fd) && NextFails("read")) {
+  if (RecordFile(fd) && NextFails("read")) {
     errno = EIO;
     return -1;
   }
@@ -92,7 +94,7 @@ ssize_t pread(int fd, void* buf, size_t count, off_t offset) {
 }
 
 ssize_t pread64(int fd, void* buf, size_t count, off64_t offset) {
-  if (!NodeLockFile(fd) && NextFails("read")) {
+  if (RecordFile(fd) && NextFails("read")) {
     errno = EIO;
     return -1;
   }
@@ -101,7 +103,7 @@ ssize_t pread64(int fd, void* buf, size_t count, off64_t offset) {
 }
 
 ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
-  if (!NodeLockFile(fd) && NextFails("write")) {
+  if (RecordFile(fd) && NextFails("write")) {
     errno = EIO;
     return -1;
   }
@@ -110,7 +112,7 @@ ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
 }
 
 ssize_t pwrite64(int fd, const void* buf, size_t count, off64_t offset) {
-  if (!NodeLockFile(fd) && NextFails("write")) {
+  if (RecordFile(fd) && NextFails("write")) {
     errno = EIO;
     return -1;
   }

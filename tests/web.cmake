@@ -5,7 +5,7 @@ if(TARGET web AND TARGET ktmaint AND TARGET game)
   target_link_libraries(web_test_support PUBLIC maint test_support)
   target_compile_definitions(web_test_support PRIVATE KTMAINT_PATH="$<TARGET_FILE:ktmaint>")
 
-  add_executable(web_tests web_test.cc web_call_test.cc game_harness.cc)
+  add_executable(web_tests web_test.cc)
   target_link_libraries(web_tests PRIVATE web_test_support game GTest::gtest_main)
   add_dependencies(web_tests ktmaint)
   gtest_discover_tests(web_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 300)

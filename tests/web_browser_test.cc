@@ -19,6 +19,7 @@
 #include "tests/html_check.h"
 #include "tests/temp_dir.h"
 #include "tests/web_site_fixture.h"
+#include "web/pages.h"
 
 namespace kt::testing {
 namespace {
@@ -34,7 +35,7 @@ constexpr auto kBrowserPatience = std::chrono::seconds(240);
 // Measures the page as laid out and appends the results to it as text, for
 // --dump-dom to hand back. Only the test's copy of a page carries it.
 const char* const kProbe = R"js(<script>
-(function () {
+window.addEventListener('load', function () { setTimeout(function () {
   var out = [], w = window.innerWidth, wide = [];
   out.push('width ' + w);
   out.push('scroll ' + document.documentElement.scrollWidth);
@@ -48,8 +49,30 @@ const char* const kProbe = R"js(<script>
   for (var k = 0; k < wide.length && k < 5; k++) out.push('over ' + wide[k]);
   out.push('scripts ' + document.scripts.length);
   out.push('sheets ' + document.styleSheets.length);
+  out.push('pagescroll ' + Math.round(window.scrollY));
+  var map = document.querySelector('.map');
+  if (map) {
+    // How far the map's box is scrolled from where the Union is in its
+    // middle (or as near as the box's edges allow).
+    var u = document.querySelector('.map .union').getBoundingClientRect(), m = map.getBoundingClientRect();
+    var clamp = function (v, top) { return Math.max(0, Math.min(v, top)); };
+    var x = clamp(u.left - m.left - map.clientLeft + map.scrollLeft - map.clientWidth / 2, map.scrollWidth - map.clientWidth);
+    var y = clamp(u.top - m.top - map.clientTop + map.scrollTop - map.clientHeight / 2, map.scrollHeight - map.clientHeight);
+    out.push('union ' + Math.round(Math.abs(map.scrollLeft - x) + Math.abs(map.scrollTop - y)));
+    var least = 1e9, labels = document.querySelectorAll('.map text.k');
+    for (var j = 0; j < labels.length; j++) {
+      var b = labels[j].getBoundingClientRect();
+      if (b.height > 0) least = Math.min(least, b.height);
+    }
+    out.push('label ' + Math.round(least));
+    var card = document.querySelector('.sd:target');
+    if (card) {
+      var c = card.getBoundingClientRect();
+      out.push('card ' + (c.height > 0 && c.top >= 0 && c.bottom <= window.innerHeight + 0.5 ? 'shown' : 'hidden'));
+    }
+  }
   parent.postMessage(out.join('\n') + '\n--text--\n' + document.body.innerText + '\n--end--', '*');
-})();
+}, 200); });
 </script>
 )js";
 
@@ -137,7 +160,7 @@ class BrowserTest : public ::testing::Test {
     fs::create_directory("site");
     dir_->Write("site/.bbs-name", kHostileBbs + "\n");
     std::string output;
-    site_ready_ = RunKtMaintProgram({"--web", "site", "--web-map"}, &output) == 0;
+    site_ready_ = RunKtMaintProgram({"--web", "site", "--web-map", "--web-telnet", "bbs.example.org:2323"}, &output) == 0;
     fs::create_directories(KT_SCREENSHOT_DIR);
   }
   static void TearDownTestSuite() {
@@ -152,13 +175,15 @@ class BrowserTest : public ::testing::Test {
   static std::string Url(const std::string& file) { return "file://" + (fs::current_path() / "site" / file).string(); }
 
   // The page laid out `width` pixels wide, measured by the probe.
-  Probe Measure(const std::string& page, int width) {
+  // `fragment` ("#s1") is followed on opening; `zoom` picks the map's zoom button.
+  Probe Measure(const std::string& page, int width, const std::string& fragment = "", const std::string& zoom = "") {
     std::string html = dir_->Slurp("site/" + page);
+    if (!zoom.empty()) html = Zoomed(html, zoom);
     const size_t body_end = html.rfind("</body>");
     html.insert(body_end, kProbe);
     const std::string probe_page = "probe-" + page;
     dir_->Write("site/" + probe_page, html);
-    dir_->Write("site/frame-" + page, FramePage(probe_page, width));
+    dir_->Write("site/frame-" + page, FramePage(probe_page + fragment, width));
     BrowserRun run = RunChromium({"--window-size=1400,1000", "--virtual-time-budget=8000", "--dump-dom",
                                   Url("frame-" + page)});
     Probe probe;
@@ -180,6 +205,15 @@ class BrowserTest : public ::testing::Test {
     }
     probe.text = result.substr(text_at + 9);
     return probe;
+  }
+
+  // The map page with zoom button `zoom` ("z4") chosen, as a reader's tap leaves it.
+  static std::string Zoomed(std::string html, const std::string& zoom) {
+    const std::string chosen = " checked=\"checked\"";
+    html.erase(html.find(chosen), chosen.size());
+    const std::string button = "id=\"" + zoom + "\"";
+    html.insert(html.find(button) + button.size(), chosen);
+    return html;
   }
 
   void Screenshot(const std::string& page, int width, int height, const std::string& name,
@@ -238,13 +272,50 @@ TEST_F(BrowserTest, TheScoreboardShowsTheBulletinsNamesAndNumbers) {
   EXPECT_NE(index.text.find(Cp437ToUtf8(kHostileBbs)), std::string::npos) << index.text;
 }
 
+TEST_F(BrowserTest, TheMapReadsAtEveryZoomAndATapShowsASector) {
+  for (const int width : {360, 1280}) {
+    // At its normal size the landmarks carry numbers a reader can read.
+    const Probe normal = Measure("map.html", width);
+    EXPECT_GE(std::stoi(normal.values.at("label")), 10) << width;
+    EXPECT_LT(std::stoi(normal.values.at("label")), 40) << width;
+    // Zoomed, the map opens on the Union and the page stays where it was.
+    for (const std::string zoom : {"z2", "z4"}) {
+      const Probe zoomed = Measure("map.html", width, "", zoom);
+      EXPECT_LE(std::stoi(zoomed.values.at("union")), 4) << zoom << " at " << width;
+      EXPECT_EQ(zoomed.values.at("pagescroll"), "0") << zoom << " at " << width;
+      EXPECT_EQ(zoomed.values.at("scroll"), std::to_string(width)) << zoom << " at " << width;
+      EXPECT_GE(std::stoi(zoomed.values.at("label")), 10) << zoom << " at " << width;
+    }
+  }
+  // A sector's link shows its card on the screen, without scrolling the page away.
+  const Probe card = Measure("map.html", 360, "#s1", "z4");
+  EXPECT_EQ(card.values.count("card") ? card.values.at("card") : "none", "shown");
+  EXPECT_EQ(card.values.at("pagescroll"), "0");
+  EXPECT_NE(card.text.find("Sector 1\nEarth\nThe Union"), std::string::npos) << card.text;
+  EXPECT_LE(std::stoi(card.values.at("union")), 4) << "the zoom was lost";
+}
+
 TEST_F(BrowserTest, ScreenshotsForAPerson) {
+  // The front page while callers play (the maintenance run writes it with nobody in the game).
+  SiteFacts facts;
+  facts.BbsName = kHostileBbs;
+  facts.CallAddress = "bbs.example.org:2323";
+  facts.HasMap = true;
+  facts.Playing = {{kHostileAlias, 1, 42}, {"Dark Moon", 2, 3}, {"A Very Long Alias Of Forty Characters Yes", 12, 118}};
+  dir_->Write("site/index-playing.html", IndexPage(facts, {}));
+  Screenshot("index-playing.html", 360, 900, "index-playing-360");
+  Screenshot("index-playing.html", 1280, 900, "index-playing-1280");
   for (const std::string page : {"index", "scores", "news", "map"}) {
     Screenshot(page + ".html", 360, 1400, page + "-360");
     Screenshot(page + ".html", 1280, 1000, page + "-1280");
   }
   Screenshot("scores.html", 360, 1400, "scores-360-dark", {"--force-dark-mode", "--enable-features=WebContentsForceDark:false"});
-  Screenshot("map.html#z4", 1280, 1000, "map-1280-zoom4");
+  dir_->Write("site/map-zoom2.html", Zoomed(dir_->Slurp("site/map.html"), "z2"));
+  dir_->Write("site/map-zoom4.html", Zoomed(dir_->Slurp("site/map.html"), "z4"));
+  Screenshot("map-zoom4.html", 1280, 1000, "map-1280-zoom4");
+  Screenshot("map-zoom2.html", 360, 800, "map-360-zoom2");
+  Screenshot("map-zoom4.html", 360, 800, "map-360-zoom4");
+  Screenshot("map.html#s1", 360, 800, "map-360-sector1");
 }
 
 }  // namespace

@@ -59,27 +59,34 @@ TEST(WebTextTest, NumbersAsTheBulletinFormatsThem) {
   EXPECT_EQ(BulletinNumber(1e16, 15, 0, true), "%10,000,000,000,000,000");
 }
 
-TEST(WebNewsTest, DaysNewestFirstWithTheirLinesInOrder) {
+TEST(WebNewsTest, NewestDayAndStoryFirstWithoutTheRunsWorkings) {
   const std::vector<std::string> news = {
-      "An undated line from before",
+      "** The Prophesy has been fulfilled by Anna!! **",  // a new universe's first lines carry no date
       "10:00:00 03-14-2026: Maintenance Program Ran (Revision 08/08/91)",
-      "*** Message from: Anna",
+      "  -  Xannor report:",  // nothing under it
+      "  -  Mercenary Report:",
+      "***5 mercenaries hit sector mines in sector 9!",
+      "Calculated Dynamic Xannor Regeneration is 0 fighters.",
       "-=*=- 03-15-2026 Bob Logged on -=*=-",
       "Bob hit sector mines in sector 12!",
       "-=*=- 03-14-2026 Late Logged on -=*=-",
       "-=*=- 12-31-2025 Old Logged on -=*=-",
       "Phone 555-12-34567 is no date",
+      "  -  Xannor report:",
   };
   const std::vector<NewsDay> days = NewsByDay(news);
-  ASSERT_EQ(days.size(), 4u);
+  ASSERT_EQ(days.size(), 3u);
   EXPECT_EQ(days[0].Heading, "03-15-2026");
-  EXPECT_EQ(days[0].Lines, (std::vector<std::string>{news[3], news[4]}));
+  EXPECT_EQ(days[0].Lines, (std::vector<std::string>{news[6], news[7]}));
   EXPECT_EQ(days[1].Heading, "03-14-2026");
-  EXPECT_EQ(days[1].Lines, (std::vector<std::string>{news[1], news[2], news[5]}));
+  EXPECT_EQ(days[1].Lines, (std::vector<std::string>{news[0], news[8], news[1], news[3], news[4]}));
   EXPECT_EQ(days[2].Heading, "12-31-2025");
-  EXPECT_EQ(days[2].Lines, (std::vector<std::string>{news[6], news[7]}));
-  EXPECT_EQ(days[3].Heading, "Earlier");
-  EXPECT_EQ(days[3].Lines, (std::vector<std::string>{news[0]}));
+  EXPECT_EQ(days[2].Lines, (std::vector<std::string>{news[9], news[10]}));
+
+  const std::vector<NewsDay> undated = NewsByDay({"a line", "another", "  -  Xannor report:"});
+  ASSERT_EQ(undated.size(), 1u);
+  EXPECT_EQ(undated[0].Heading, "Earlier");
+  EXPECT_EQ(undated[0].Lines, (std::vector<std::string>{"a line", "another"}));
 }
 
 TEST(WebPagesTest, AGameWithoutPlayersOrNewsStillMakesWholePages) {
@@ -96,6 +103,24 @@ TEST(WebPagesTest, AGameWithoutPlayersOrNewsStillMakesWholePages) {
   }
   EXPECT_NE(pages[1].find("No players yet."), std::string::npos);
   EXPECT_NE(pages[2].find("No news yet."), std::string::npos);
+}
+
+TEST(WebPagesTest, TheFrontPageSaysHowToCallAndWhoIsPlaying) {
+  SiteFacts facts;
+  facts.CallAddress = "bbs.example.org:2323";
+  facts.Playing = {{"Nova <Star> \xCE", 2, 14}, {"Dark Moon", 11, 0}};
+  const std::string page = IndexPage(facts, {});
+  const std::vector<std::string> problems = HtmlProblems(page, kSitePages);
+  EXPECT_TRUE(problems.empty()) << problems.front() << "\n" << page;
+  EXPECT_NE(page.find("<a class=\"telnet\" href=\"telnet://bbs.example.org:2323\">telnet bbs.example.org 2323</a>"),
+            std::string::npos) << page;
+  EXPECT_NE(page.find("<h2>Playing now</h2>"), std::string::npos);
+  EXPECT_NE(page.find("Nova &lt;Star&gt; \xE2\x95\xAC</span> <span class=\"on\">node 2, 14 min</span>"), std::string::npos);
+  EXPECT_NE(page.find("Dark Moon</span> <span class=\"on\">node 11, 0 min</span>"), std::string::npos);
+
+  const std::string quiet = IndexPage(SiteFacts{}, {});
+  EXPECT_NE(quiet.find("Nobody is playing right now."), std::string::npos);
+  EXPECT_EQ(quiet.find("telnet"), std::string::npos);
 }
 
 // The structural check finds the slips a page could make.
@@ -138,11 +163,19 @@ TEST(WebOptionsTest, DoorOptionsNameTheFolderWithoutTakingItForTheDropFile) {
       {"--web-map --music DOOR32.SYS", "", "DOOR32.SYS", "--web-map needs --web DIR", true},
       {"DORINFO1.DEF --web", "", "DORINFO1.DEF", "--web", false},
       {"DORINFO1.DEF", "", "DORINFO1.DEF", "", false},
+      {"--web s --web-telnet bbs.example.org:2323 DORINFO1.DEF", "s", "DORINFO1.DEF", "", false},
+      {"--web s --web-telnet=10.0.0.7 DORINFO1.DEF", "s", "DORINFO1.DEF", "", false},
+      {"--web s --web-telnet=\"x><script> DORINFO1.DEF", "s", "DORINFO1.DEF", "--web-telnet", false},
+      {"--web s --web-telnet host:99999 DORINFO1.DEF", "s", "DORINFO1.DEF", "--web-telnet", false},
+      {"--web-telnet bbs.example.org DORINFO1.DEF", "", "DORINFO1.DEF", "--web-telnet needs --web DIR", false},
   };
   for (const auto& c : cases) {
     std::string unknown;
     DoorOptions options = ParseDoorOptions(c.line, unknown);
     EXPECT_EQ(options.WebDir, c.dir) << c.line;
+    if (c.unknown.empty() && c.line.find("telnet") != std::string::npos) {
+      EXPECT_FALSE(options.WebCallAddress.empty()) << c.line;
+    }
     EXPECT_EQ(options.WebMap, c.map) << c.line;
     EXPECT_EQ(unknown.empty(), std::string(c.unknown).empty()) << c.line;
     EXPECT_NE(unknown.find(c.unknown), std::string::npos) << c.line;  // the refusal names the option
@@ -162,6 +195,9 @@ TEST(WebOptionsTest, KtmaintOptions) {
       {{"--web-map"}, false, "", false},
       {{"--web"}, false, "", false},
       {{"--web", ""}, false, "", false},
+      {{"--web", "s", "--web-telnet", "bbs.example.org:23"}, true, "s", false},
+      {{"--web", "s", "--web-telnet", "bbs example"}, false, "", false},
+      {{"--web-telnet", "bbs.example.org"}, false, "", false},
       {{"--web", "--web-map"}, false, "", false},
       {{"--wait", "20"}, true, "", false},
       {{"--wait", "0"}, true, "", false},
@@ -314,14 +350,21 @@ TEST_F(WebSiteTest, BusyRunWritesPagesThatMatchTheBulletinAndNewspaper) {
   EXPECT_TRUE(alias_listed);
   EXPECT_NE(scores.find("&lt;b&gt;Team&lt;/b&gt; &amp;amp;"), std::string::npos);
 
-  // The newspaper: every line, each day's lines under their day.
+  // The newspaper: every line but the run's workings and its report headings
+  // with nothing under them, each day's lines under their day.
   const std::vector<std::string> news = ReadTextLines(kNewsFileName).value();
   std::vector<std::string> shown = ElementTexts(Page("news.html"), "li");
-  std::multiset<std::string> expected, got(shown.begin(), shown.end());
+  auto heading = [](const std::string& text) { return text.find("port:") != std::string::npos; };
+  std::multiset<std::string> expected, got;
+  for (const std::string& text : shown)
+    if (!heading(text)) got.insert(text);
+  bool workings = false;
   for (const std::string& line : news) {
     std::string text = Unescaped(PageText(line));
-    if (!text.empty()) expected.insert(text);
+    workings = workings || text.find("Calculated Dynamic Xannor Regeneration") != std::string::npos;
+    if (!text.empty() && !heading(text) && text.find("Calculated Dynamic") == std::string::npos) expected.insert(text);
   }
+  EXPECT_TRUE(workings) << "the busy run printed no workings to leave out";
   EXPECT_EQ(got, expected);
   const std::vector<std::string> headings = ElementTexts(Page("news.html"), "h2");
   ASSERT_GE(headings.size(), 2u);
@@ -382,13 +425,13 @@ TEST_F(WebSiteTest, WithoutTheOptionNothingIsWrittenAndWithoutTheMapNoMap) {
 
 TEST_F(WebSiteTest, PagesAreReplacedWholeAndAFolderThatCannotBeWrittenIsReported) {
   FixedClock morning(Date{2026, 12, 12}, 8 * 3600);
-  WriteWebSiteOfFolder(morning, {"site", false});
+  WriteWebSiteOfFolder(morning, {"site", false, ""});
   const std::string old_page = Page("scores.html");
   // A web server reading the old page while the new one is written reads it whole.
   const int reader = ::open("site/scores.html", O_RDONLY);
   ASSERT_GE(reader, 0);
   FixedClock evening(Date{2026, 12, 12}, 20 * 3600);
-  WriteWebSiteOfFolder(evening, {"site", false});
+  WriteWebSiteOfFolder(evening, {"site", false, ""});
   std::string seen(old_page.size() + 10, '\0');
   const ssize_t n = ::pread(reader, seen.data(), seen.size(), 0);
   ::close(reader);
@@ -399,7 +442,7 @@ TEST_F(WebSiteTest, PagesAreReplacedWholeAndAFolderThatCannotBeWrittenIsReported
   // A link planted under a page's temporary name does not redirect the write.
   dir_.Write("victim", "the sysop's file");
   fs::create_symlink(fs::absolute("victim"), "site/.news.html.new");
-  WriteWebSiteOfFolder(evening, {"site", false});
+  WriteWebSiteOfFolder(evening, {"site", false, ""});
   EXPECT_EQ(dir_.Slurp("victim"), "the sysop's file");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status("site/news.html")));
 
@@ -420,7 +463,7 @@ TEST_F(WebSiteTest, WritingTheSiteAddsLittleToARun) {
   double best = 1e9;
   for (int round = 0; round < 7; ++round) {
     const auto start = std::chrono::steady_clock::now();
-    WriteWebSiteOfFolder(clock, {"site", true});
+    WriteWebSiteOfFolder(clock, {"site", true, ""});
     best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   // The best of several rounds: a busy machine slows some rounds, not all.

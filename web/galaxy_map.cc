@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "gamedata/fields.h"
 #include "gamedata/records.h"
 #include "gamedata/text.h"
 #include "gamedata/whole_number.h"
-#include "maint/xannor_turn.h"
 #include "web/html.h"
 
 namespace kt {
@@ -56,11 +56,22 @@ GalaxyFacts ReadGalaxy(const RecordSource& records, const ConfigRecord& config) 
       f.PortClass = cls >= 1 && cls <= 3 ? cls : 0;
       f.PortName = p.Name.empty() ? "Port" + NumberText(port) : p.Name;
       if (f.PortClass == 0) f.PortClass = -1;  // a port of no known class
+      f.PortOwner = ClampedInt(p.Owner, Rounding::kHalfEven);
+      if (f.PortOwner < 2 || f.PortOwner > last_player) f.PortOwner = 0;
     }
     if (int planet = config.PlanetNumber(sector.Planet)) {
       const PlanetRecord p = DecodePlanet(records.ReadRecord(config.PlanetRecord(planet)));
-      if (!p.IsFree()) f.PlanetName = p.Name.empty() ? "Planet" + NumberText(planet) : p.Name;
+      if (!p.IsFree()) {
+        f.PlanetName = p.Name.empty() ? "Planet" + NumberText(planet) : p.Name;
+        f.PlanetOwner = ClampedInt(p.Owner, Rounding::kHalfEven);
+        if (f.PlanetOwner > last_player || f.PlanetOwner == 1 || f.PlanetOwner < -2) f.PlanetOwner = 0;
+      }
     }
+    for (int owner : {f.PortOwner, f.PlanetOwner})
+      if (owner >= 2 && !g.Names.count(owner)) {
+        const PlayerRecord p = DecodePlayer(records.ReadRecord(owner));
+        g.Names[owner] = p.IsFree() ? "Player record" + NumberText(owner) : p.Alias;
+      }
     f.Fighters = sector.Fighters;
     f.Owner = ClampedInt(sector.FighterOwner, Rounding::kHalfEven);
     f.Mines = sector.Mines;
@@ -69,7 +80,7 @@ GalaxyFacts ReadGalaxy(const RecordSource& records, const ConfigRecord& config) 
       g.Owners[f.Owner] = p.IsFree() ? "Player record" + NumberText(f.Owner) : p.Alias;
     }
   }
-  for (int group = 1; group <= std::min(kXannorGroups, n); ++group) {
+  for (int group = 1; group <= std::min(sector_field::kXannorGroupCount, n); ++group) {
     const SectorRecord sector = DecodeSector(records.ReadRecord(config.SectorRecord(group)));
     const int at = ClampedInt(sector.XannorGroup, Rounding::kHalfEven);
     if (at >= 1 && at <= n) ++g.Sectors[static_cast<size_t>(at)].XannorGroups;
@@ -130,17 +141,31 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
            "\" y1=\"" + Num(a.y) + "\" x2=\"" + Num(b.x) + "\" y2=\"" + Num(b.y) + "\"></line>\n";
   }
   svg += "</g>\n<g class=\"sectors\">\n";
+  std::string cards;
+  cards.reserve(static_cast<size_t>(n) * 160);
+  auto name_of = [&](int owner) -> std::string {
+    if (owner == -1) return "the Xannor";
+    if (owner == -2) return "the Mercenaries";
+    if (galaxy.Names.count(owner)) return PageText(galaxy.Names.at(owner));
+    if (galaxy.Owners.count(owner)) return PageText(galaxy.Owners.at(owner));
+    return "nobody";
+  };
   for (int s = 1; s <= n; ++s) {
     const SectorFacts& f = galaxy.Sectors[static_cast<size_t>(s)];
     const MapPoint p = point(s);
-    std::string title = "Sector " + std::to_string(s);
-    if (s <= 7) title += " (The Union)";
+    const std::string number = std::to_string(s);
+    std::string facts;  // the card's lines
+    auto fact = [&facts](const std::string& text) { facts += "<li>" + text + "</li>"; };
+    if (s == 1) fact("Earth");
+    if (s <= 7) fact("The Union");
     if (f.PortClass != 0)
-      title += "\nPort " + PageText(f.PortName) +
-               (f.PortClass > 0 ? " (class " + std::to_string(f.PortClass) + ", " + kClassNames[f.PortClass] + ")" : "");
-    if (!f.PlanetName.empty()) title += "\nPlanet " + PageText(f.PlanetName);
-    if (s == galaxy.XannorHQ) title += "\nXannor headquarters";
-    if (f.XannorGroups > 0) title += "\nXannor groups:" + NumberText(f.XannorGroups);
+      fact("Port " + PageText(f.PortName) +
+           (f.PortClass > 0 ? " (class " + std::to_string(f.PortClass) + ", " + kClassNames[f.PortClass] + ")" : "") +
+           (f.PortOwner ? ", owned by " + name_of(f.PortOwner) : ""));
+    if (!f.PlanetName.empty())
+      fact("Planet " + PageText(f.PlanetName) + (f.PlanetOwner ? ", owned by " + name_of(f.PlanetOwner) : ""));
+    if (s == galaxy.XannorHQ) fact("Xannor headquarters");
+    if (f.XannorGroups > 0) fact("Xannor groups:" + NumberText(f.XannorGroups));
     std::string ring;
     if (f.Fighters > 0) {
       std::string owner;
@@ -156,10 +181,19 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
       } else {
         owner = "nobody";
       }
-      title += "\nFighters: " + Count(f.Fighters) + " of " + owner;
+      fact("Fighters: " + Count(f.Fighters) + " of " + owner);
     }
-    if (f.Mines > 0) title += "\nMines: " + Count(f.Mines);
-    svg += "<g class=\"sec\" id=\"s" + std::to_string(s) + "\"><title>" + title + "</title>";
+    if (f.Mines > 0) fact("Mines: " + Count(f.Mines));
+    std::string warps;
+    for (int16_t w : map.Warps(s))
+      if (w >= 1 && w <= n) warps += std::string(warps.empty() ? "" : " ") + "<a href=\"#s" + std::to_string(w) + "\">" +
+                                     std::to_string(w) + "</a>";
+    fact("Warps to: " + (warps.empty() ? std::string("none") : warps));
+    cards += "<section class=\"sd\" id=\"s" + number + "\"><h3>Sector " + number + "</h3><ul>" + facts +
+             "</ul><p><a class=\"close\" href=\"#cards\">Close</a></p></section>\n";
+
+    svg += "<a href=\"#s" + number + "\"><g class=\"sec\"><title>Sector " + number + "</title>";
+    svg += "<circle class=\"hit\" " + At(p) + " r=\"10\"></circle>";
     if (s <= 7)
       svg += "<rect class=\"un\" x=\"" + Num(p.x - 8) + "\" y=\"" + Num(p.y - 8) + "\" width=\"16\" height=\"16\"></rect>";
     svg += ring;
@@ -173,18 +207,45 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
     svg += "<circle class=\"" + std::string(dot) + "\" " + At(p) + " r=\"" + (f.PortClass ? "3.5" : "2.5") +
            "\"></circle>";
     if (!f.PlanetName.empty()) svg += "<circle class=\"pl\" " + At(p, 5, -5) + " r=\"2.5\"></circle>";
-    svg += "<text x=\"" + Num(p.x + 4) + "\" y=\"" + Num(p.y + 10) + "\">" + std::to_string(s) + "</text></g>\n";
+    // The sectors a visitor looks for carry their numbers at every zoom.
+    const bool landmark = s <= 7 || f.PortOwner != 0 || f.PlanetOwner != 0 || s == galaxy.XannorHQ;
+    // Labels read inwards, so none runs off the drawing, just clear of the
+    // sector's marks (which grow with the zoom) by a gap that grows with the text.
+    const bool left = p.x > kMapSize / 2;
+    double clear = f.PortClass ? 3.5 : 2.5;
+    if (!ring.empty()) clear = 6.5;
+    if (!f.PlanetName.empty()) clear = std::max(clear, 7.5);
+    if (s <= 7) clear = 8;
+    if (f.XannorGroups > 0) clear = std::max(clear, 9.0);
+    if (s == galaxy.XannorHQ) clear = 11;
+    svg += "<text" + std::string(landmark ? " class=\"k\"" : "") + " x=\"" + Num(left ? p.x - clear : p.x + clear) +
+           "\" y=\"" + Num(p.y) + "\" dx=\"" + (left ? "-0.2em\" text-anchor=\"end\"" : "0.2em\"") + ">" +
+           (s == 1 ? "1 Earth" : number) + "</text></g></a>\n";
   }
   svg += "</g>\n</svg>\n";
+
+  // Where the zoomed map opens: the middle of the Union.
+  MapPoint union_at;
+  const int union_sectors = std::min(n, 7);
+  for (int s = 1; s <= union_sectors; ++s) {
+    union_at.x += point(s).x / union_sectors;
+    union_at.y += point(s).y / union_sectors;
+  }
+  auto percent = [](double v) { return Num(v / kMapSize * 100) + "%"; };
 
   auto key = [](const std::string& shape) {
     return "<svg class=\"key\" viewBox=\"0 0 20 20\" width=\"20\" height=\"20\" aria-hidden=\"true\">" + shape + "</svg> ";
   };
-  std::string body = "<h1>Galaxy Map</h1>\n<p>Every sector and warp of the universe. Point at a sector for its "
-                     "details.</p>\n<p class=\"zoom\">Zoom: <a href=\"#z1\">1&#215;</a><a href=\"#z2\">2&#215;</a>"
-                     "<a href=\"#z4\">4&#215;</a></p>\n<span class=\"zt\" id=\"z1\"></span><span class=\"zt\" "
-                     "id=\"z2\"></span><span class=\"zt\" id=\"z4\"></span>\n<div class=\"map\">\n" +
-                     svg + "</div>\n<h2>Key</h2>\n<ul class=\"legend\">\n";
+  std::string body =
+      "<h1>Galaxy Map</h1>\n"
+      "<input class=\"zr\" type=\"radio\" name=\"zoom\" id=\"z1\" checked=\"checked\">"
+      "<input class=\"zr\" type=\"radio\" name=\"zoom\" id=\"z2\">"
+      "<input class=\"zr\" type=\"radio\" name=\"zoom\" id=\"z4\">\n"
+      "<p class=\"zoom\">Zoom: <label for=\"z1\">1&#215;</label><label for=\"z2\">2&#215;</label>"
+      "<label for=\"z4\">4&#215;</label> <span class=\"hint\">Tap or click a sector for its details.</span></p>\n"
+      "<div class=\"map\" id=\"map\">\n<div class=\"canvas\">\n" +
+      svg + "<span class=\"union\" style=\"left:" + percent(union_at.x) + ";top:" + percent(union_at.y) +
+      "\"></span>\n</div>\n</div>\n<div class=\"cards\" id=\"cards\">\n" + cards + "</div>\n<h2>Key</h2>\n<ul class=\"legend\">\n";
   body += "<li>" + key("<circle class=\"p1\" cx=\"10\" cy=\"10\" r=\"5\"></circle>") + "Port selling equipment</li>\n";
   body += "<li>" + key("<circle class=\"p2\" cx=\"10\" cy=\"10\" r=\"5\"></circle>") + "Port selling organics</li>\n";
   body += "<li>" + key("<circle class=\"p3\" cx=\"10\" cy=\"10\" r=\"5\"></circle>") + "Port selling ore</li>\n";

@@ -2,8 +2,11 @@
 // The sysop's galaxy map: every sector as a point where the layout puts it,
 // warps as lines (one-way warps dashed with an arrow), ports coloured by
 // class, planets, the Union, the Xannor headquarters and groups, and the
-// fighters of the Mercenaries and of each player. Zoom by links and the
-// sectors' details as hover titles, without scripts.
+// fighters of the Mercenaries and of each player. The numbers of the sectors
+// a visitor looks for (Earth, the Union, owned ports and planets, the Xannor
+// headquarters) are labelled at every zoom, all numbers when zoomed in.
+// Zoom by buttons that keep the page where it is and centre on the Union;
+// every sector is a link to a card of its details. No scripts.
 
 #include <map>
 #include <string>
@@ -21,7 +24,9 @@ namespace kt {
 struct SectorFacts {
   int PortClass = 0;  // 1-3; 0 = no port
   std::string PortName;
+  int PortOwner = 0;  // player record; 0 nobody
   std::string PlanetName;  // empty = no planet
+  int PlanetOwner = 0;     // player record, -1 the Xannor, -2 the Mercenaries; 0 nobody
   double Fighters = 0;
   int Owner = 0;  // player record, -1 the Xannor, -2 the Mercenaries
   double Mines = 0;
@@ -32,6 +37,7 @@ struct GalaxyFacts {
   std::vector<SectorFacts> Sectors;  // index 1..N
   int XannorHQ = 0;
   std::map<int, std::string> Owners;  // player record -> alias, for players with fighters in space
+  std::map<int, std::string> Names;   // player record -> alias, for owners of ports and planets
 };
 
 // Reads the sectors, ports, planets and fighter owners of the universe.

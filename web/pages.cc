@@ -42,6 +42,22 @@ bool FindDate(const std::string& line, std::string& text, std::tuple<int, int, i
   return false;
 }
 
+bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
+
+// The maintenance run's own arithmetic, which it prints into the newspaper too.
+bool IsWorkings(const std::string& line) {
+  return line.find("Calculated Dynamic Xannor Regeneration is") != std::string::npos;
+}
+
+// "  -  Xannor report:", "  -  Mercenary Report:": a heading for the lines after it.
+bool IsReportHeading(const std::string& line) {
+  std::string text = UpperCased(line);
+  text.erase(text.find_last_not_of(' ') + 1);
+  const size_t start = text.find_first_not_of(' ');
+  return start != std::string::npos && text[start] == '-' && text.size() >= 7 &&
+         text.compare(text.size() - 7, 7, "REPORT:") == 0;
+}
+
 }  // namespace
 
 std::string PageDocument(const SiteFacts& f, const std::string& title, const std::string& body) {
@@ -67,7 +83,28 @@ std::string PageDocument(const SiteFacts& f, const std::string& title, const std
 std::string IndexPage(const SiteFacts& f, const Rankings& rankings) {
   std::string bbs = PageText(f.BbsName);
   std::string body = "<h1>" + std::string(kGameName) + "</h1>\n";
-  if (!bbs.empty()) body += "<p class=\"lead\">A space trading door game on " + bbs + ".</p>\n";
+  body += "<p class=\"lead\">A space trading and conquest door game" + (bbs.empty() ? std::string() : " on " + bbs) +
+          ".</p>\n";
+  if (!f.CallAddress.empty()) {
+    // host:port as telnet's command line wants it: host, a blank, the port.
+    std::string command = f.CallAddress;
+    if (const size_t colon = command.find(':'); colon != std::string::npos) command[colon] = ' ';
+    body += "<section class=\"call\">\n<h2>Call the BBS</h2>\n<p><a class=\"telnet\" href=\"telnet://" +
+            EscapeHtml(f.CallAddress) + "\">telnet " + EscapeHtml(command) +
+            "</a></p>\n<p>Any telnet client will do. Log on, then choose " + kGameName +
+            " from the doors.</p>\n</section>\n";
+  }
+  body += "<section class=\"playing\">\n<h2>Playing now</h2>\n";
+  if (f.Playing.empty()) {
+    body += "<p>Nobody is playing right now.</p>\n";
+  } else {
+    body += "<ul class=\"playing\">\n";
+    for (const PlayingNow& p : f.Playing)
+      body += "<li><span class=\"who\">" + PageText(p.Alias) + "</span> <span class=\"on\">node " +
+              std::to_string(p.Node) + ", " + std::to_string(p.Minutes) + " min</span></li>\n";
+    body += "</ul>\n";
+  }
+  body += "</section>\n<h2>The game</h2>\n";
   body += "<dl class=\"facts\">\n<dt>Game day</dt><dd>" + std::to_string(f.GameDay) + "</dd>\n<dt>Pages written</dt><dd>" +
           WrittenAt(f) + "</dd>\n<dt>Players ranked</dt><dd>" + std::to_string(rankings.Players.size()) + "</dd>\n";
   if (!rankings.Players.empty()) {
@@ -128,22 +165,56 @@ std::string ScoresPage(const SiteFacts& f, const Rankings& r) {
 }
 
 std::vector<NewsDay> NewsByDay(const std::vector<std::string>& news) {
-  NewsDay earlier{"Earlier", {}};
-  std::map<std::tuple<int, int, int>, NewsDay> days;
-  NewsDay* current = &earlier;
-  for (const std::string& line : news) {
+  // The run's workings and headings it wrote over nothing are no news.
+  std::vector<const std::string*> kept;
+  for (size_t i = 0; i < news.size(); ++i) {
+    const std::string& line = news[i];
+    if (IsBlank(line) || IsWorkings(line)) continue;
+    if (IsReportHeading(line)) {
+      size_t next = i + 1;
+      while (next < news.size() && (IsBlank(news[next]) || IsWorkings(news[next]))) ++next;
+      std::string text;
+      std::tuple<int, int, int> key;
+      if (next == news.size() || IsReportHeading(news[next]) || FindDate(news[next], text, key)) continue;
+    }
+    kept.push_back(&line);
+  }
+  struct Story {
+    std::vector<std::string> Lines;
+  };
+  struct Day {
+    std::string Heading;
+    std::vector<Story> Stories;
+  };
+  std::vector<std::string> preface;
+  std::map<std::tuple<int, int, int>, Day> days;
+  std::tuple<int, int, int> first_day{};
+  Story* current = nullptr;
+  for (const std::string* line : kept) {
     std::string text;
     std::tuple<int, int, int> key;
-    if (FindDate(line, text, key)) {
+    if (FindDate(*line, text, key)) {
       auto [it, added] = days.try_emplace(key);
       if (added) it->second.Heading = text;
-      current = &it->second;
+      if (days.size() == 1 && added) first_day = key;
+      it->second.Stories.emplace_back();
+      current = &it->second.Stories.back();
     }
-    current->Lines.push_back(line);
+    if (current) current->Lines.push_back(*line);
+    else preface.push_back(*line);
   }
   std::vector<NewsDay> out;
-  for (auto it = days.rbegin(); it != days.rend(); ++it) out.push_back(std::move(it->second));
-  if (!earlier.Lines.empty()) out.push_back(std::move(earlier));
+  if (days.empty()) {
+    if (!preface.empty()) out.push_back({"Earlier", std::move(preface)});
+    return out;
+  }
+  for (auto it = days.rbegin(); it != days.rend(); ++it) {
+    NewsDay day{it->second.Heading, {}};
+    if (it->first == first_day) day.Lines = preface;
+    for (auto story = it->second.Stories.rbegin(); story != it->second.Stories.rend(); ++story)
+      day.Lines.insert(day.Lines.end(), story->Lines.begin(), story->Lines.end());
+    out.push_back(std::move(day));
+  }
   return out;
 }
 
@@ -220,12 +291,54 @@ table.ranks { border-collapse: collapse; width: 100%; font-size: 0.9rem; font-va
 .news { list-style: none; padding: 0; margin: 0;
         font-family: ui-monospace, "DejaVu Sans Mono", "Liberation Mono", monospace; font-size: 0.85rem; }
 .news li { white-space: pre-wrap; overflow-wrap: anywhere; padding: 0.1rem 0; border-bottom: 1px dotted var(--rule); }
-.zoom a { margin-right: 0.6rem; }
-.zt { display: block; }
-.map { overflow: auto; max-width: 100%; border: 1px solid var(--rule); }
+/* The map: zoom buttons that leave the page where it is; zoomed, the map
+   scrolls in its box, which opens on the Union (the one snap point). */
+.zr { position: absolute; opacity: 0; width: 1px; height: 1px; margin: 0; }
+.zoom { display: flex; flex-wrap: wrap; align-items: center; gap: 0.4rem; }
+.zoom label { padding: 0.35rem 0.8rem; border: 1px solid var(--rule); border-radius: 0.3rem; cursor: pointer;
+              min-width: 2.75rem; text-align: center; }
+#z1:checked ~ .zoom label[for=z1], #z2:checked ~ .zoom label[for=z2], #z4:checked ~ .zoom label[for=z4] {
+  background: var(--link); border-color: var(--link); color: var(--bg); font-weight: 700; }
+.zr:focus-visible ~ .zoom { outline: 2px solid var(--link); outline-offset: 2px; }
+.zoom .hint { color: var(--muted); font-size: 0.9rem; }
+.map { overflow: auto; max-width: 100%; border: 1px solid var(--rule); scroll-snap-type: both proximity; }
+.map .canvas { position: relative; width: 100%; }
+#z2:checked ~ .map, #z4:checked ~ .map { height: min(78vh, calc(100vw - 1.5rem), 60.5rem); }
+#z2:checked ~ .map .canvas { width: 200%; }
+#z4:checked ~ .map .canvas { width: 400%; }
 .map svg { display: block; width: 100%; height: auto; }
-#z2:target ~ .map svg { width: 200%; }
-#z4:target ~ .map svg { width: 400%; }
+.map .union { position: absolute; width: 1px; height: 1px; scroll-snap-align: center; scroll-initial-target: nearest; }
+.map .hit { fill: transparent; }
+.map a:focus-visible .hit { stroke: var(--link); stroke-width: 2; }
+.map text { display: none; fill: var(--fg); font-size: 7px; dominant-baseline: central;
+            paint-order: stroke; stroke: var(--bg); stroke-width: 0.25em; stroke-linejoin: round; }
+.map text.k { display: inline; font-size: 13px; font-weight: 700; }
+#z2:checked ~ .map text { display: inline; font-size: 7px; }
+#z4:checked ~ .map text { display: inline; font-size: 4px; }
+@media (max-width: 40rem) {
+  .map text.k { font-size: 32px; }
+  #z2:checked ~ .map text { font-size: 16px; }
+  #z4:checked ~ .map text { font-size: 8.5px; }
+}
+/* A sector's card: shown when its link is followed, over the foot of the
+   screen; their box is fixed, so following a link to it (Close) scrolls nothing. */
+.cards { position: fixed; top: 0; left: 0; width: 0; height: 0; }
+.sd { display: none; }
+.sd:target { display: block; position: fixed; left: 0.5rem; right: 0.5rem; bottom: 0.5rem; z-index: 2;
+             max-width: 30rem; margin: 0 auto; max-height: 60vh; overflow: auto; padding: 0.5rem 0.9rem;
+             background: var(--bg); border: 2px solid var(--link); border-radius: 0.4rem;
+             box-shadow: 0 0.2rem 1rem rgba(0, 0, 0, 0.35); }
+.sd h3 { margin: 0 0 0.2rem; font-size: 1.05rem; }
+.sd ul { margin: 0; padding-left: 1.1rem; }
+.sd a { padding: 0 0.15rem; }
+.sd .close { display: inline-block; margin-top: 0.3rem; padding: 0.3rem 0.8rem; border: 1px solid var(--rule);
+             border-radius: 0.3rem; }
+.call .telnet { font-family: ui-monospace, "DejaVu Sans Mono", "Liberation Mono", monospace; font-size: 1.1rem; }
+ul.playing { list-style: none; padding: 0; margin: 0; }
+ul.playing li { display: flex; flex-wrap: wrap; justify-content: space-between; gap: 0 1rem; padding: 0.3rem 0;
+                border-bottom: 1px dotted var(--rule); }
+ul.playing .who { font-weight: 600; overflow-wrap: anywhere; }
+ul.playing .on { color: var(--muted); font-variant-numeric: tabular-nums; }
 .map .w { stroke: var(--warp); stroke-width: 1; }
 .map .w1, .key .w1 { stroke: var(--warp); stroke-width: 1.5; stroke-dasharray: 4 3; }
 .map .arrow { fill: var(--warp); }
@@ -240,8 +353,6 @@ table.ranks { border-collapse: collapse; width: 100%; font-size: 0.9rem; font-va
 .map .f, .key .f { fill: none; stroke-width: 2; }
 .map .fx, .key .fx { stroke: var(--xannor); }
 .map .fm, .key .fm { stroke: var(--merc); }
-.map text { display: none; fill: var(--fg); font-size: 7px; }
-#z2:target ~ .map text, #z4:target ~ .map text { display: inline; }
 .legend { list-style: none; padding: 0; display: flex; flex-wrap: wrap; gap: 0.3rem 1.2rem; font-size: 0.9rem; }
 .legend svg { vertical-align: middle; }
 )css";

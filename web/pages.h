@@ -17,6 +17,13 @@ constexpr const char* kNewsPage = "news.html";
 constexpr const char* kMapPage = "map.html";
 constexpr const char* kStyleSheet = "korvex.css";
 
+// A caller in the game as the front page lists him.
+struct PlayingNow {
+  std::string Alias;  // PC characters
+  int Node = 0;
+  int Minutes = 0;  // minutes on
+};
+
 // What every page tells about the game.
 struct SiteFacts {
   std::string BbsName;    // as the drop file gives it (PC characters); may be empty
@@ -24,6 +31,8 @@ struct SiteFacts {
   Date Written;           // when the pages were written
   double WrittenSeconds = 0;
   bool HasMap = false;    // the galaxy map is published
+  std::string CallAddress;          // telnet host[:port] (checked); empty: not told
+  std::vector<PlayingNow> Playing;  // the callers in the game as the pages were written
   bool HasLeague = false; // the game plays in a league (league.html)
 };
 
@@ -37,10 +46,13 @@ std::string ScoresPage(const SiteFacts& facts, const Rankings& rankings);
 std::string NewsPage(const SiteFacts& facts, const std::vector<std::string>& news);
 std::string StyleSheet();
 
-// The newspaper's lines grouped by the day their stamps name ("mm-dd-yyyy"),
-// newest day first; the lines of a day in the order they were written. A
-// line without a date belongs to the day of the last dated line before it;
-// lines before the first date make a last group headed "Earlier".
+// The newspaper for a reader: grouped by the day their stamps name
+// ("mm-dd-yyyy"), newest day first, and within a day newest story first. A
+// story is a dated line and the undated lines after it. Lines before the
+// first date (a new universe's prophecy) lead the first day; with no date at
+// all the lines make one group headed "Earlier". The maintenance run's
+// workings (its regeneration figure, report headings with nothing under
+// them) are left out.
 struct NewsDay {
   std::string Heading;
   std::vector<std::string> Lines;

@@ -30,7 +30,7 @@ std::string KeptBbsName(const std::string& path) {
 }  // namespace
 
 void WriteWebSite(const RecordSource& records, const ConfigRecord& config, Clock& clock, const WebOptions& options,
-                  const std::string& bbs_name) {
+                  const std::string& bbs_name, const std::vector<CallerOnline>& playing) {
   const std::filesystem::path dir(options.Dir);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
@@ -48,6 +48,8 @@ void WriteWebSite(const RecordSource& records, const ConfigRecord& config, Clock
   facts.WrittenSeconds = clock.SecondsSinceMidnight();
   facts.GameDay = DayNumber(config.BaseYear(), facts.Written);
   facts.HasMap = options.Map;
+  if (ValidCallAddress(options.CallAddress)) facts.CallAddress = options.CallAddress;
+  for (const CallerOnline& c : playing) facts.Playing.push_back({c.Alias, c.Node, MinutesOn(c, clock)});
   std::vector<std::string> league_faults;
   const std::optional<LeagueConfig> league =
       LeagueConfigExists() ? LoadLeagueConfig(league_faults) : std::optional<LeagueConfig>();

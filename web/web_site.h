@@ -5,18 +5,15 @@
 // call, the end of a maintenance run).
 
 #include <string>
+#include <vector>
 
+#include "gamedata/callers_online.h"
 #include "gamedata/clock.h"
 #include "gamedata/config.h"
 #include "gamedata/record_source.h"
+#include "gamedata/web_pages.h"
 
 namespace kt {
-
-// The sysop's options: --web DIR and --web-map.
-struct WebOptions {
-  std::string Dir;  // empty: no web site
-  bool Map = false;
-};
 
 // The file in the web folder that keeps the BBS's name from the last call,
 // for the maintenance run, which has no drop file.
@@ -26,11 +23,12 @@ constexpr const char* kLayoutCacheFile = ".map-layout";
 
 // Writes the pages from the universe in `records` and the newspaper of the
 // current folder. `bbs_name` is the drop file's (kept for later runs); ""
-// takes the name the last call kept. Without the map option an old map.html
-// is removed. Creates the folder when missing; throws std::system_error
-// when a page cannot be written.
+// takes the name the last call kept. `playing`: the callers in the game now,
+// for the front page. Without the map option an old map.html is removed.
+// Creates the folder when missing; throws std::system_error when a page
+// cannot be written. A WebPageWriter.
 void WriteWebSite(const RecordSource& records, const ConfigRecord& config, Clock& clock, const WebOptions& options,
-                  const std::string& bbs_name);
+                  const std::string& bbs_name, const std::vector<CallerOnline>& playing = {});
 
 // The same for the game in the current folder, from ktdata.dat as it stands.
 void WriteWebSiteOfFolder(Clock& clock, const WebOptions& options);

@@ -16,6 +16,7 @@
 #include "game/commerce/earth_shop.h"
 #include "game/commerce/port_trading.h"
 #include "game/game.h"
+#include "game/play/presence.h"
 #include "game/held_report.h"
 #include "game/main_loop.h"
 #include "game/play/sector_display.h"
@@ -143,7 +144,7 @@ void RecordHeadquartersVictory(Game& g) {
 // What the victor is told and the radio, once the victory is committed.
 void XannorHeadquartersVictory(Game& g) {
   Session& io = g.io;
-  for (int i = 0; i < 3; ++i) SendRadio(kEveryone, kEveryone, VictoryText(g));
+  for (int i = 0; i < 3; ++i) TransmitRadio(g, kEveryone, kEveryone, VictoryText(g));
   io.Fore = 7;
   ShowTextFile(io, "XannorHQ.TXT");
   PrintLine(io, "[PAUSE]");

@@ -10,6 +10,7 @@
 #include "game/combat/destruction.h"
 #include "game/combat/fighters_mines.h"
 #include "game/game.h"
+#include "game/play/presence.h"
 #include "game/held_report.h"
 #include "game/play/sector_display.h"
 #include "game/teams/radio.h"
@@ -58,7 +59,7 @@ void FightersVsShields(Random& random, double& fighters, double& shields, HeldRe
 }
 
 void FightersDestroyedRadio(Game& g, double count, int victim) {
-  SendRadio(victim, -2, g.PlayerName + " destroyed" + NumberText(count) + " of your fighters!");
+  TransmitRadio(g, victim, -2, g.PlayerName + " destroyed" + NumberText(count) + " of your fighters!");
 }
 
 Next AttackShip(Game& g) {

@@ -99,7 +99,7 @@ Next BuyPort(Game& g) {
   sale.Commit();
   LoadPlayer(g);
   if (from_player)
-    SendRadio(owner, kSystemSender,
+    TransmitRadio(g, owner, kSystemSender,
               g.PlayerName + " bought your port \"" + p.Name + "\" in" + NumberText(p.Sector) + " for" +
                   NumberText(price) + " credits");
 

@@ -11,6 +11,7 @@
 #include "game/combat/answers.h"
 #include "game/combat/destruction.h"
 #include "game/game.h"
+#include "game/play/presence.h"
 #include "gamedata/records.h"
 #include "gamedata/text.h"
 #include "gamedata/whole_number.h"
@@ -195,6 +196,7 @@ void CatchUp(Game& g) {
     if (me.IsDead() && !DecodePlayer(was).IsDead()) DestroyedElsewhere(g, me);
     for (std::string& line : NodeNotices(g, g.PlayerRec, was, now, changed)) g.Notices.push_back(std::move(line));
   }
+  CatchUpWithCallers(g, changes);
   // A caller idling at the main prompt hears at once; the line he has begun stays.
   if (g.AtMainPrompt && !g.Notices.empty()) {
     Session& io = g.io;
@@ -259,8 +261,12 @@ std::vector<std::string> NodeNotices(const Game& g, int me, const Record& me_bef
 }
 
 void WatchOtherNodes(Game& g) {
-  g.io.before_wait = [&g] { NoteWhatIsSeen(g); };
+  g.io.before_wait = [&g] {
+    NoteWhatIsSeen(g);
+    NotePagesImage(g);
+  };
   g.io.on_resume = [&g] { CatchUp(g); };
+  g.io.while_unlocked = [&g] { WriteDuePages(g); };
 }
 
 void ShowNodeNotices(Game& g) {

@@ -20,7 +20,8 @@ namespace kt {
 struct Game;
 struct PlayerRecord;
 
-// Hooks the watch into the door's waits (io.before_wait, io.on_resume).
+// Hooks the watch into the door's waits (io.before_wait, io.on_resume,
+// io.while_unlocked); the other callers and their radio are caught up with too.
 void WatchOtherNodes(Game& g);
 
 // Shows the waiting lines about the other nodes (before the main prompt).

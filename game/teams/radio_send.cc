@@ -7,6 +7,7 @@
 #include "door/output.h"
 #include "door/text_display.h"
 #include "game/game.h"
+#include "game/play/presence.h"
 #include "game/teams/radio.h"
 #include "game/teams/radio_check.h"
 #include "game/play/sector_display.h"
@@ -128,7 +129,7 @@ void SendRadioMessage(Game& g) {
     if (r == 0) continue;
     for (const std::string& line : lines) {
       if (broadcast) AppendNews("*** " + line);
-      SendRadio(r, g.PlayerRec, line);
+      TransmitRadio(g, r, g.PlayerRec, line);
     }
   }
   Alert(io, "Message Transmitted!");

@@ -9,10 +9,4 @@ struct Game;
 // Item 4.
 void ShowRankings(Game& g);
 
-// After the bulletin is rebuilt: the web pages, when the door option --web
-// names their folder, built from a copy of the records with the action
-// lock let go. A page that cannot be written is told to the sysop on the
-// local screen; the call goes on.
-void UpdateWebSite(Game& g);
-
 }  // namespace kt
