@@ -7,6 +7,7 @@
 #include "gamedata/config.h"
 #include "gamedata/file_names.h"
 #include "gamedata/data_file_check.h"
+#include "gamedata/folder_checks.h"
 #include "gamedata/game_lock.h"
 
 namespace kt {
@@ -50,6 +51,20 @@ bool OpenGame(ConfigEditorState& state, std::ostream& out) {
 }  // namespace
 
 int RunConfigEditor(ConfigEditorState& state, std::istream& in, std::ostream& out) {
+  // A folder without a game is left as it was: no lock file, no empty data file.
+  if (!FolderHoldsGame()) {
+    out << '\a' << "MAIN DATA FILE NOT FOUND. PLEASE RUN KT-INIT FIRST!\n" << NoGameText() << '\n' << std::flush;
+    // An empty data file (a KT-INIT cut short at its start) is no game either.
+    std::error_code ec;
+    const std::string path = GameFilePath(kDataFileName);
+    if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 && !ec)
+      std::remove(path.c_str());
+    return 1;
+  }
+  if (std::optional<std::string> refusal = UnwritableGameFiles("KTCONFIG")) {
+    out << *refusal << " Nothing was changed.\n" << std::flush;
+    return 1;
+  }
   // The settings are never changed under a running game or maintenance run.
   std::optional<GameLock> lock = GameLock::TryTake(".");
   if (!lock) {

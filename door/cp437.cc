@@ -36,7 +36,36 @@ std::string_view LocaleName() {
   return "";
 }
 
+bool NamesUtf8(std::string_view locale) {
+  return locale.find("UTF-8") != std::string_view::npos || locale.find("utf8") != std::string_view::npos ||
+         locale.find("UTF8") != std::string_view::npos || locale.find("utf-8") != std::string_view::npos;
+}
+
 }  // namespace
+
+std::optional<bool> TerminalTypeWantsUtf8(std::string_view name) {
+  std::string n;
+  for (char c : name) n += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (const char* pc : {"ansi", "ansi-bbs", "ansi-mono", "syncterm", "pc-ansi", "pcansi", "cp437", "ibmpc", "scoansi"})
+    if (n == pc) return false;
+  if (n.starts_with("ansi-") || n.starts_with("syncterm") || n.starts_with("cp437")) return false;
+  for (const char* unicode : {"xterm", "linux", "screen", "tmux", "putty", "vt100", "vt102", "vt220", "vt320", "rxvt",
+                              "kitty", "alacritty", "foot", "wezterm", "konsole", "gnome", "st", "iterm", "contour",
+                              "mintty", "eterm"})
+    if (n == unicode || n.starts_with(std::string(unicode) + "-")) return true;
+  return std::nullopt;
+}
+
+bool TelnetCallerWantsUtf8(const std::optional<std::string>& reported) {
+  return reported && TerminalTypeWantsUtf8(*reported).value_or(false);
+}
+
+bool PtyCallerWantsUtf8() {
+  const char* term = std::getenv("TERM");
+  const std::optional<bool> by_term = TerminalTypeWantsUtf8(term ? term : "");
+  if (by_term == false) return false;
+  return NamesUtf8(LocaleName()) || by_term == true;
+}
 
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
@@ -56,8 +85,7 @@ bool ScreenWantsUtf8(int screen_fd) {
   if (screen_fd < 0 || !::isatty(screen_fd)) return false;
   std::string_view locale = LocaleName();
   if (locale.empty() || locale == "C" || locale == "POSIX") return true;
-  return locale.find("UTF-8") != std::string_view::npos || locale.find("utf8") != std::string_view::npos ||
-         locale.find("UTF8") != std::string_view::npos || locale.find("utf-8") != std::string_view::npos;
+  return NamesUtf8(locale);
 }
 
 }  // namespace kt

@@ -18,6 +18,8 @@ namespace {
 constexpr size_t kDropFileLines = 12;
 // DOOR32.SYS up to the minutes left; the emulation and the node may be missing.
 constexpr size_t kDoor32Lines = 9;
+// DOOR.SYS up to its page length; the 31-line form has all a door needs.
+constexpr size_t kDoorSysLines = 21;
 constexpr double kMaxCallSeconds = 10800;  // three hours
 }  // namespace
 
@@ -63,6 +65,53 @@ int DorinfoNode(const std::string& path) {
   return 1;
 }
 
+std::string Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A port line: "COM1" (DORINFO) or "COM1:" (DOOR.SYS, `colon`), any case.
+bool IsComPort(const std::string& text, bool colon) {
+  std::string t = UpperCased(text);
+  if (colon) {
+    if (t.empty() || t.back() != ':') return false;
+    t.pop_back();
+  }
+  if (t.size() < 4 || t.size() > 6 || t.compare(0, 3, "COM") != 0) return false;
+  return t.find_first_not_of("0123456789", 3) == std::string::npos;
+}
+
+// The caller's full name: the first word is the first name, the rest the last.
+void SplitName(std::string name, std::string& first, std::string& last) {
+  size_t start = name.find_first_not_of(' ');
+  name = start == std::string::npos ? "" : name.substr(start);
+  size_t blank = name.find(' ');
+  first = name.substr(0, blank);
+  last = blank == std::string::npos ? "" : name.substr(blank + 1);
+}
+
+// DOOR.SYS (31 or 52 lines): port, rate, node, the caller's name, minutes
+// left, graphics and page length, and the sysop's name in the long form.
+// Its other lines (the caller's password among them) are never read.
+DropFile DoorSys(const std::vector<std::string>& lines) {
+  auto line = [&](size_t n) { return n <= lines.size() ? Trimmed(lines[n - 1]) : std::string(); };
+  DropFile d;
+  d.Kind = DropFileKind::kDoorSys;
+  d.Port = UpperCased(line(1).substr(0, line(1).size() - 1));
+  d.LineSettings = line(2) + " BAUD,N,8,1";
+  d.Node = ClampedWhole(NumericValue(line(4)), 0, 9999);
+  SplitName(line(10), d.FirstName, d.LastName);
+  d.MinutesLeft = line(19);
+  const std::string graphics = UpperCased(line(20));
+  d.Graphics = graphics == "GR" ? "1" : "0";
+  d.PageLength = ClampedWhole(NumericValue(line(21)), 0, 999);
+  d.BbsName = "the BBS";
+  SplitName(lines.size() >= 35 ? line(35) : "", d.SysopFirst, d.SysopLast);
+  if (d.SysopFirst.empty()) d.SysopFirst = "Sysop";
+  return d;
+}
+
 // DOOR32.SYS: comm type, handle, rate, BBS software, user number, real
 // name, alias, security level, minutes left, emulation, node.
 DropFile Door32(const std::vector<std::string>& lines) {
@@ -77,11 +126,7 @@ DropFile Door32(const std::vector<std::string>& lines) {
   d.SysopFirst = "Sysop";
   std::string name = line(6);
   if (name.find_first_not_of(' ') == std::string::npos) name = line(7);
-  size_t start = name.find_first_not_of(' ');
-  name = start == std::string::npos ? "" : name.substr(start);
-  size_t blank = name.find(' ');
-  d.FirstName = name.substr(0, blank);
-  d.LastName = blank == std::string::npos ? "" : name.substr(blank + 1);
+  SplitName(name, d.FirstName, d.LastName);
   d.MinutesLeft = line(9);
   d.Graphics = line(10).empty() ? "0" : line(10);
   d.Node = line(11).empty() ? 1 : ClampedWhole(NumericValue(line(11)), 0, 9999);
@@ -106,28 +151,34 @@ DropFile Dorinfo(const std::vector<std::string>& lines, const std::string& path)
 
 }  // namespace
 
-DoorOptions ParseDoorOptions(std::string_view command_line, std::string& unknown) {
+DoorOptions ParseDoorOptions(std::string_view command_line, std::string& error) {
   DoorOptions options;
-  unknown.clear();
+  error.clear();
+  auto refuse = [&](const std::string& text) {
+    if (error.empty()) error = text;
+  };
   const std::vector<std::string> words = Words(command_line);
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (!IsOption(word)) continue;
     if (word == kWebOption) {
-      if (i + 1 < words.size()) options.WebDir = words[++i];
-      else if (unknown.empty()) unknown = word;
+      if (i + 1 < words.size() && !IsOption(words[i + 1])) options.WebDir = words[++i];
+      else refuse("--web needs the folder of the web pages: --web DIR");
     } else if (const std::string joined = std::string(kWebOption) + "=";
                word.size() > joined.size() && word.compare(0, joined.size(), joined) == 0) {
       options.WebDir = word.substr(joined.size());
     } else if (word == "--web-map") options.WebMap = true;
     else if (word == "--music") options.AnsiMusic = true;
     else if (word == "--utf8") options.Utf8 = true;
+    else if (word == "--cp437") options.Cp437 = true;
     else if (word == "--no-telnet") options.Telnet = false;
     else if (word == "--stdio") options.Stdio = true;
     else if (word == "--help") options.Help = true;
     else if (word == "--one-caller") options.OneCaller = true;
-    else if (unknown.empty()) unknown = word;
+    else refuse("Unknown door option " + WithoutControlBytes(word));
   }
+  if (options.Utf8 && options.Cp437) refuse("--utf8 and --cp437 contradict each other: give one of them, or neither");
+  if (options.WebMap && options.WebDir.empty()) refuse("--web-map needs --web DIR (the folder of the web pages)");
   return options;
 }
 
@@ -147,10 +198,15 @@ DropFile ReadDropFile(const std::string& path) {
   std::optional<std::vector<std::string>> read = ReadTextLines(*found);
   if (!read) throw GameError(error_number::kPathFileAccessError, "drop file unreadable: " + path);
   std::vector<std::string>& lines = *read;
-  const bool door32 = UpperCased(FileNameOf(path)) == "DOOR32.SYS";
-  const size_t needed = door32 ? kDoor32Lines : kDropFileLines;
+  const std::optional<DropFileKind> kind = DropFileKindOf(lines);
+  if (!kind) throw UnknownDropFile(path);
+  const size_t needed = *kind == DropFileKind::kDoor32    ? kDoor32Lines
+                        : *kind == DropFileKind::kDoorSys ? kDoorSysLines
+                                                          : kDropFileLines;
   if (lines.size() < needed) throw GameError(error_number::kInputPastEnd, "drop file too short: " + path);
-  DropFile d = door32 ? Door32(lines) : Dorinfo(lines, path);
+  DropFile d = *kind == DropFileKind::kDoor32    ? Door32(lines)
+               : *kind == DropFileKind::kDoorSys ? DoorSys(lines)
+                                                 : Dorinfo(lines, path);
   // What the BBS wrote is shown on screens, and the caller's names are
   // stored in the alias file, the player record and the newspaper.
   d.BbsName = WithoutControlBytes(d.BbsName);
@@ -164,6 +220,21 @@ DropFile ReadDropFile(const std::string& path) {
   return d;
 }
 
+std::optional<DropFileKind> DropFileKindOf(const std::vector<std::string>& lines) {
+  auto line = [&](size_t n) { return n <= lines.size() ? Trimmed(lines[n - 1]) : std::string(); };
+  if (IsComPort(line(1), true)) return DropFileKind::kDoorSys;
+  const std::string comm = line(1);
+  if (comm.size() == 1 && comm[0] >= '0' && comm[0] <= '9' && LineHandleNumber(line(2)) >= 0 && lines.size() >= 9)
+    return DropFileKind::kDoor32;
+  if (IsComPort(line(4), false)) return DropFileKind::kDorinfo;
+  return std::nullopt;
+}
+
+UnknownDropFile::UnknownDropFile(const std::string& path)
+    : std::runtime_error("The drop file " + WithoutControlBytes(path) +
+                         " is none of the three kinds the door reads: DOOR.SYS (COMn: on its first line), "
+                         "DOOR32.SYS (comm type and handle on its first two lines) or DORINFOn.DEF (COMn on "
+                         "its fourth line).") {}
 
 int LineHandleNumber(std::string_view text) {
   size_t start = text.find_first_not_of(' ');

@@ -1,15 +1,19 @@
 #pragma once
-// The BBS's drop file, DORINFO1.DEF (DORINFOn.DEF) or DOOR32.SYS, told
-// apart by its name, and what start-up derives from it: the port number,
-// the call's end time and the port settings text. A DOOR32.SYS is read into
-// the same fields, with sensible values for those it lacks.
+// The BBS's drop file, DOOR.SYS, DOOR32.SYS or DORINFO1.DEF (DORINFOn.DEF),
+// told apart by its content whatever its name, and what start-up derives
+// from it: the port number, the call's end time and the port settings text.
+// DOOR.SYS and DOOR32.SYS are read into the same fields, with sensible
+// values for those they lack.
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kt {
 
-enum class DropFileKind { kDorinfo, kDoor32 };
+enum class DropFileKind { kDorinfo, kDoor32, kDoorSys };
 
 // DOOR32.SYS line 1: how the caller is connected.
 namespace comm_type {
@@ -35,12 +39,26 @@ struct DropFile {
   // DOOR32.SYS only: the connection type and the inherited handle of the line.
   int CommType = comm_type::kSerial;
   std::string LineHandle;
-  int Node = 1;  // DOOR32.SYS line 11; the n of DORINFOn.DEF
+  int Node = 1;  // DOOR32.SYS line 11, DOOR.SYS line 4; the n of DORINFOn.DEF
+  int PageLength = 0;  // DOOR.SYS line 21: the caller's screen rows (0: not given)
 };
+
+// A file that is none of the three kinds: the message names them.
+class UnknownDropFile : public std::runtime_error {
+ public:
+  explicit UnknownDropFile(const std::string& path);
+};
+
+// The kind of drop file by its content: DOOR.SYS has "COMn:" on line 1,
+// DOOR32.SYS a one-digit comm type and a handle on lines 1 and 2, DORINFO
+// "COMn" on line 4. nullopt for anything else.
+std::optional<DropFileKind> DropFileKindOf(const std::vector<std::string>& lines);
 
 // The door options of the command line, words starting with "--":
 //   --music      ANSI music for every caller from the start
 //   --utf8       the caller's terminal gets UTF-8 instead of PC characters
+//   --cp437      the caller's terminal gets PC characters (code page 437);
+//                without either, the door tells by the caller's terminal
 //   --no-telnet  the line is passed through untouched, never as telnet
 //   --stdio      the line is standard input and output even when DOOR32.SYS
 //                names a handle (a host that runs doors on its own pipes)
@@ -50,6 +68,7 @@ struct DropFile {
 struct DoorOptions {
   bool AnsiMusic = false;
   bool Utf8 = false;
+  bool Cp437 = false;
   bool Telnet = true;
   bool Stdio = false;
   std::string WebDir;
@@ -58,17 +77,18 @@ struct DoorOptions {
   bool OneCaller = false;  // one caller at a time, the others turned away
 };
 
-// The options of the command line; an unknown one is put in `unknown`.
-DoorOptions ParseDoorOptions(std::string_view command_line, std::string& unknown);
+// The options of the command line; `error` gets the line that refuses the
+// first unknown, incomplete or contradictory option ("" when none).
+DoorOptions ParseDoorOptions(std::string_view command_line, std::string& error);
 
 // The drop file's path: the first word of the command line that is not a
 // door option ("" when none).
 std::string DropFilePath(std::string_view command_line);
 
-// Reads the drop file (lines end in CR LF or LF; the name in any case):
-// DOOR32.SYS by that name, DORINFO1.DEF's 12 lines otherwise. Throws
-// GameError 53 when the file does not exist, 62 when it has too few lines,
-// 75 when it cannot be read.
+// Reads the drop file (lines end in CR LF or LF; the name in any case), of
+// the kind its content shows. Throws GameError 53 when the file does not
+// exist, 62 when it has too few lines for its kind, 75 when it cannot be
+// read, UnknownDropFile when it is of no known kind.
 DropFile ReadDropFile(const std::string& path);
 
 // DOOR32.SYS line 2: the inherited descriptor of the caller's line, or -1

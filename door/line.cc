@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 #include "door/cp437.h"
 #include "door/signals.h"
@@ -76,6 +77,21 @@ void Line::StartTelnet(bool known_client) {
   // characters: they are overwritten at once.
   if (!known_client && !opening.empty()) opening += "\r" + std::string(opening.size(), ' ') + "\r";
   WriteRaw(opening);
+}
+
+std::optional<std::string> Line::AskTerminalType(int wait_ms) {
+  if (!telnet_input_ || in_fd_ < 0) return std::nullopt;
+  WriteRaw(telnet_.AskTerminalType());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  while (!telnet_.TerminalType() && !lost_) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p = {in_fd_, POLLIN, 0};
+    const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0) Fill();
+  }
+  return telnet_.TerminalType();
 }
 
 bool Line::Write(std::string_view bytes) {

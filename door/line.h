@@ -4,6 +4,7 @@
 // the carrier: the device's carrier-detect line where it has one, otherwise
 // a hang-up, the end of input or a failed write.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ enum class LineKind { kNone, kTerminal, kSocket, kPipe };
 
 // The rate reported for a socket or a pipe, which have none of their own.
 constexpr int kStreamLineRate = 38400;
+// How long a telnet client has to report its terminal type.
+constexpr int kTerminalTypeWaitMs = 1000;
 // How long a lone ESC from the caller waits for the rest of a key's sequence.
 constexpr int kLineEscapeWaitMs = 100;
 
@@ -50,6 +53,13 @@ class Line {
   bool SpeaksTelnet() const { return telnet_output_; }
   // The display files' PC characters are sent in UTF-8.
   void SetUtf8Output(bool on) { utf8_output_ = on; }
+  bool Utf8Output() const { return utf8_output_; }
+
+  // On a telnet line: asks the client for its terminal type and waits at
+  // most `wait_ms` for the answer, keeping whatever the caller types
+  // meanwhile. The reported type ("" when the client refused to tell), or
+  // nullopt when it did not answer in time (or the line is no telnet line).
+  std::optional<std::string> AskTerminalType(int wait_ms);
 
   // Reads what the descriptor has ready without waiting; notes a hang-up.
   void Fill();

@@ -1,12 +1,11 @@
 #include "door/startup.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string_view>
 
+#include "door/cp437.h"
 #include "door/end_call.h"
 #include "door/error_trap.h"
 #include "door/input.h"
@@ -16,6 +15,7 @@
 #include "gamedata/alias_file.h"
 #include "gamedata/data_file_check.h"
 #include "gamedata/file_names.h"
+#include "gamedata/folder_checks.h"
 #include "gamedata/radio_file.h"
 #include "gamedata/text_file.h"
 #include "gamedata/text.h"
@@ -32,12 +32,16 @@ constexpr int kOpeningScreenPauseSeconds = 3;
 constexpr const char* kUsageText[] = {
     "Korvex Trader, the game door.",
     "Usage: kt [door options] DROPFILE",
-    "  DROPFILE     the BBS's drop file for this call: DORINFO1.DEF (DORINFOn.DEF on node n)",
-    "               with the caller's line on standard input and output, or DOOR32.SYS",
-    "               naming the line's inherited handle; local logon: COM0 / comm type 0",
+    "  DROPFILE     the BBS's drop file for this call, told by its content whatever its name:",
+    "               DOOR.SYS or DORINFOn.DEF with the caller's line on standard input and",
+    "               output, or DOOR32.SYS naming the line's inherited handle;",
+    "               local logon: COM0: / COM0 / comm type 0",
     "Door options:",
     "  --music      ANSI music for every ANSI caller from the start (else N turns it on)",
     "  --utf8       the display files' PC characters in UTF-8 for the caller's terminal",
+    "  --cp437      the PC characters as they are (code page 437) for the caller's terminal",
+    "               (without either: told by the terminal type a telnet client reports,",
+    "               or by TERM and the locale on a pseudo-terminal)",
     "  --no-telnet  the line is passed through untouched (the BBS does the telnet work)",
     "  --stdio      standard input and output are the line even when DOOR32.SYS names a handle",
     "  --one-caller one caller at a time (the others are told someone is in the game)",
@@ -102,6 +106,38 @@ void StartTelnet(Session& s, const DropFile& drop, bool door32_handle) {
   s.line.StartTelnet(known);
 }
 
+// The door started where no game is (the host's start folder set wrong, or
+// KT-INIT not run yet): one plain line on the local screen and to the
+// caller, a line in ERRORS.DOR, and a refused start.
+[[noreturn]] void RefuseNoGame(Session& s) {
+  const std::string text = NoGameText();
+  if (s.Remote()) {
+    s.line.Write(text + "\r\n");
+    Console local = ControllingTerminal(s.line);
+    local.Write(text);
+    local.NewLine();
+  } else {
+    LocalLine(s, text);
+  }
+  try {
+    AppendLine(kErrorLogName, DateText(s.clock.Today()) + " " + TimeText(s.clock.SecondsSinceMidnight()) + " " + text);
+  } catch (const std::exception&) {
+    // A folder that cannot be written: the lines above are all there is.
+  }
+  throw EndCall(EndReason::kRefused);
+}
+
+// The caller's character set: as the sysop's option says; else from the
+// terminal type a telnet client reports (a client that does not answer in a
+// moment gets the PC characters); else, on a pseudo-terminal, from TERM and
+// the locale the host set; else the PC characters, as BBS terminals expect.
+bool CallerWantsUtf8(Line& line, const DoorOptions& options) {
+  if (options.Utf8 || options.Cp437) return options.Utf8;
+  if (line.SpeaksTelnet()) return TelnetCallerWantsUtf8(line.AskTerminalType(kTerminalTypeWaitMs));
+  if (IsPseudoTerminal(line.in_fd())) return PtyCallerWantsUtf8();
+  return false;
+}
+
 void RunHook(Session& s, const std::function<void(Session&)>& hook) {
   if (hook) hook(s);
 }
@@ -146,8 +182,8 @@ void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, c
     LineSettings settings = LineSettingsOf(s.PortSettings);
     if (!s.raw_mode.Add(in_fd, settings) || !s.raw_mode.Add(out_fd, settings))
       throw GameError(error_number::kBadFileName, "the line refused its settings");
-    s.line.SetUtf8Output(options.Utf8);
     if (options.Telnet) StartTelnet(s, drop, door32_handle);
+    s.line.SetUtf8Output(CallerWantsUtf8(s.line, options));
     // The sysop's console comes in once the call really starts (it may be
     // shared with a call on another node that this one must not disturb).
     s.console = Console();
@@ -173,11 +209,11 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   // Until the line is open, the only screen is the program's output.
   s.console = Console(-1, devices.out_fd);
 
-  std::string unknown_option;
-  const DoorOptions options = ParseDoorOptions(command_line, unknown_option);
-  if (!unknown_option.empty()) {
-    LocalLine(s, "Unknown door option " + unknown_option +
-                     " (known: --music --utf8 --no-telnet --stdio --one-caller --web DIR --web-map --help)");
+  std::string option_error;
+  const DoorOptions options = ParseDoorOptions(command_line, option_error);
+  if (!option_error.empty()) {
+    LocalLine(s, option_error);
+    for (const char* line : kUsageText) LocalLine(s, line);
     throw EndCall(EndReason::kRefused);
   }
   if (options.Help) {
@@ -191,7 +227,7 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
     LocalLine(s, "");
     LocalLine(s, "Command line missing! Aborting!");
     LocalLine(s, "");
-    LocalLine(s, "BBS usage: KT.EXE C:\\BBS\\DORINFO1.DEF");
+    LocalLine(s, "Usage: kt [door options] DROPFILE   (kt --help lists the options and the drop files)");
     throw EndCall(EndReason::kRefused);
   }
   if (!FindFileIgnoringCase(path)) {
@@ -199,7 +235,18 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
     throw EndCall(EndReason::kRefused);
   }
   DropFile drop;
-  RunUnderProcedureTrap(s, TrappedOperation::kDropFile, [&] { drop = ReadDropFile(path); });
+  std::string unknown_kind;
+  RunUnderProcedureTrap(s, TrappedOperation::kDropFile, [&] {
+    try {
+      drop = ReadDropFile(path);
+    } catch (const UnknownDropFile& e) {
+      unknown_kind = e.what();
+    }
+  });
+  if (!unknown_kind.empty()) {
+    LocalLine(s, unknown_kind);
+    throw EndCall(EndReason::kRefused);
+  }
   if (PortNumber(drop.Port) > 2) {
     s.console.Beep();
     LocalLine(s, "ERROR! ONLY COM PORTS 1 AND 2 SUPPORTED!");
@@ -210,8 +257,10 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
 
   ProperName(s.FirstName);
   ProperName(s.LastName);
-  // Checked first: a folder the door cannot write has no room for its locks either.
-  if (std::optional<std::string> refusal = UnwritableGameFiles()) {
+  // Checked first, before the locks: a folder without a game is left as it
+  // was, and a folder the door cannot write has no room for its locks either.
+  if (!FolderHoldsGame()) RefuseNoGame(s);
+  if (std::optional<std::string> refusal = UnwritableGameFiles("the door")) {
     StopNotice(s, *refusal);
     throw EndCall(EndReason::kRefused);
   }
@@ -247,24 +296,6 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   PrintLineAfterBlank(s, "Initializing...");
   call.Today = DayNumber(call.Config.BaseYear(), s.clock.Today());
   CheckLockout(s);
-}
-
-std::optional<std::string> UnwritableGameFiles() {
-  const passwd* user = ::getpwuid(::geteuid());
-  const std::string who = "user " + (user ? std::string(user->pw_name) : std::to_string(::geteuid()));
-  if (::faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) != 0) {
-    std::error_code ec;
-    const std::string folder = std::filesystem::current_path(ec).string();
-    return "The game folder " + folder + " is not writable by " + who +
-           ", who runs the door: give that user write access to it.";
-  }
-  for (const char* name : {kDataFileName, kAliasFileName, kNewsFileName, kRadioFileName}) {
-    const std::optional<std::string> path = FindFileIgnoringCase(name);
-    if (path && ::faccessat(AT_FDCWD, path->c_str(), R_OK | W_OK, AT_EACCESS) != 0)
-      return "The game file " + *path + " is not writable by " + who +
-             ", who runs the door: give that user write access to it.";
-  }
-  return std::nullopt;
 }
 
 void AttachLocalConsole(Session& s, const StartUpDevices& devices) {

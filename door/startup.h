@@ -81,10 +81,6 @@ CallerLineFds CallerLine(const DropFile& drop, const DoorOptions& options, int i
 // The line is the devices' descriptors, or the handle a DOOR32.SYS names.
 void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, const DoorOptions& options = {});
 
-// The one-line refusal when the user running the door cannot write the
-// game folder or one of the game's files in it; nullopt when it can.
-std::optional<std::string> UnwritableGameFiles();
-
 // In a remote call, the controlling terminal as the local console (when
 // `devices` ask for it), once the call has the game folder.
 void AttachLocalConsole(Session& s, const StartUpDevices& devices);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ constexpr unsigned char kSe = 240;
 constexpr unsigned char kBinary = 0;
 constexpr unsigned char kEcho = 1;
 constexpr unsigned char kSuppressGoAhead = 3;
+constexpr unsigned char kTerminalType = 24;  // RFC 1091
+constexpr unsigned char kTerminalTypeIs = 0;
+constexpr unsigned char kTerminalTypeSend = 1;
 }  // namespace telnet
 
 class TelnetFilter {
@@ -36,18 +40,26 @@ class TelnetFilter {
   std::string Opening();
   // The caller has sent a telnet command: it is a telnet client.
   bool PeerSpeaksTelnet() const { return peer_speaks_telnet_; }
+  // Asks the client for its terminal type (DO TERMINAL-TYPE; once it
+  // agrees, SEND). Empty once asked.
+  std::string AskTerminalType();
+  // The client's answer: the terminal type it reported (lower case,
+  // printable), "" when it refused to tell; nullopt while there is none.
+  const std::optional<std::string>& TerminalType() const { return terminal_type_; }
 
  private:
   enum class State : uint8_t { kData, kCommand, kOption, kSub, kSubCommand };
   enum class Option : uint8_t { kOff, kAsked, kOn };
   void Negotiate(unsigned char verb, unsigned char option, std::string& replies);
+  void Subnegotiation();
 
   State state_ = State::kData;
   unsigned char verb_ = 0;
   bool after_cr_ = false;
   bool opening_sent_ = false;
   bool peer_speaks_telnet_ = false;
-  size_t sub_length_ = 0;
+  std::string sub_;  // the subnegotiation being read, without IAC SB
+  std::optional<std::string> terminal_type_;
   std::array<Option, 256> ours_{};    // options of this side (WILL / WONT)
   std::array<Option, 256> theirs_{};  // options of the caller's side (DO / DONT)
   std::array<bool, 256> refused_{};   // a refusal was sent once already

@@ -13,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drop = kt::ReadDropFile("dorinfo1.def");
   } catch (const kt::GameError&) {
     return 0;
+  } catch (const kt::UnknownDropFile&) {
+    return 0;  // refused with its line: none of the three kinds
   }
   kt::PortSettingsText(drop.Port, 2400, drop.LineSettings);
   drop.Port = "COM0";  // a local call: no line to open

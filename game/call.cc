@@ -5,6 +5,7 @@
 #include "door/end_call.h"
 #include "door/error_trap.h"
 #include "door/output.h"
+#include "game/decision.h"
 #include "game/game.h"
 #include "game/play/login.h"
 #include "game/main_loop.h"
@@ -39,14 +40,17 @@ void RunCall(Session& io, CallData& call, std::string_view command_line, const S
   Game g(io, call);
   g.CommandLine = std::string(command_line);
   WatchOtherNodes(g);
+  WatchDecisions(g);
   // The hooks refer to this call's Game: gone with it.
   struct Unhook {
     Session& io;
+    DataFile& data;
     ~Unhook() {
       io.before_wait = nullptr;
       io.on_resume = nullptr;
+      data.SetDerivedChange(nullptr);
     }
-  } unhook{io};
+  } unhook{io, g.data()};
   Next start = Next::kArrive;
   StepResult result = RunUnderMainTrap(io, [&] {
     StartUp(io, command_line, devices, MakeGameHooks(g), call);

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     kt::DataFile::SetActionChecks(true);
   kt::SystemClock clock;
   kt::SeededRandom random;
+  random.UseTestSeed();
   kt::Session session(clock, random);
   session.raw_mode.Add(STDIN_FILENO);
   session.raw_mode.Add(STDOUT_FILENO);

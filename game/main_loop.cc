@@ -11,6 +11,7 @@
 #include "game/combat/missiles.h"
 #include "game/combat/ship_attack.h"
 #include "game/computer/computer.h"
+#include "game/decision.h"
 #include "game/game.h"
 #include "game/planets/genesis.h"
 #include "game/planets/landing.h"
@@ -112,7 +113,9 @@ Next MainPrompt(Game& g) {
     throw;
   }
   g.AtMainPrompt = false;
-  // Other nodes may have acted on this ship while the caller chose.
+  // The command is the next decision; other nodes may have acted on this
+  // ship while the caller chose.
+  BeginDecision(g);
   LoadPlayer(g);
   return Dispatch(g, answer);
 }
@@ -125,6 +128,7 @@ void RunMainLoop(Game& g, Next start) {
       try {
         switch (next) {
           case Next::kArrive:
+            BeginDecision(g);
             after = Arrive(g);
             break;
           case Next::kRedisplaySector:

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -54,7 +55,18 @@ double SeededRandom::Next() {
   return draw < 1.0 ? draw : std::nextafter(1.0, 0.0);
 }
 
+void SeededRandom::UseTestSeed() {
+  const char* text = std::getenv("KT_TEST_SEED");
+  if (text == nullptr || *text == '\0') return;
+  char* end = nullptr;
+  const unsigned long long seed = std::strtoull(text, &end, 10);
+  if (*end != '\0') return;
+  engine_.seed(seed);
+  fixed_ = true;
+}
+
 void SeededRandom::Reseed(double clock_seconds) {
+  if (fixed_) return;
   uint64_t bits;
   static_assert(sizeof bits == sizeof clock_seconds);
   std::memcpy(&bits, &clock_seconds, sizeof bits);

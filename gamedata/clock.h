@@ -62,9 +62,14 @@ class SeededRandom : public Random {
   explicit SeededRandom(uint64_t seed = 1) : engine_(seed) {}
   double Next() override;
   void Reseed(double clock_seconds) override;
+  // The tests' switch: with KT_TEST_SEED=N in the environment the draws
+  // start from seed N and the clock never re-seeds them, so a test of a real
+  // program never fails by chance. Without it, nothing changes.
+  void UseTestSeed();
 
  private:
   std::mt19937_64 engine_;
+  bool fixed_ = false;
 };
 
 // Plays back fixed draws, then repeats the last one; re-seeding changes nothing.

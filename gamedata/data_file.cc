@@ -160,7 +160,9 @@ DataFile::DataFile(DataFile&& other) noexcept
       pending_(std::move(other.pending_)),
       write_count_(other.write_count_),
       check_others_(other.check_others_),
-      last_seen_(std::move(other.last_seen_)) {}
+      decided_(std::move(other.decided_)),
+      derived_pending_(std::move(other.derived_pending_)),
+      derived_change_(std::move(other.derived_change_)) {}
 
 DataFile& DataFile::operator=(DataFile&& other) noexcept {
   if (this != &other) {
@@ -176,7 +178,9 @@ DataFile& DataFile::operator=(DataFile&& other) noexcept {
     pending_ = std::move(other.pending_);
     write_count_ = other.write_count_;
     check_others_ = other.check_others_;
-    last_seen_ = std::move(other.last_seen_);
+    decided_ = std::move(other.decided_);
+    derived_pending_ = std::move(other.derived_pending_);
+    derived_change_ = std::move(other.derived_change_);
   }
   return *this;
 }
@@ -203,8 +207,9 @@ void DataFile::OpenWith(const std::string& path, bool create) {
 
 void DataFile::Close() {
   pending_.clear();
+  derived_pending_.clear();
   if (depth_ > 0) --ActionCheck().open_transactions;
-  last_seen_.clear();
+  decided_.clear();
   depth_ = 0;
   abandoned_ = false;
   if (fd_ >= 0) {
@@ -277,14 +282,19 @@ long long DataFile::ByteLength() const {
 
 void DataFile::CheckForOtherWriters(bool on) {
   check_others_ = on;
-  last_seen_.clear();
+  decided_.clear();
 }
+
+void DataFile::BeginDecision() { decided_.clear(); }
 
 void DataFile::CheckNotChanged(int n) const {
   if (!check_others_) return;
-  auto seen = last_seen_.find(n);
-  if (seen == last_seen_.end()) return;  // written without reading: nothing was decided from it
-  if (ReadFromFile(n).bytes != seen->second.bytes) throw StaleRecordError(n);
+  auto kept = decided_.find(n);
+  if (kept == decided_.end()) return;  // written without reading: nothing was decided from it
+  const Record now = ReadFromFile(n);
+  if (now.bytes == kept->second.bytes) return;
+  if (derived_change_ && derived_change_(n, kept->second, now)) return;
+  throw StaleRecordError(n);
 }
 
 Record DataFile::ReadRecord(int n) const {
@@ -292,7 +302,7 @@ Record DataFile::ReadRecord(int n) const {
   if (fd_ < 0 || n < 1) return r;
   if (auto held = pending_.find(n); held != pending_.end()) return held->second;
   r = ReadFromFile(n);
-  if (check_others_) last_seen_[n] = r;
+  if (check_others_) decided_.try_emplace(n, r);
   return r;
 }
 
@@ -328,7 +338,8 @@ void DataFile::WriteRecord(int n, const Record& r) {
   if (depth_ > 0) {
     // The first write of a record in a transaction is checked now, so an
     // action stops before it goes on to decide more from stale records.
-    if (!pending_.count(n)) CheckNotChanged(n);
+    if (!pending_.count(n) || derived_pending_.count(n)) CheckNotChanged(n);
+    derived_pending_.erase(n);
     pending_[n] = r;
     return;
   }
@@ -345,7 +356,35 @@ void DataFile::WriteRecord(int n, const Record& r) {
   } else {
     WriteAll({{n, r}});
   }
-  if (check_others_) last_seen_[n] = r;
+  if (check_others_) decided_[n] = r;
+}
+
+void DataFile::KeepDerived(int n, const Record& written) {
+  if (!check_others_) return;
+  auto kept = decided_.find(n);
+  if (kept == decided_.end()) return;
+  // Still the kept record but for derived values: the derived write is the
+  // same state brought up to date, and what later derived writes start from.
+  const Record now = ReadFromFile(n);
+  if (now.bytes == kept->second.bytes || (derived_change_ && derived_change_(n, kept->second, now)))
+    kept->second = written;
+}
+
+void DataFile::WriteDerived(int n, const Record& r) {
+  if (depth_ > 0 && !pending_.count(n)) derived_pending_.insert(n);
+  if (depth_ > 0) {
+    pending_[n] = r;
+    return;
+  }
+  KeepDerived(n, r);
+  const bool check = std::exchange(check_others_, false);
+  try {
+    WriteRecord(n, r);
+  } catch (...) {
+    check_others_ = check;
+    throw;
+  }
+  check_others_ = check;
 }
 
 std::string DataFile::ReadBytes(int first, int last) const {
@@ -398,6 +437,7 @@ void DataFile::WriteAll(const std::map<int, Record>& records) {
 
 void DataFile::Truncate() {
   pending_.clear();
+  derived_pending_.clear();
   if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0) ThrowErrno("cannot empty data file");
   if (fd_ >= 0) growable_ = true;
   // A journal of the old file has no meaning for the new one.
@@ -416,18 +456,24 @@ void DataFile::CommitTransaction() {
   --ActionCheck().open_transactions;
   std::map<int, Record> records = std::move(pending_);
   pending_.clear();
+  const std::set<int> derived = std::move(derived_pending_);
+  derived_pending_.clear();
   const bool abandoned = std::exchange(abandoned_, false);
   if (abandoned) return;
-  for (const auto& [n, r] : records) CheckNotChanged(n);
+  for (const auto& [n, r] : records)
+    if (!derived.count(n)) CheckNotChanged(n);
+  for (int n : derived) KeepDerived(n, records.at(n));
   WriteAll(records);
   if (check_others_)
-    for (const auto& [n, r] : records) last_seen_[n] = r;
+    for (const auto& [n, r] : records)
+      if (!derived.count(n)) decided_[n] = r;
 }
 
 void DataFile::AbandonTransaction() {
   if (depth_ == 0) return;
   abandoned_ = true;
   pending_.clear();
+  derived_pending_.clear();
   if (--depth_ == 0) {
     abandoned_ = false;
     --ActionCheck().open_transactions;

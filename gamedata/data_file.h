@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,9 +26,9 @@ namespace kt {
 
 constexpr const char* kDataFileName = "ktdata.dat";
 
-// A write of a record that another program changed since this one last
-// read it: what was decided from the old record no longer holds. Nothing of
-// the action was written.
+// A write of a record that another program changed since this one read it
+// for the decision being carried out: what was decided from the old record
+// no longer holds. Nothing of the action was written.
 class StaleRecordError : public std::runtime_error {
  public:
   explicit StaleRecordError(int record)
@@ -65,9 +66,9 @@ class DataFile {
   long long ByteLength() const;
   Record ReadRecord(int n) const;
   // Reads record n only to keep the fields a write leaves alone (a helper
-  // that writes a whole decoded record back): unlike ReadRecord it does not
-  // count as having seen the record, so the write is still checked against
-  // the read the record's values came from (CheckForOtherWriters).
+  // that writes a whole decoded record back, or a derived value): unlike
+  // ReadRecord it is no part of the decision, so a write is still checked
+  // against the read the decision made (CheckForOtherWriters).
   Record ReadRecordToMerge(int n) const;
   // Writes record n (inside a transaction: held until the commit). Only a
   // file that was empty when opened, or emptied by Truncate, grows: writing
@@ -90,11 +91,26 @@ class DataFile {
   // read; a transaction's held writes are not in it), shorter at the end of
   // the file.
   std::string ReadBytes(int first, int last) const;
-  // Several programs write the file at once (callers on several nodes):
-  // every write, and every commit, first checks that no record it writes
-  // was changed by another program since this one last read or wrote it,
-  // and otherwise throws StaleRecordError with nothing written.
+  // Several programs write the file at once (callers on several nodes). A
+  // decision (one command of a caller, across every question it asks) keeps
+  // each record as it was first read for it; reading the record again later
+  // does not change what is kept. Every write, and every commit, first checks
+  // that no record it writes was changed by another program since then, and
+  // otherwise throws StaleRecordError with nothing written. What this
+  // program commits is kept as the record's new state for the rest of the
+  // decision. A change that DerivedChange calls derived only does not count.
   void CheckForOtherWriters(bool on);
+  // Ends the decision: what was kept is forgotten, the next reads begin the
+  // next decision. Called where a command begins.
+  void BeginDecision();
+  // Whether `now` differs from `kept` (both record n) only in values that
+  // follow from the rest and from time (a score, a planet's growth), which
+  // another program may rewrite without changing any decision.
+  using DerivedChange = std::function<bool(int n, const Record& kept, const Record& now)>;
+  void SetDerivedChange(DerivedChange derived) { derived_change_ = std::move(derived); }
+  // Writes a value derived from the record as it stands now (read with
+  // ReadRecordToMerge): no part of a decision, so neither checked nor kept.
+  void WriteDerived(int n, const Record& r);
 
   // How many record writes this program has made to the file: unchanged
   // means everything it read since then is still as it wrote it.
@@ -144,9 +160,13 @@ class DataFile {
   std::map<int, Record> pending_;
   long long write_count_ = 0;
   bool check_others_ = false;
-  mutable std::map<int, Record> last_seen_;  // each record as this program last read or wrote it
+  // Each record as first read for the decision, or as this program last committed it.
+  mutable std::map<int, Record> decided_;
+  std::set<int> derived_pending_;  // records of the transaction written only by WriteDerived
+  DerivedChange derived_change_;
   Record ReadFromFile(int n) const;
   void CheckNotChanged(int n) const;
+  void KeepDerived(int n, const Record& written);
 };
 
 // The name of the journal beside a data file: ktdata.dat -> ktdata.jnl.

@@ -42,6 +42,12 @@ void EncodeMbf(double v, uint8_t* out) {
   out[0] = static_cast<uint8_t>(fraction & 0xFF);
 }
 
+double AsStored(double v) {
+  uint8_t bytes[kMbfSize];
+  EncodeMbf(v, bytes);
+  return DecodeMbf(bytes);
+}
+
 double DecodeMbf(const uint8_t* in) {
   int e = in[3];
   if (e == 0) return 0.0;

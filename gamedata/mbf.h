@@ -26,6 +26,9 @@ bool MbfStorable(double v);
 // Decodes 4 MBF bytes; an exponent byte of 0 means 0 whatever the others hold.
 double DecodeMbf(const uint8_t* in);
 
+// v as a record keeps it: EncodeMbf, then DecodeMbf.
+double AsStored(double v);
+
 // Rounds to the nearest whole number, halves to the even neighbour (2.5 -> 2).
 // NaN gives 0 and values beyond the result's range its nearest end. For an
 // int use ClampedInt / CheckedInt (gamedata/whole_number.h).

@@ -3,10 +3,12 @@
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
 #include "gamedata/fields.h"
+#include "gamedata/folder_checks.h"
 #include "gamedata/game_lock.h"
 #include "gamedata/text.h"
 #include "init/console.h"
 #include "init/init_progress.h"
+#include "init/old_game_backup.h"
 #include "init/single_random.h"
 #include "init/universe.h"
 #include "init/warp_table.h"
@@ -142,22 +144,48 @@ std::string AskLine(std::istream& in, std::ostream& out) {
 }
 
 int RunKtInit(InitState& state, std::istream& in, std::ostream& out) {
-  // A new universe is never made under a running game or maintenance run.
-  std::optional<GameLock> lock = GameLock::TryTake(".");
-  if (!lock) {
-    out << "The game is in use right now (a caller or the maintenance run). Nothing was changed; please try "
-           "again later.\n"
-        << std::flush;
+  if (std::optional<std::string> refusal = UnwritableGameFiles("KT-INIT")) {
+    out << *refusal << " Nothing was changed.\n" << std::flush;
     return 1;
   }
+  // A new universe is never made under a running game or maintenance run.
+  // In a folder without a game the locks are taken only once the sysop said
+  // yes, so that a no leaves the folder as it was.
+  const bool over_a_game = FolderHoldsGame();
+  std::optional<GameLock> lock;
+  auto take_game = [&] {
+    lock = GameLock::TryTake(".");
+    if (!lock)
+      out << "The game is in use right now (a caller or the maintenance run). Nothing was changed; please try "
+             "again later.\n"
+          << std::flush;
+    return lock.has_value();
+  };
+  if (over_a_game && !take_game()) return 1;
   state.random.Reseed(state.clock.SecondsSinceMidnight());
   SingleRandom rnd(state.random);
   PlainConsole console(out, state.terminal);
 
   Banner(console);
+  if (over_a_game) {
+    const std::optional<OldGameSize> old = MeasureOldGame();
+    if (old)
+      console.Line("The game in this folder has " + std::to_string(old->Players) + " player(s) and " +
+                   std::to_string(old->Planets) + " planet(s); they will be lost.");
+    else
+      console.Line("The game in this folder cannot be read as a whole; it will be replaced.");
+    console.Line("Its files are copied into a folder backup-YYYYMMDD-HHMMSS here first.");
+    console.Line();
+  }
   console.Print("Continue (Y/N)? ");
   const std::string answer = AskLine(in, out);
   if (answer != "Y" && answer != "y") return 0;
+  if (!over_a_game && !take_game()) return 1;
+  if (over_a_game) {
+    const std::string folder = BackUpOldGame(state.clock.Today(), state.clock.SecondsSinceMidnight());
+    console.Line();
+    console.Line("The old game's files were copied into " + CurrentFolder() + "/" + folder + "/");
+  }
 
   console.Line();
   console.Line("Creating main data file: KTDATA.DAT");

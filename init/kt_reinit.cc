@@ -12,6 +12,7 @@
 #include "door/drop_file.h"
 #include "door/raw_mode.h"
 #include "door/startup.h"
+#include "gamedata/folder_checks.h"
 #include "gamedata/game_lock.h"
 #include "gamedata/alias_file.h"
 #include "gamedata/config.h"
@@ -153,8 +154,23 @@ bool BoundsHoldAUniverse(int last_player, int last_sector, int last_port, int la
 
 int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
   // The game folder: handed over by the game at Genesis, or taken anew when
-  // the sysop runs the program; never under another running program.
-  std::optional<GameLock> lock = GameLock::AdoptOrTake(".");
+  // the sysop runs the program; never under another running program. By
+  // hand, nothing (not even the node lock file) is left where no game is.
+  std::optional<GameLock> lock = GameLock::Adopt(".");
+  if (!lock) {
+    // (A caller's hand-over is answered on his line below.)
+    if (!FolderHoldsGame() && !FindFileIgnoringCase(kHandOverFileName)) {
+      devices.screen << WithBells("ERROR! OLD DATA FILES NOT FOUND!!!!!!!!!!!!!!!!!!!!!!!!") << "\n"
+                     << NoGameText() << "\n"
+                     << std::flush;
+      return 1;
+    }
+    if (std::optional<std::string> refusal = UnwritableGameFiles("KTREINIT")) {
+      devices.screen << *refusal << " Nothing was changed.\n" << std::flush;
+      return 1;
+    }
+    lock = GameLock::TryTake(".");
+  }
   if (!lock) {
     devices.screen << "The game is in use right now (a caller or the maintenance run). Nothing was changed; please "
                       "try again later.\n"

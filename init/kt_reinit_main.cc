@@ -7,22 +7,41 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "door/console.h"
 #include "door/startup.h"
 #include "gamedata/clock.h"
+#include "gamedata/command_line.h"
 #include "gamedata/file_set.h"
 #include "init/kt_reinit.h"
 #include "init/new_game_files.h"
 #include "init/reinit_screen.h"
 
-int main() {
+namespace {
+
+constexpr const char* kUsage =
+    "KTREINIT, the new Korvex Trader universe after Genesis, in the current directory.\n"
+    "Usage: KTREINIT [--help]\n"
+    "  (no option)  asks, then re-creates the universe with the old game's settings: every\n"
+    "               player, ship and planet of the old game is lost. The game starts it\n"
+    "               itself when a player fulfils Genesis; run it by hand only to start over.\n"
+    "  --help       this text\n"
+    "Exit status: 0 done or answered no, 1 a bad command line, a refusal (no game here,\n"
+    "the game in use) or a failure.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::optional<int> status = kt::HelpOnlyCommandLine(argc, argv, "KTREINIT", kUsage, std::cout, std::cerr))
+    return *status;
   // A caller who hangs up while he watches must not leave the new game
   // unfinished; a failed write to his line only ends what he is shown.
   ::signal(SIGHUP, SIG_IGN);
   ::signal(SIGPIPE, SIG_IGN);
   kt::SystemClock clock;
   kt::SeededRandom random;
+  random.UseTestSeed();
   kt::ReinitState state{clock, random};
   kt::Console beside;
   std::unique_ptr<kt::DescriptorBuffer> beside_buffer;

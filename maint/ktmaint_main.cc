@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
   kt::MaintOptions options;
   std::string error;
   if (!kt::ParseMaintOptions(argc, argv, options, error)) {
-    std::cerr << "KTMAINT: " << error << "\n";
+    std::cerr << "KTMAINT: " << error << "; nothing was done.\n" << kt::kMaintUsage;
     return 1;
   }
   if (options.Help) {
@@ -26,5 +26,6 @@ int main(int argc, char** argv) {
   }
   kt::SystemClock clock;
   kt::SeededRandom random;
+  random.UseTestSeed();
   return kt::RunKtMaintInFolder(options, clock, random, std::cout, std::cerr);
 }

@@ -11,9 +11,11 @@
 #include "gamedata/fields.h"
 #include "gamedata/file_names.h"
 #include "gamedata/file_set.h"
+#include "gamedata/folder_checks.h"
 #include "gamedata/game_lock.h"
 #include "gamedata/text.h"
 #include "gamedata/typed_number.h"
+#include "league/league_run.h"
 #include "maint/maint.h"
 #include "maint/maint_steps.h"
 #include "maint/mercenary_turn.h"
@@ -111,29 +113,45 @@ int RunKtMaint(Clock& clock, Random& random, std::ostream& out, std::ostream& er
 }
 
 bool ParseMaintOptions(int argc, char** argv, MaintOptions& options, std::string& error) {
+  auto is_option = [](const std::string& word) { return word.starts_with("-"); };
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
     if (word == "--when-due") {
       options.WhenDue = true;
     } else if (word == "--again") {
       options.Again = true;
-    } else if (word == "--wait" && i + 1 < argc) {
-      const double minutes = NumericValue(argv[++i]);
-      if (!(minutes >= 0 && minutes <= 24 * 60)) {
-        error = "--wait takes the minutes to wait for the game, 0 to 1440";
+    } else if (word == "--wait") {
+      // Whole minutes only: "1.5" or "abc" is a typing mistake, not a bound.
+      const std::string minutes = i + 1 < argc ? argv[i + 1] : "";
+      const bool digits = !minutes.empty() && minutes.size() <= 4 &&
+                          minutes.find_first_not_of("0123456789") == std::string::npos;
+      if (!digits || std::stoi(minutes) > kMaxWaitMinutes) {
+        error = "--wait takes the whole minutes to wait for a game in use, 0 to " + std::to_string(kMaxWaitMinutes) +
+                (minutes.empty() ? "" : ", not \"" + WithoutControlBytes(minutes) + "\"") + " (e.g. --wait 15)";
         return false;
       }
-      options.WaitSeconds = minutes * 60;
-    } else if (word == "--web" && i + 1 < argc && argv[i + 1][0] != '\0') {
-      options.Web.Dir = argv[++i];
+      options.WaitSeconds = std::stoi(argv[++i]) * 60.0;
+    } else if (word == "--web" || word.starts_with("--web=")) {
+      const std::string dir = word == "--web" ? (i + 1 < argc ? argv[i + 1] : "") : word.substr(6);
+      if (dir.empty() || is_option(dir)) {
+        error = "--web needs the folder of the web pages: --web DIR (e.g. --web /var/www/korvex)";
+        return false;
+      }
+      if (word == "--web") ++i;
+      options.Web.Dir = dir;
     } else if (word == "--web-map") {
       options.Web.Map = true;
-    } else if (word == "--help") {
+    } else if (word == "--help" || word == "-h") {
       options.Help = true;
     } else {
-      error = "Unknown option " + word + " (known: --when-due, --again, --wait MINUTES, --web DIR, --web-map, --help)";
+      error = "Unknown option " + WithoutControlBytes(word);
       return false;
     }
+  }
+  if (options.WhenDue && options.Again) {
+    error = "--when-due and --again contradict each other: --when-due runs only when today's run is not done, "
+            "--again runs it once more; give one of them";
+    return false;
   }
   if (options.Web.Map && options.Web.Dir.empty()) {
     error = "--web-map needs --web DIR (the folder of the web pages)";
@@ -160,6 +178,17 @@ int WriteWebPages(const WebOptions& web, Clock& clock, std::ostream& err) {
 
 int RunKtMaintInFolder(const MaintOptions& options, Clock& clock, Random& random, std::ostream& out,
                        std::ostream& err) {
+  // Checked before the locks, which would leave ktnodes.lck in a folder
+  // without a game, or fail with a bare "Permission denied".
+  if (!FolderHoldsGame()) {
+    if (options.WhenDue) return 0;
+    err << "KTMAINT: " << NoGameText() << "\n";
+    return 1;
+  }
+  if (std::optional<std::string> refusal = UnwritableGameFiles("KTMAINT")) {
+    err << "KTMAINT: " << *refusal << " Nothing was changed.\n";
+    return 1;
+  }
   try {
     std::optional<GameLock> lock = GameLock::Wait(".", options.WaitSeconds, [&](int seconds) {
       if (seconds == 0) out << "The game is in use (a caller or another program); waiting for it to end..." << std::endl;
@@ -196,6 +225,12 @@ int RunKtMaintInFolder(const MaintOptions& options, Clock& clock, Random& random
       return 0;
     }
     const int status = RunKtMaint(clock, random, out, err);
+    // The league's packets of the night, under the run's hold on the game; a
+    // packet refused or a mailer busy is told but does not fail the run.
+    if (status == 0) {
+      LeagueIo league{clock, out, err, kBusyWaitSeconds, {}, {}};
+      NightlyLeague(league);
+    }
     return status == 0 && !options.Web.Dir.empty() ? WriteWebPages(options.Web, clock, err) : status;
   } catch (const std::exception& e) {
     // A data file, journal or folder that cannot be read or opened.

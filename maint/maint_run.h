@@ -27,6 +27,9 @@ constexpr const char* kRunCommittedText =
     "This run is complete and today's maintenance is done; the next program that opens the game puts its last "
     "files in place. Do not run KTMAINT again today.";
 
+// The longest --wait, in minutes: a day.
+constexpr int kMaxWaitMinutes = 24 * 60;
+
 struct MaintOptions {
   bool WhenDue = false;          // --when-due: run only when the last run was before today, silently
   bool Again = false;            // --again: run even when today's run is done
@@ -42,12 +45,15 @@ constexpr const char* kMaintUsage =
     "  (no option)      the day's run, unless today's is done already\n"
     "  --when-due       the same, and nothing said when today's is done\n"
     "  --again          the run even when today's is done\n"
-    "  --wait MINUTES   how long to wait for a game in use (15 by default, 0 to 1440)\n"
+    "  --wait MINUTES   how long to wait for a game in use, in whole minutes (15 by default,\n"
+    "                   0 to 1440)\n"
     "  --web DIR        the game's web pages written into DIR after the run\n"
     "                   (also when today's run was done already, without --when-due)\n"
     "  --web-map        with --web: the galaxy map page too (it shows the whole universe)\n"
     "  --help           this text\n"
-    "Exit status: 0 the run completed or was not due, 1 a refusal, a failure or a wait given up.\n";
+    "Run it in the game folder. Exit status: 0 the run completed or was not due, 1 a bad\n"
+    "command line, a refusal (no game here, a folder it cannot write), a failure or a wait\n"
+    "given up.\n";
 // Reads the options; false (with the reason in `error`) for anything else.
 bool ParseMaintOptions(int argc, char** argv, MaintOptions& options, std::string& error);
 

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
+#   scripts/deps.sh play   only what building the programs needs (scripts/play.sh)
 #   scripts/deps.sh fuzz   also clang 16 (the first whose C++20 library
 #                          support covers std::source_location) with its
 #                          libFuzzer and sanitizer runtimes
-# chromium is for the tests only: they render the web pages in it.
+# chromium is for the tests only: they render the web pages in it; binkd
+# carries league packets between two BBSes in the league test.
 set -euo pipefail
-needed=(cmake ninja-build g++ libgtest-dev libgmock-dev tmux faketime chromium python3 telnet socat)
+needed=(cmake ninja-build g++ libgtest-dev libgmock-dev libssl-dev tmux faketime chromium python3 telnet socat binkd)
+[ "${1:-}" = play ] && needed=(cmake ninja-build g++ libgtest-dev libssl-dev)
 [ "${1:-}" = fuzz ] && needed+=(clang-16 libclang-rt-16-dev)
 missing=()
 for p in "${needed[@]}"; do

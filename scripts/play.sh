@@ -3,19 +3,27 @@
 # which kt starts at Genesis), makes a ready default
 # game in game-folder/ the first time, and starts a local call of the game
 # in this terminal. (scripts/test.sh builds everything and runs the tests.)
+# It builds into build/ with the flags scripts/test.sh uses, so that either
+# reuses what the other built, and shows each step with its time.
 #   KT_FIRST / KT_LAST: the caller's names (default: your login name, "Local").
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-scripts/deps.sh
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target kt_game kt_init ktmaint kt_reinit >/dev/null
+start=$SECONDS
+step() { echo "== $1 ($((SECONDS - start)) s)"; }
+step "Checking the packages the build needs"
+scripts/deps.sh play
+scripts/configure.sh
+step "Building kt, KT-INIT, KTMAINT and KTREINIT (the first time takes a few minutes)"
+cmake --build build --target kt_game kt_init ktmaint kt_reinit
+step "Built"
 
 folder="$root/game-folder"
 mkdir -p "$folder"
 cd "$folder"
 if [ ! -s ktdata.dat ]; then
   # A new universe with the default settings and scoreboard file.
+  step "Creating a new universe in game-folder/"
   printf 'Y\n\n' | "$root/build/init/KT-INIT" >/dev/null
 fi
 for f in KTOPEN.ANS KTOPEN.ASC ktinstr.doc XannorHQ.TXT; do
@@ -25,6 +33,7 @@ done
 # The local game moves on day by day: the daily maintenance run, when the
 # last one was before today.
 "$root/build/maint/KTMAINT" --when-due >/dev/null
+step "Starting the game"
 
 first="${KT_FIRST:-${USER:-Player}}"
 last="${KT_LAST:-Local}"

@@ -5,6 +5,7 @@
 #include "gamedata/data_file.h"
 #include "gamedata/data_file_check.h"
 #include "gamedata/game_lock.h"
+#include "league/league_config.h"
 #include "sysop/commands.h"
 #include "sysop/game_check.h"
 #include "sysop/game_view.h"
@@ -13,6 +14,14 @@
 namespace kt {
 
 namespace {
+
+// The league's settings, when the game is in a league.
+std::vector<Fault> LeagueFaults() {
+  std::vector<Fault> faults;
+  if (!LeagueConfigExists()) return faults;
+  for (const std::string& line : LeagueConfigFaults()) faults.push_back({kLeagueConfigName, line});
+  return faults;
+}
 
 void PrintFaults(SysopIo& io, const std::vector<Fault>& faults) {
   for (const Fault& f : faults) io.out << Shown(f.Line()) << "\n";
@@ -24,7 +33,8 @@ int CheckCommand(const Args& args, SysopIo& io) {
   if (!args.empty()) return BadUsage(io, "check takes no arguments");
   std::optional<GameSnapshot> game = ReadGame(io);
   if (!game) return kSysopBadUsage;
-  const std::vector<Fault> faults = CheckGame(*game);
+  std::vector<Fault> faults = CheckGame(*game);
+  for (const Fault& f : LeagueFaults()) faults.push_back(f);
   PrintFaults(io, faults);
   if (faults.empty()) {
     io.out << "No faults found.\n";
@@ -40,11 +50,8 @@ int MendCommand(const Args& args, SysopIo& io) {
     if (a == "--yes" || a == "-y") yes = true;
     else return BadUsage(io, "mend takes only --yes, not \"" + a + "\"");
   }
-  std::optional<GameLock> lock = GameLock::TryTake(".");
-  if (!lock) {
-    io.err << "KTSYSOP: the game is in use (a caller or another program); nothing was changed.\n";
-    return kSysopFound;
-  }
+  std::optional<GameLock> lock = TakeGameForWriting(io);
+  if (!lock) return kSysopFound;
   std::optional<GameSnapshot> game = ReadGame(io);
   if (!game) return kSysopBadUsage;
   const std::vector<Fault> before = CheckGame(*game);

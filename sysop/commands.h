@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/game_lock.h"
 #include "sysop/game_snapshot.h"
 #include "sysop/sysop.h"
 
@@ -17,6 +18,11 @@ int BadUsage(SysopIo& io, const std::string& line);
 // The game read for a read-only command; nullopt after the error line
 // (status kSysopBadUsage).
 std::optional<GameSnapshot> ReadGame(SysopIo& io);
+
+// The game taken for a writing command: refused (after the error line) in a
+// folder without a game or one this user cannot write, before any lock file
+// is made, and while anyone plays.
+std::optional<GameLock> TakeGameForWriting(SysopIo& io);
 
 int CheckCommand(const Args& args, SysopIo& io);
 int MendCommand(const Args& args, SysopIo& io);

@@ -32,10 +32,23 @@ namespace {
 std::string Cut(const std::string& text, size_t width) { return PadField(static_cast<int>(width), Shown(text)); }
 std::string Right(const std::string& text, size_t width) { return RightField(static_cast<int>(width), text); }
 
-std::optional<GameLock> TakeGame(SysopIo& io) {
-  std::optional<GameLock> lock = GameLock::TryTake(".");
-  if (!lock) io.err << "KTSYSOP: the game is in use (a caller or another program); nothing was changed.\n";
-  return lock;
+// A team left with no members is free: its name, captain and password go
+// with its last member, as a new team starts from nothing.
+void ClearTeamIfEmpty(Record& sector_record) {
+  if (DecodeTeam(sector_record).IsFree()) EncodeTeam(TeamRecord{}, sector_record);
+}
+
+// Player `r` leaves his team (his slot cleared, the team freed when he was
+// its last member); the team's sector record is written. His own record is
+// the caller's to change.
+void LeaveTeam(DataFile& file, const ConfigRecord& c, int r, double team) {
+  if (!(team >= 1 && team <= team_field::kTeamCount && team == std::floor(team) && team <= c.Sectors())) return;
+  const int n = c.SectorRecord(static_cast<int>(team));
+  Record rec = file.ReadRecord(n);
+  for (int slot = 1; slot <= team_field::kMemberSlots; ++slot)
+    if (GetNumber(rec, team_field::MemberSlot(slot)) == r) SetNumber(rec, team_field::MemberSlot(slot), 0);
+  ClearTeamIfEmpty(rec);
+  file.WriteRecord(n, rec);
 }
 
 // The data file opened for a writing command (its journal settled); nullopt
@@ -131,6 +144,39 @@ int PlayerCommand(const Args& args, SysopIo& io) {
   return kSysopOk;
 }
 
+namespace {
+
+// What a value of `field` means for player `p` beyond the field's range:
+// a living ship is in a sector of the universe and a dead one in none,
+// life and death go through the game's own rules, a team exists and has
+// room. nullopt when the value may be set.
+std::optional<std::string> SetRefusal(const PlayerField& field, double value, const PlayerRecord& p, int r,
+                                      DataFile& data, const ConfigRecord& c) {
+  const std::string sectors = "1 to " + std::to_string(c.Sectors());
+  if (field.Offset == player_field::kSector) {
+    if (p.IsDead() && value != 0) return "player " + std::to_string(r) + " is dead: his ship is in sector 0 (revive gives him a new one)";
+    if (!p.IsDead() && value == 0) return "sector 0 is for a dead ship; a living ship is in a sector " + sectors;
+  }
+  if (field.Offset == player_field::kKilledBy) {
+    if (p.IsDead() && value == 0) return "killed-by 0 brings no ship back: KTSYSOP revive " + std::to_string(r) + " gives him a new one";
+    if (p.IsDead() && value != p.KilledBy) return std::nullopt;
+  }
+  if (field.Offset == player_field::kTeam && value != 0) {
+    if (p.IsDead()) return "player " + std::to_string(r) + " is dead; a dead player is in no team";
+    if (value > c.Sectors()) return "team " + ValueText(value) + " does not exist";
+    const TeamRecord t = DecodeTeam(data.ReadRecord(c.SectorRecord(static_cast<int>(value))));
+    if (value != p.Team) {
+      if (t.IsFree()) return "team " + ValueText(value) + " does not exist";
+      bool room = false;
+      for (double m : t.Members) room = room || m == 0;
+      if (!room) return "team " + ValueText(value) + " has four members already";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 int SetCommand(const Args& args, SysopIo& io) {
   if (args.size() != 3) return BadUsage(io, "set takes a player, a field and a value: KTSYSOP set N FIELD VALUE");
   const PlayerField* field = FindPlayerField(args[1]);
@@ -142,36 +188,94 @@ int SetCommand(const Args& args, SysopIo& io) {
   if (!game) return kSysopBadUsage;
   std::optional<int> r = PlayerArgument(io, *game, args[0]);
   if (!r) return kSysopBadUsage;
-  if (std::optional<std::string> why = FieldValueFault(field->Range, *value, game->Stored()))
+  if (std::optional<std::string> why = FieldValueFault(field->Range, *value, game->Stored(), true))
     return BadUsage(io, std::string(field->Name) + " " + ValueText(*value) + " " + *why);
 
-  std::optional<GameLock> lock = TakeGame(io);
+  std::optional<GameLock> lock = TakeGameForWriting(io);
   if (!lock) return kSysopFound;
   std::optional<DataFile> file = OpenForWriting(io);
   if (!file) return kSysopFound;
   Record rec = file->ReadRecord(*r);
-  if (DecodePlayer(rec).IsFree()) return BadUsage(io, "player record " + std::to_string(*r) + " is free");
+  const PlayerRecord p = DecodePlayer(rec);
+  if (p.IsFree()) return BadUsage(io, "player record " + std::to_string(*r) + " is free");
+  const ConfigRecord config = DecodeConfig(file->ReadRecord(1));
+  if (std::optional<std::string> why = SetRefusal(*field, *value, p, *r, *file, config))
+    return BadUsage(io, std::string(field->Name) + " " + ValueText(*value) + ": " + *why);
   const double before = GetNumber(rec, field->Offset);
-  SetNumber(rec, field->Offset, *value);
-  const double after = GetNumber(rec, field->Offset);
+  std::string also;
   {
     RecordTransaction change(*file);
+    if (field->Offset == player_field::kKilledBy && !p.IsDead() && *value != 0) {
+      // A living ship dies as in the game: sector 0, ports and fighters
+      // handed on, the team left (and freed when he was its last member).
+      const ShipDeath death = RecordShipDeath(*file, config, *r, *r);
+      rec = file->ReadRecord(*r);
+      SetNumber(rec, player_field::kKilledBy, *value);
+      LeaveTeam(*file, config, *r, p.Team);
+      also = " (his ship is destroyed: sector 0, " + std::to_string(death.Ports) +
+             " port(s) to nobody, fighters in space to the Mercenaries, no team)";
+    } else if (field->Offset == player_field::kTeam && *value != p.Team) {
+      LeaveTeam(*file, config, *r, p.Team);
+      if (*value != 0) {
+        const int n = config.SectorRecord(static_cast<int>(*value));
+        Record team = file->ReadRecord(n);
+        for (int slot = 1; slot <= team_field::kMemberSlots; ++slot)
+          if (GetNumber(team, team_field::MemberSlot(slot)) == 0) {
+            SetNumber(team, team_field::MemberSlot(slot), *r);
+            break;
+          }
+        file->WriteRecord(n, team);
+      }
+      SetNumber(rec, field->Offset, *value);
+    } else {
+      SetNumber(rec, field->Offset, *value);
+    }
     file->WriteRecord(*r, rec);
     change.Commit();
   }
+  const double after = GetNumber(rec, field->Offset);
   io.out << "Player " << *r << " " << Shown(DecodePlayer(rec).Alias) << ": " << field->Name << " "
-         << ValueText(before) << " -> " << ValueText(after) << "\n";
+         << ValueText(before) << " -> " << ValueText(after) << also << "\n";
   return kSysopOk;
 }
 
 int DeleteCommand(const Args& args, SysopIo& io) {
-  if (args.size() != 1) return BadUsage(io, "delete takes one player: KTSYSOP delete N|ALIAS");
+  bool yes = false;
+  Args players;
+  for (const std::string& a : args) {
+    if (a == "--yes" || a == "-y") yes = true;
+    else players.push_back(a);
+  }
+  if (players.size() != 1) return BadUsage(io, "delete takes one player: KTSYSOP delete N|ALIAS [--yes]");
   std::optional<GameSnapshot> game = ReadGame(io);
   if (!game) return kSysopBadUsage;
-  std::optional<int> r = PlayerArgument(io, *game, args[0]);
+  std::optional<int> r = PlayerArgument(io, *game, players[0]);
   if (!r) return kSysopBadUsage;
+  const PlayerRecord shown = DecodePlayer(game->ReadRecord(*r));
+  if (shown.IsFree()) return BadUsage(io, "player record " + std::to_string(*r) + " is free");
 
-  std::optional<GameLock> lock = TakeGame(io);
+  // What will go, and one question (asked before the game is taken: no
+  // lock waits for the sysop's answer).
+  const PlayerRow row = PlayerRowOf(*game, game->Stored(), io.clock, *r);
+  io.out << "KTSYSOP delete will remove player " << *r << " " << Shown(shown.Alias) << " ("
+         << (row.Caller.empty() ? "no line in " + std::string(kAliasFileName) : Shown(row.Caller)) << "):\n";
+  if (!shown.IsDead())
+    io.out << "  his ship in sector " << ValueText(shown.Sector) << ", destroyed first: " << ValueText(shown.PortsOwned)
+           << " port(s) to nobody, fighters in space to the Mercenaries\n";
+  io.out << "  his " << row.Planets << " planet(s) to nobody, his team slot, his line in " << kAliasFileName
+         << ", his record (free for a new player)\n";
+  if (!yes) {
+    io.out << "Delete " << Shown(shown.Alias) << " (y/N)? " << std::flush;
+    std::string answer;
+    std::getline(io.in, answer);
+    if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+    if (answer != "y" && answer != "Y" && answer != "yes") {
+      io.out << "Nothing was changed.\n";
+      return kSysopFound;
+    }
+  }
+
+  std::optional<GameLock> lock = TakeGameForWriting(io);
   if (!lock) return kSysopFound;
   if (!OpenForWriting(io)) return kSysopFound;  // settles the journal, refuses a damaged file
   const std::string path = GameFilePath(kDataFileName);
@@ -185,6 +289,10 @@ int DeleteCommand(const Args& args, SysopIo& io) {
   m.VisibleSector.assign(static_cast<size_t>(m.LastPlayer()) + 1, 0);
   const PlayerRecord p = DecodePlayer(data.ReadRecord(*r));
   if (p.IsFree()) return BadUsage(io, "player record " + std::to_string(*r) + " is free");
+  if (p.Alias != shown.Alias) {
+    io.err << "KTSYSOP: player record " << *r << " changed while you answered; nothing was changed.\n";
+    return kSysopFound;
+  }
   if (!p.IsDead()) {
     // A living ship dies first, so its ports and fighters do not outlive it.
     ShipDeath death = RecordShipDeath(data, m.config, *r, *r);
@@ -213,7 +321,7 @@ int ReviveCommand(const Args& args, SysopIo& io) {
   if (!DecodePlayer(game->ReadRecord(*r)).IsDead())
     return BadUsage(io, "player " + std::to_string(*r) + " is alive; only a dead player is revived");
 
-  std::optional<GameLock> lock = TakeGame(io);
+  std::optional<GameLock> lock = TakeGameForWriting(io);
   if (!lock) return kSysopFound;
   std::optional<DataFile> file = OpenForWriting(io);
   if (!file) return kSysopFound;
@@ -224,6 +332,10 @@ int ReviveCommand(const Args& args, SysopIo& io) {
   FitNewShip(rec, config, DayNumber(config.BaseYear(), io.clock.Today()));
   {
     RecordTransaction revive(*file);
+    // A dead player is in no team: a slot or team field his death left is
+    // cleared (and the team freed when he was its last member).
+    LeaveTeam(*file, config, *r, before.Team);
+    SetNumber(rec, player_field::kTeam, 0);
     file->WriteRecord(*r, rec);
     revive.Commit();
   }

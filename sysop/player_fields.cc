@@ -18,7 +18,7 @@ const std::vector<PlayerField>& PlayerFields() {
       {"shields", kShields, "shield units", R::kCount, true},
       {"sector", kSector, "sector the ship is in (0 when dead)", R::kSector, true},
       {"fighters", kFighters, "fighters on board", R::kCount, true},
-      {"holds", kHolds, "total cargo holds", R::kCount, true},
+      {"holds", kHolds, "total cargo holds", R::kHolds, true},
       {"ore", Cargo(kOre), "units of ore in the holds", R::kCount, true},
       {"organics", Cargo(kOrganics), "units of organics in the holds", R::kCount, true},
       {"equipment", Cargo(kEquipment), "units of equipment in the holds", R::kCount, true},
@@ -56,17 +56,22 @@ std::string ValueText(double v) {
   return text;
 }
 
-std::optional<std::string> FieldValueFault(FieldRange range, double v, const ConfigRecord& config) {
+std::optional<std::string> FieldValueFault(FieldRange range, double v, const ConfigRecord& config, bool typed) {
   if (!std::isfinite(v)) return "is not a number";
   const bool whole = v == std::floor(v);
   auto between = [&](double lo, double hi, bool must_be_whole) -> std::optional<std::string> {
-    if (v < lo) return "is below " + ValueText(lo);
-    if (v > hi) return "is above " + ValueText(hi);
-    if (must_be_whole && !whole) return "is not a whole number";
+    const std::string range = " (" + std::string(must_be_whole ? "a whole number " : "") + ValueText(lo) + " to " +
+                              ValueText(hi) + ")";
+    if (v < lo) return "is below " + ValueText(lo) + range;
+    if (v > hi) return "is above " + ValueText(hi) + range;
+    if (must_be_whole && !whole) return "is not a whole number" + range;
     return std::nullopt;
   };
   switch (range) {
-    case FieldRange::kCount: return between(0, kAbsurdCount, false);
+    // The game's own arithmetic in singles leaves counts a hair off whole
+    // (5000.0005); a value typed by the sysop is a whole count.
+    case FieldRange::kCount: return between(0, kAbsurdCount, typed);
+    case FieldRange::kHolds: return between(0, config.MaxHolds > 0 ? config.MaxHolds : kAbsurdCount, typed);
     case FieldRange::kAmount: return between(0, kAbsurdAmount, false);
     case FieldRange::kScore: return between(0, kAbsurdAmount, false);
     case FieldRange::kDay: return between(0, kLastDay, true);

@@ -14,6 +14,7 @@ namespace kt {
 // The values a field may hold.
 enum class FieldRange {
   kCount,        // a whole number from 0 up to kAbsurdCount
+  kHolds,        // cargo holds: a whole number from 0 up to the setting's maximum
   kAmount,       // credits and the like: 0 up to kAbsurdAmount, fractions allowed
   kDay,          // a day number, 0 to kLastDay
   kSector,       // 0 (nowhere) or a sector of the universe
@@ -42,8 +43,11 @@ const std::vector<PlayerField>& PlayerFields();
 const PlayerField* FindPlayerField(const std::string& name);
 
 // nullopt when `value` is one the field may hold in this universe; else why
-// not ("is below 0", "names no sector").
-std::optional<std::string> FieldValueFault(FieldRange range, double value, const ConfigRecord& config);
+// not, with the range ("is below 0 (a whole number 0 to 1000)", "names no
+// sector (0 to 1000)"). The consistency check asks it of stored values; KTSYSOP
+// set of `typed` ones, where a count must also be a whole number.
+std::optional<std::string> FieldValueFault(FieldRange range, double value, const ConfigRecord& config,
+                                           bool typed = false);
 
 // A stored number as the sysop reads it: whole values in full, others in the
 // shortest text that reads back as the same single.

@@ -4,6 +4,8 @@
 #include <functional>
 #include <map>
 
+#include "gamedata/folder_checks.h"
+#include "gamedata/text.h"
 #include "sysop/commands.h"
 #include "sysop/game_check.h"
 
@@ -26,8 +28,11 @@ Read-only (they work while callers play):
 
 Writing (they refuse while anyone plays):
   mend [--yes]           fix what check reports where the right value is certain
-  set N FIELD VALUE      change one field of player N (see `player N` for the names)
-  delete N               delete player N, as the maintenance run does
+  set N FIELD VALUE      change one field of player N (see `player N` for the names);
+                         a value outside what the game can hold is refused with
+                         the range, as check reports it
+  delete N [--yes]       delete player N, as the maintenance run does (shows what
+                         will go and asks first, unless --yes)
   revive N               give dead player N a new ship, as his next call would
 
 Exit status: 0 done (check: no faults), 1 faults found or refused,
@@ -50,6 +55,20 @@ std::optional<GameSnapshot> ReadGame(SysopIo& io) {
   return game;
 }
 
+std::optional<GameLock> TakeGameForWriting(SysopIo& io) {
+  if (!FolderHoldsGame()) {
+    io.err << "KTSYSOP: " << NoGameText() << "\n";
+    return std::nullopt;
+  }
+  if (std::optional<std::string> refusal = UnwritableGameFiles("KTSYSOP")) {
+    io.err << "KTSYSOP: " << *refusal << " Nothing was changed.\n";
+    return std::nullopt;
+  }
+  std::optional<GameLock> lock = GameLock::TryTake(".");
+  if (!lock) io.err << "KTSYSOP: the game is in use (a caller or another program); nothing was changed.\n";
+  return lock;
+}
+
 int RunSysop(const std::vector<std::string>& args, SysopIo& io) {
   using Command = std::function<int(const Args&, SysopIo&)>;
   static const std::map<std::string, Command> commands = {
@@ -65,7 +84,11 @@ int RunSysop(const std::vector<std::string>& args, SysopIo& io) {
     return kSysopOk;
   }
   auto it = commands.find(args[0]);
-  if (it == commands.end()) return BadUsage(io, "unknown command \"" + args[0] + "\" (KTSYSOP --help lists them)");
+  if (it == commands.end()) {
+    BadUsage(io, "unknown command \"" + WithoutControlBytes(args[0]) + "\"; nothing was done.");
+    io.err << SysopHelp();
+    return kSysopBadUsage;
+  }
   const Args rest(args.begin() + 1, args.end());
   for (const std::string& a : rest)
     if (a == "--help" || a == "-h") {

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "config/config_editor.h"
+#include "gamedata/game_lock.h"
 #include "gamedata/config.h"
 #include "gamedata/fields.h"
 #include "gamedata/records.h"
@@ -314,8 +315,11 @@ TEST(EditorWithoutGame, RefusesAndLeavesNoFileBehind) {
     std::istringstream in("X");
     std::ostringstream out;
     EXPECT_EQ(1, RunConfigEditor(state, in, out));
-    EXPECT_EQ("\aMAIN DATA FILE NOT FOUND. PLEASE RUN KT-INIT FIRST!\n", out.str());
+    EXPECT_EQ("\aMAIN DATA FILE NOT FOUND. PLEASE RUN KT-INIT FIRST!\nNo game in " + dir.path().string() +
+                  ": run KT-INIT there first.\n",
+              out.str());
     EXPECT_FALSE(dir.Exists("ktdata.dat"));
+    EXPECT_FALSE(dir.Exists(kNodeLockFileName));
   }
   // A damaged file shorter than one record is refused but kept.
   dir.Write("ktdata.dat", "abc");

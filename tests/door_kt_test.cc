@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -110,7 +112,7 @@ TEST_P(KtTest, StartUpRefusalsPrintTheirTextAndEnd) {
     std::vector<std::string> args;
     std::vector<std::string> texts;
   } cases[] = {
-      {"COM1", "0", {}, {"Command line missing! Aborting!", "BBS usage: KT.EXE C:\\BBS\\DORINFO1.DEF"}},
+      {"COM1", "0", {}, {"Command line missing! Aborting!", "(kt --help lists the options and the drop files)"}},
       {"COM3", "0", {"DORINFO1.DEF"}, {"\aERROR! ONLY COM PORTS 1 AND 2 SUPPORTED!"}},
       {"", "0", {"DORINFO1.DEF"}, {"Drop file not found: DORINFO1.DEF\r\n"}},
       {"COM1", "1", {"DORINFO1.DEF"}, {"Please Create KTOPEN.ANS for ANSI graphics users!"}},
@@ -225,6 +227,79 @@ INSTANTIATE_TEST_SUITE_P(Lines, KtTest,
                            }
                          });
 
+// The caller's character set without the sysop: a telnet client on a TCP
+// line tells its terminal type (a Unicode terminal gets UTF-8, a BBS
+// terminal or a client that never answers the PC characters, without
+// holding the call up); on a pseudo-terminal TERM and the locale tell; the
+// options force it. The opening text's box corner shows which.
+TEST(KtCharsetTest, TheCallersTerminalChoosesTheCharacterSet) {
+  ScopedTempDir dir;
+  WriteSettings();
+  dir.Write("DORINFO1.DEF", DropFile("COM1", "0"));
+  dir.Write("KTOPEN.ASC", "Box \xc9\xcd\xbb here\r\n");
+  const std::string utf8 = "Box \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 here", pc = "Box \xc9\xcd\xbb here";
+  const std::string send = "\xff\xfa\x18\x01\xff\xf0";
+  auto is = [](const std::string& name) { return std::string("\xff\xfb\x18\xff\xfa\x18\x00", 7) + name + "\xff\xf0"; };
+  const struct {
+    LineKindForTest line;
+    std::vector<std::string> options;
+    std::string answer;  // the client's answer to DO TERMINAL-TYPE ("" none)
+    const char* term;    // TERM and LANG for a pseudo-terminal
+    const char* lang;
+    bool wants_utf8;
+  } cases[] = {
+      {LineKindForTest::kTcp, {}, is("XTERM-256COLOR"), nullptr, nullptr, true},
+      {LineKindForTest::kTcp, {}, is("ANSI-BBS"), nullptr, nullptr, false},
+      {LineKindForTest::kTcp, {}, "\xff\xfc\x18", nullptr, nullptr, false},  // WONT: it will not tell
+      {LineKindForTest::kTcp, {}, "", nullptr, nullptr, false},                // never answers
+      {LineKindForTest::kTcp, {"--utf8"}, is("ansi"), nullptr, nullptr, true},
+      {LineKindForTest::kTcp, {"--cp437"}, is("xterm"), nullptr, nullptr, false},
+      {LineKindForTest::kPty, {"--no-telnet"}, "", "xterm-256color", "C.UTF-8", true},
+      {LineKindForTest::kPty, {"--no-telnet"}, "", "linux", "", true},
+      {LineKindForTest::kPty, {"--no-telnet"}, "", "ansi", "en_US.UTF-8", false},
+      {LineKindForTest::kPty, {"--no-telnet"}, "", "dumb", "C", false},
+  };
+  // The test's own environment comes back afterwards.
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+  for (const char* name : {"TERM", "LANG", "LC_ALL", "LC_CTYPE"})
+    saved.emplace_back(name, std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+  struct Restore {
+    decltype(saved)& vars;
+    ~Restore() {
+      for (const auto& [name, value] : vars) value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+    }
+  } restore{saved};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer + " " + (c.term ? c.term : "") + (c.options.empty() ? "" : " " + c.options[0]));
+    if (c.term) {
+      ::setenv("TERM", c.term, 1), ::setenv("LANG", c.lang, 1);
+      ::unsetenv("LC_ALL"), ::unsetenv("LC_CTYPE");
+    }
+    std::vector<std::string> argv{KT_BINARY};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    argv.push_back("DORINFO1.DEF");
+    const auto start = std::chrono::steady_clock::now();
+    ChildProcess kt(c.line, argv, dir.path().string());
+    if (c.line == LineKindForTest::kTcp && c.options.empty()) {
+      ASSERT_TRUE(kt.ReadUntil("\xff\xfd\x18", kPatienceMs)) << kt.output();  // DO TERMINAL-TYPE
+      if (!c.answer.empty()) {
+        kt.Write(c.answer.substr(0, 3));
+        if (c.answer.size() > 3) {
+          ASSERT_TRUE(kt.ReadUntil(send, kPatienceMs)) << kt.output();
+        }
+        kt.Write(c.answer.substr(3));
+      }
+    }
+    ASSERT_TRUE(kt.ReadUntil(" here", kPatienceMs)) << kt.output();
+    EXPECT_NE(kt.output().find(c.wants_utf8 ? utf8 : pc), std::string::npos) << kt.output();
+    if (c.answer.empty() && c.line == LineKindForTest::kTcp) {
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(kPatienceMs / 1000));
+    }
+    kt.CloseLine();
+    EXPECT_TRUE(kt.WaitExit(kPatienceMs).has_value());
+  }
+}
+
 // A telnet client as a script: its opening negotiation, window-size reports
 // and 255 bytes in what it types.
 TEST(KtTelnetTest, ScriptedTelnetClientGetsExactlyWhatItTypedEchoedOnce) {
@@ -240,9 +315,11 @@ TEST(KtTelnetTest, ScriptedTelnetClientGetsExactlyWhatItTypedEchoedOnce) {
   kt.Write("\xff\xfd\x01\xff\xfd\x03\xff\xfb\x1f\xff\xfb\x18" + window_size + "\xff\xf1");
   ASSERT_TRUE(kt.ReadUntil("-+> ", testing::kPatienceMs)) << kt.output();
   const std::string before_alias = kt.output();
-  // Window-size and terminal-type offers are refused once; the acknowledgements get no answer.
+  // The window-size offer is refused once, the terminal type asked for;
+  // the acknowledgements get no answer.
   EXPECT_NE(before_alias.find("\xff\xfe\x1f"), std::string::npos);
-  EXPECT_NE(before_alias.find("\xff\xfe\x18"), std::string::npos);
+  EXPECT_NE(before_alias.find("\xff\xfd\x18"), std::string::npos);
+  EXPECT_NE(before_alias.find("\xff\xfa\x18\x01\xff\xf0"), std::string::npos);
   EXPECT_EQ(before_alias.find("\xff\xfb\x01", 6), std::string::npos);
   EXPECT_NE(before_alias.find("Open\xff\xff" "door"), std::string::npos);  // 255 doubled
   kt.Write("N" + window_size + "ov\x7fva\xff\xff St\xff\xf1" "ar\r");

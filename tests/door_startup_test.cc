@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <optional>
 #include <vector>
 
 #include "door/drop_file.h"
@@ -100,6 +101,48 @@ TEST(DropFileTest, Door32SysIsKnownByItsNameInAnyCase) {
   EXPECT_EQ(ReadDropFile("dorinfo3.def").Kind, DropFileKind::kDorinfo);
 }
 
+// DOOR.SYS in its 31- and 52-line forms: what a door needs, and never the
+// caller's password (line 14), which no field holds.
+TEST(DropFileTest, DoorSysIsReadByItsContentWhateverItsName) {
+  ScopedTempDir dir;
+  for (size_t count : {31, 52}) {
+    std::vector<std::string> lines(count, "0");
+    lines[0] = "COM2:", lines[1] = "19200", lines[3] = "4", lines[9] = "ann de la lee";
+    lines[13] = "Sesame42", lines[18] = "45", lines[19] = "GR", lines[20] = "24";
+    if (count == 52) lines[34] = "Sam Sysop";
+    std::string text;
+    for (const std::string& l : lines) text += l + "\r\n";
+    dir.Write("node.txt", text);
+    const DropFile d = ReadDropFile("node.txt");
+    EXPECT_EQ(d.Kind, DropFileKind::kDoorSys);
+    EXPECT_EQ(PortNumber(d.Port), 2);
+    EXPECT_EQ(d.Node, 4);
+    EXPECT_EQ(d.FirstName, "ann");
+    EXPECT_EQ(d.LastName, "de la lee");
+    EXPECT_EQ(d.MinutesLeft, "45");
+    EXPECT_EQ(GraphicsValue(d.Graphics), 1);
+    EXPECT_EQ(d.PageLength, 24);
+    EXPECT_EQ(d.SysopFirst, count == 52 ? "Sam" : "Sysop");
+    EXPECT_EQ(PortSettingsText(d.Port, 19200, d.LineSettings), "COM2:19200,N,8,1,CS65535,DS,CD");
+    for (const std::string& field : {d.BbsName, d.SysopFirst, d.SysopLast, d.LineSettings, d.LineHandle})
+      EXPECT_EQ(field.find("Sesame42"), std::string::npos);
+  }
+  // A local call; NG and 7E are plain text.
+  const struct {
+    std::vector<std::string> lines;
+    std::optional<DropFileKind> kind;
+  } kinds[] = {
+      {{"COM0:", "0", "8", "1", "", "", "", "", "", "A B", "", "", "", "", "", "", "", "", "60", "NG", "25"}, DropFileKind::kDoorSys},
+      {{"2", "7", "38400", "BBS", "1", "A B", "A", "20", "60"}, DropFileKind::kDoor32},
+      {{"My BBS", "Sy", "Op", "COM1", "38400 BAUD,N,8,1", "0", "A", "B", "Town", "1", "100", "60"}, DropFileKind::kDorinfo},
+      {{"Dear sysop,", "this is a letter"}, std::nullopt},
+      {{"2", "seven", "38400", "BBS", "1", "A B", "A", "20", "60"}, std::nullopt},
+      {{"COM1", "0", "8", "1"}, std::nullopt},
+      {{}, std::nullopt},
+  };
+  for (const auto& k : kinds) EXPECT_EQ(DropFileKindOf(k.lines), k.kind) << (k.lines.empty() ? "" : k.lines[0]);
+}
+
 TEST(DropFileTest, HandleGraphicsAndOptionsFromOutsideAreChecked) {
   struct {
     const char* text;
@@ -118,7 +161,7 @@ TEST(DropFileTest, HandleGraphicsAndOptionsFromOutsideAreChecked) {
   o = ParseDoorOptions("DORINFO1.DEF --no-telnet --loud --stdio", unknown);
   EXPECT_FALSE(o.Telnet);
   EXPECT_TRUE(o.Stdio);
-  EXPECT_EQ(unknown, "--loud");
+  EXPECT_EQ(unknown, "Unknown door option --loud");
 }
 
 TEST(DropFileTest, MissingOrShortFileCarriesItsErrorNumber) {
@@ -129,7 +172,7 @@ TEST(DropFileTest, MissingOrShortFileCarriesItsErrorNumber) {
   } catch (const GameError& e) {
     EXPECT_EQ(e.number(), 53);
   }
-  dir.Write("DORINFO1.DEF", "a\nb\nc\n");
+  dir.Write("DORINFO1.DEF", "My BBS\nSy\nOp\nCOM1\n38400 BAUD,N,8,1\n0\n");
   try {
     ReadDropFile("DORINFO1.DEF");
     FAIL();
@@ -231,7 +274,7 @@ TEST_F(StartUpTest, Door32LineIsTheInheritedHandle) {
   EXPECT_EQ(s_.line.in_fd(), line_fd());
   EXPECT_TRUE(s_.Remote());
   EXPECT_TRUE(s_.line.SpeaksTelnet());  // the host says it is a telnet line
-  EXPECT_EQ(Sent(), "\xff\xfb\x01\xff\xfb\x03");
+  EXPECT_EQ(Sent(), "\xff\xfb\x01\xff\xfb\x03\xff\xfd\x18");
   EXPECT_NEAR(s_.EndTime - s_.Now(), 10800, 5);  // absurd minutes: three hours, as for DORINFO1.DEF
   EXPECT_EQ(s_.Node, 4);
   EXPECT_EQ(s_.AnsiUser, 1);
@@ -293,7 +336,9 @@ TEST_F(StartUpTest, AbsurdNumbersOfTheDropFile) {
 
 TEST_F(StartUpTest, RefusalsPrintTheirTexts) {
   EXPECT_EQ(Run(""), EndReason::kRefused);
-  EXPECT_EQ(Sent(), "\r\nCommand line missing! Aborting!\r\n\r\nBBS usage: KT.EXE C:\\BBS\\DORINFO1.DEF\r\n");
+  EXPECT_EQ(Sent(),
+            "\r\nCommand line missing! Aborting!\r\n\r\nUsage: kt [door options] DROPFILE   (kt --help lists the "
+            "options and the drop files)\r\n");
 }
 
 TEST_F(StartUpTest, MissingDropFileIsOneClearLine) {
@@ -305,7 +350,18 @@ TEST_F(StartUpTest, MissingDropFileIsOneClearLine) {
   EXPECT_EQ(s_.WebDir, "/srv/www/kt");
   EXPECT_TRUE(s_.WebMap);
   EXPECT_EQ(Run("--colour DORINFO1.DEF"), EndReason::kRefused);
-  EXPECT_EQ(Sent(), "Unknown door option --colour (known: --music --utf8 --no-telnet --stdio --one-caller --web DIR --web-map --help)\r\n");
+  // An unknown, incomplete or contradictory option: its line, then the usage.
+  for (const auto& [line, refusal] : std::vector<std::pair<std::string, std::string>>{
+           {"--colour DORINFO1.DEF", "Unknown door option --colour\r\n"},
+           {"DORINFO1.DEF --web", "--web needs the folder of the web pages: --web DIR\r\n"},
+           {"--web --web-map DORINFO1.DEF", "--web needs the folder of the web pages: --web DIR\r\n"},
+           {"--web-map DORINFO1.DEF", "--web-map needs --web DIR (the folder of the web pages)\r\n"},
+           {"--utf8 --cp437 DORINFO1.DEF", "--utf8 and --cp437 contradict each other: give one of them, or neither\r\n"}}) {
+    EXPECT_EQ(Run(line), EndReason::kRefused) << line;
+    const std::string sent = Sent();
+    EXPECT_TRUE(sent.starts_with(refusal + "Korvex Trader, the game door.\r\nUsage: kt [door options] DROPFILE\r\n"))
+        << sent;
+  }
 }
 
 TEST_F(StartUpTest, PortAboveTwoIsRefused) {

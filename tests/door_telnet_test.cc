@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "door/line.h"
@@ -33,7 +34,9 @@ TEST(TelnetFilterTest, CommandsLeaveTheInputAndRequestsAreAnswered) {
       {"window size report", Bytes({'x', 255, 250, 31, 0, 80, 0, 24, 255, 240, 'y'}), "xy", ""},
       {"255 inside a subnegotiation", Bytes({255, 250, 31, 0, 255, 255, 0, 24, 255, 240, 'z'}), "z", ""},
       {"NOP, AYT, IP, BRK", Bytes({255, 241, 'a', 255, 246, 255, 244, 255, 243, 'b'}), "ab", ""},
-      {"refused offers", Bytes({255, 251, 31, 255, 251, 24, 255, 253, 5}), "", Bytes({255, 254, 31, 255, 254, 24, 255, 252, 5})},
+      {"refused offers; an offered terminal type is asked for",
+       Bytes({255, 251, 31, 255, 251, 24, 255, 253, 5}), "",
+       Bytes({255, 254, 31, 255, 253, 24, 255, 250, 24, 1, 255, 240, 255, 252, 5})},
       {"refused only once", Bytes({255, 251, 31, 255, 251, 31}), "", Bytes({255, 254, 31})},
       {"accepted offers", Bytes({255, 251, 3, 255, 253, 1, 255, 253, 0}),
        "", Bytes({255, 253, 3, 255, 251, 1, 255, 251, 0})},
@@ -70,6 +73,40 @@ TEST(TelnetFilterTest, OurRequestsAreAskedOnceAndTheirAnswersNotAnswered) {
   refused.Opening();
   refused.Receive(Bytes({255, 254, 1, 255, 254, 1}), typed, replies);
   EXPECT_EQ(replies, "");
+}
+
+// RFC 1091: DO TERMINAL-TYPE, then SEND once the client agrees; its IS
+// answer is kept in lower case, printable only; WONT is an answer too.
+TEST(TelnetFilterTest, TerminalTypeIsAskedForAndRead) {
+  const struct {
+    std::string answer;
+    std::optional<std::string> type;
+    std::string replies;
+  } cases[] = {
+      {Bytes({255, 251, 24, 255, 250, 24, 0}) + "XTERM-256color" + Bytes({255, 240}), "xterm-256color",
+       Bytes({255, 250, 24, 1, 255, 240})},
+      {Bytes({255, 251, 24, 255, 250, 24, 0}) + "ANSI\x1b[2J-bbs" + Bytes({255, 240}), "ansi[2j-bbs",
+       Bytes({255, 250, 24, 1, 255, 240})},
+      {Bytes({255, 252, 24}), "", ""},
+      {Bytes({255, 251, 24}), std::nullopt, Bytes({255, 250, 24, 1, 255, 240})},
+      {"", std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    for (bool split : {false, true}) {
+      TelnetFilter filter;
+      EXPECT_EQ(filter.AskTerminalType(), Bytes({255, 253, 24}));
+      EXPECT_EQ(filter.AskTerminalType(), "");
+      std::string typed, replies;
+      if (split) {
+        for (char ch : c.answer) filter.Receive(std::string_view(&ch, 1), typed, replies);
+      } else {
+        filter.Receive(c.answer, typed, replies);
+      }
+      EXPECT_EQ(filter.TerminalType(), c.type) << c.answer;
+      EXPECT_EQ(replies, c.replies) << c.answer;
+      EXPECT_EQ(typed, "");
+    }
+  }
 }
 
 TEST(TelnetFilterTest, OutputDoublesEvery255) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -183,7 +185,13 @@ TEST_F(GameCallTest, FilesInCapitalsAreUsedByEveryProgram) {
   EXPECT_EQ(FolderNames(dir_.path()), names);
   ASSERT_EQ(std::system((std::string("printf 'Y\\n\\n' | '") + KT_INIT_BINARY + "' >/dev/null").c_str()), 0);
   names.erase("KTRMSG.DAT");  // a new universe starts without radio messages
-  EXPECT_EQ(FolderNames(dir_.path()), names);
+  std::set<std::string> after = FolderNames(dir_.path());
+  // The old game's files are kept by their own names in a dated folder.
+  const auto backup = std::find_if(after.begin(), after.end(), [](const std::string& n) { return n.starts_with("backup-"); });
+  ASSERT_NE(backup, after.end());
+  EXPECT_NE(dir_.Slurp(*backup + "/KTNAME.DAT").find("Ann,Lee,Nova,Star\r\n"), std::string::npos);
+  after.erase(backup);
+  EXPECT_EQ(after, names);
   EXPECT_EQ(dir_.Slurp("KTNAME.DAT"), "Dummy,Dummy,Dummy,Dummy\r\n");  // the new universe's files
 }
 

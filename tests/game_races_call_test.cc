@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "gamedata/alias_file.h"
+#include "gamedata/clock.h"
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
 #include "gamedata/fields.h"
@@ -30,6 +36,7 @@ using testing::ScopedTempDir;
 constexpr int kDeadlineMs = testing::kPatienceMs;
 constexpr const char* kMainPrompt = "Main Command (?=Help)? ";
 constexpr int kPort = 2;  // the port both callers want
+constexpr const char* kChanged = "Someone else changed things while you decided. Nothing was done.";
 
 // Changes the universe as another node would: under the action lock.
 void AsAnotherNode(const std::function<void(DataFile&, const ConfigRecord&)>& change) {
@@ -71,9 +78,13 @@ class RacesTest : public ::testing::Test {
     DataFile f = OpenDataFile();
     testing::ExpectUniverseConsistent(f, LoadConfig(f, Program::kGame));
   }
-  std::unique_ptr<PtyProcess> Enter(const std::string& drop_file, const std::string& alias) {
+  std::unique_ptr<PtyProcess> Call(const std::string& drop_file) {
     auto kt = std::make_unique<PtyProcess>(std::vector<std::string>{KT_BINARY, drop_file}, dir_.path().string());
     EXPECT_TRUE(kt->Expect("-+> ", kDeadlineMs)) << kt->Output();
+    return kt;
+  }
+  std::unique_ptr<PtyProcess> Enter(const std::string& drop_file, const std::string& alias) {
+    auto kt = Call(drop_file);
     kt->Send(alias + "\r");
     EXPECT_TRUE(kt->Expect("Is this OK (Y/[N])? ", kDeadlineMs));
     kt->Send("Y\r");
@@ -95,6 +106,69 @@ class RacesTest : public ::testing::Test {
     });
     return sector;
   }
+  // Two sectors outside the Union with neither a planet nor a port, the
+  // second a warp of the first: Ann and Bob stand in the first, armed and rich.
+  std::pair<int, int> TwoQuietSectors() {
+    std::pair<int, int> found{0, 0};
+    AsAnotherNode([&](DataFile& f, const ConfigRecord& c) {
+      auto quiet = [&](int s) {
+        const SectorRecord sec = DecodeSector(f.ReadRecord(c.SectorRecord(s)));
+        return s > 7 && sec.Planet == 0 && sec.Port == 0 && !(sec.Fighters > 0) && !(sec.Mines > 0);
+      };
+      for (int a = 8; a <= c.Sectors() && found.first == 0; ++a) {
+        if (!quiet(a)) continue;
+        for (double w : DecodeSector(f.ReadRecord(c.SectorRecord(a))).Warps)
+          if (w > 0 && quiet(static_cast<int>(w))) {
+            found = {a, static_cast<int>(w)};
+            break;
+          }
+      }
+      for (const char* alias : {"Nova Star", "Dark Moon"}) {
+        const int r = PlayerWithAlias(alias);
+        f.SetNumber(r, player_field::kSector, found.first);
+        f.SetNumber(r, player_field::kCloak, 0);
+        f.SetNumber(r, player_field::kFighters, 1000);
+        f.SetNumber(r, player_field::kCredits, 1e6);
+      }
+    });
+    EXPECT_NE(0, found.first);
+    return found;
+  }
+  static SectorRecord Sector(int s) {
+    DataFile f = OpenDataFile();
+    return DecodeSector(f.ReadRecord(LoadConfig(f, Program::kGame).SectorRecord(s)));
+  }
+  static void SetSectorFighters(int s, double fighters, double owner) {
+    AsAnotherNode([&](DataFile& f, const ConfigRecord& c) {
+      f.SetNumber(c.SectorRecord(s), sector_field::kFighters, fighters);
+      f.SetNumber(c.SectorRecord(s), sector_field::kFighterOwner, owner);
+    });
+  }
+  // Planet 2, named Eden, stands in sector s: Ann's, unguarded, its bank full
+  // and its growth brought up to now.
+  static void AnnsPlanetIn(int s) {
+    AsAnotherNode([&](DataFile& f, const ConfigRecord& c) {
+      SystemClock clock;
+      Record r = f.ReadRecord(c.PlanetRecord(2));
+      PlanetRecord p = DecodePlanet(r);
+      p.Name = "Eden";
+      p.NameLength = 4;
+      p.Owner = PlayerWithAlias("Nova Star");
+      p.GroundForces = 0;
+      p.Bank = 100000;
+      p.Production = {10, 10, 10};
+      p.UpdateDay = DayNumber(c.BaseYear(), clock.Today());
+      p.UpdateMinute = clock.SecondsSinceMidnight() / 60;
+      EncodePlanet(p, r);
+      f.WriteRecord(c.PlanetRecord(2), r);
+      f.SetNumber(c.SectorRecord(s), sector_field::kPlanet, 2);
+    });
+  }
+  static PlanetRecord Planet() {
+    DataFile f = OpenDataFile();
+    return DecodePlanet(f.ReadRecord(LoadConfig(f, Program::kGame).PlanetRecord(2)));
+  }
+  void SurrenderRace(double defending, const std::string& answer);
   void Both(const std::string& keys, const std::string& expected) {
     for (PtyProcess* kt : {ann_.get(), bob_.get()}) {
       kt->Send(keys);
@@ -220,6 +294,162 @@ TEST_F(RacesTest, TwoShipsAttackEachOtherAndTheLoserLearnsItAtOnce) {
   bob_.reset();
   EXPECT_TRUE(ann_->Expect("You destroyed the ship and salvaged the following:", kDeadlineMs)) << ann_->Output();
   EXPECT_NE(0, Player("Dark Moon").KilledBy);
+}
+
+// Two callers at the encounter menu of one Mercenary group both bribe it:
+// the group joins one of them.
+TEST_F(RacesTest, TwoCallersBribeOneMercenaryGroup) {
+  const auto [here, there] = TwoQuietSectors();
+  SetSectorFighters(there, 100, -2);
+  Both("M\r", "Move to which sector? ");
+  Both(std::to_string(there) + "\r", "Option? (A,B,D,I,Q,R,S,T,?=Help):? ");
+  Both("B\r", "How much do you offer? -+>");
+  ann_->Send("300\r");
+  ASSERT_TRUE(ann_->Expect("Good Deal! We join up with you!", kDeadlineMs)) << ann_->Output();
+  bob_->Send("300\r");
+  ASSERT_TRUE(bob_->Expect(kChanged, kDeadlineMs)) << bob_->Output();
+  EXPECT_TRUE(bob_->Expect(kMainPrompt, kDeadlineMs));
+  EXPECT_EQ(std::string::npos, bob_->Output().find("Good Deal!"));
+
+  EXPECT_EQ(1100, Player("Nova Star").Fighters);
+  EXPECT_EQ(1e6 - 300, Player("Nova Star").Credits);
+  EXPECT_EQ(1000, Player("Dark Moon").Fighters);
+  EXPECT_EQ(1e6, Player("Dark Moon").Credits);
+  EXPECT_EQ(0, Sector(there).Fighters);
+}
+
+// Ann attacks Bob's 10 fighters with 1000; while she weighs their offer to
+// surrender, Bob leaves `defending` fighters there instead; then Ann answers.
+// Her answer, decided on the old group, does nothing.
+void RacesTest::SurrenderRace(double defending, const std::string& answer) {
+  const auto [here, there] = TwoQuietSectors();
+  AsAnotherNode([&, there = there](DataFile& f, const ConfigRecord& c) {
+    const int bob = PlayerWithAlias("Dark Moon");
+    f.SetNumber(bob, player_field::kSector, there);
+    f.SetNumber(c.SectorRecord(there), sector_field::kFighters, 10);
+    f.SetNumber(c.SectorRecord(there), sector_field::kFighterOwner, bob);
+  });
+  ann_->Send("M\r");
+  ASSERT_TRUE(ann_->Expect("Move to which sector? ", kDeadlineMs));
+  ann_->Send(std::to_string(there) + "\rA\r");
+  ASSERT_TRUE(ann_->Expect("How many fighters do you wish to use? ", kDeadlineMs)) << ann_->Output();
+  ann_->Send("1000\r");
+  ASSERT_TRUE(ann_->Expect("Will you accept our surrender? [Y]/N -=>", kDeadlineMs)) << ann_->Output();
+  bob_->Send("F\r");
+  ASSERT_TRUE(bob_->Expect("How many fighters do you want defending this sector? ", kDeadlineMs)) << bob_->Output();
+  bob_->Send(std::to_string(static_cast<int>(defending)) + "\r");
+  ASSERT_TRUE(bob_->Expect(kMainPrompt, kDeadlineMs)) << bob_->Output();
+  ann_->Send(answer + "\r");
+  ASSERT_TRUE(ann_->Expect(kChanged, kDeadlineMs)) << ann_->Output();
+  EXPECT_TRUE(ann_->Expect(kMainPrompt, kDeadlineMs));
+
+  EXPECT_EQ(1000, Player("Nova Star").Fighters);
+  EXPECT_EQ(1010 - defending, Player("Dark Moon").Fighters);
+  EXPECT_EQ(defending, Sector(there).Fighters);
+}
+
+TEST_F(RacesTest, FightersTakenBackWhileTheAttackerAcceptsTheirSurrender) { SurrenderRace(0, "Y"); }
+
+TEST_F(RacesTest, FightersAddedWhileTheAttackerRefusesTheirSurrender) { SurrenderRace(1010, "N"); }
+
+// Ann waits in her planet's menu while Bob, landed beside her, captures the
+// planet: her withdrawal from its bank is refused.
+TEST_F(RacesTest, APlanetCapturedWhileItsOldOwnerIsInItsMenu) {
+  const auto [here, there] = TwoQuietSectors();
+  AnnsPlanetIn(here);
+  AsAnotherNode([](DataFile& f, const ConfigRecord&) {
+    f.SetNumber(PlayerWithAlias("Dark Moon"), player_field::kGroundForces, 10);
+  });
+  Both("L\r", "Planet command (?=help) [A] ?");
+  bob_->Send("F\r");
+  ASSERT_TRUE(bob_->Expect("How many ground force units do you want on the planet?", kDeadlineMs)) << bob_->Output();
+  bob_->Send("5\r");
+  ASSERT_TRUE(bob_->Expect("Planet command (?=help) [A] ?", kDeadlineMs)) << bob_->Output();
+  ASSERT_EQ(PlayerWithAlias("Dark Moon"), Planet().Owner);
+  ann_->Send("B\r");
+  ASSERT_TRUE(ann_->Expect("Available ->", kDeadlineMs)) << ann_->Output();
+  ann_->Send("0\r");
+  ASSERT_TRUE(ann_->Expect(kChanged, kDeadlineMs)) << ann_->Output();
+  EXPECT_TRUE(ann_->Expect(kMainPrompt, kDeadlineMs));
+  bob_->Send("L\r");
+
+  EXPECT_EQ(1e6, Player("Nova Star").Credits);
+  EXPECT_EQ(100000, Planet().Bank);
+}
+
+// What other callers rewrite without a decision (every score at the end of
+// a call, a planet's growth when it is shown) refuses nothing: Ann, at the
+// question of her planet's bank, is served though Bob lands on the planet
+// (showing it) and leaves the game meanwhile.
+TEST_F(RacesTest, ScoresAndGrowthWrittenMeanwhileRefuseNothing) {
+  const auto [here, there] = TwoQuietSectors();
+  AnnsPlanetIn(here);
+  const double score_before = Player("Nova Star").Score;
+  ann_->Send("L\r");
+  ASSERT_TRUE(ann_->Expect("Planet command (?=help) [A] ?", kDeadlineMs)) << ann_->Output();
+  ann_->Send("B\r");
+  ASSERT_TRUE(ann_->Expect("Available ->", kDeadlineMs)) << ann_->Output();
+  const PlanetRecord shown = Planet();
+  // Bob's display comes a tick of the game's clock later, so it grows the planet.
+  // (A minute far behind is the next day.)
+  for (SystemClock clock;;) {
+    const double ahead = clock.SecondsSinceMidnight() / 60 - shown.UpdateMinute;
+    if (ahead > 0.5 / 60 || ahead < -1) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  bob_->Send("L\r");
+  ASSERT_TRUE(bob_->Expect("Planet command (?=help) [A] ?", kDeadlineMs)) << bob_->Output();
+  bob_->Send("L\r");
+  ASSERT_TRUE(bob_->Expect(kMainPrompt, kDeadlineMs)) << bob_->Output();
+  bob_->Send("Q\rY\r");
+  EXPECT_EQ(0, bob_->Wait(kDeadlineMs));
+  bob_.reset();
+  // Both were written meanwhile.
+  EXPECT_NE(score_before, Player("Nova Star").Score);
+  EXPECT_NE(shown.UpdateMinute, Planet().UpdateMinute);
+  ann_->Send("0\r");
+  ASSERT_TRUE(ann_->Expect("Have a nice day!", kDeadlineMs)) << ann_->Output();
+  EXPECT_EQ(std::string::npos, ann_->Output().find(kChanged));
+  EXPECT_EQ(0, Planet().Bank);
+  EXPECT_EQ(1e6 + 100000, Player("Nova Star").Credits);
+}
+
+// Two new callers type the same alias and both confirm it: the first has
+// it, the second is told and asked again.
+TEST_F(RacesTest, TwoNewCallersForOneAlias) {
+  testing::WriteLocalDropFile("Cat", "Dee", "DORINFO3.DEF");
+  testing::WriteLocalDropFile("Dan", "Eve", "DORINFO4.DEF");
+  std::unique_ptr<PtyProcess> cat = Call("DORINFO3.DEF");
+  std::unique_ptr<PtyProcess> dan = Call("DORINFO4.DEF");
+  for (PtyProcess* kt : {cat.get(), dan.get()}) {
+    kt->Send("Star Lord\r");
+    ASSERT_TRUE(kt->Expect("Is this OK (Y/[N])? ", kDeadlineMs)) << kt->Output();
+  }
+  cat->Send("Y\r");
+  ASSERT_TRUE(cat->Expect("Your Alias has been recorded. Have fun!", kDeadlineMs)) << cat->Output();
+  dan->Send("Y\r");
+  ASSERT_TRUE(dan->Expect("I'm sorry Dan, but that Alias is already in use.", kDeadlineMs)) << dan->Output();
+  ASSERT_TRUE(dan->Expect("-+> ", kDeadlineMs)) << dan->Output();
+  dan->Send("Sky Lord\r");
+  ASSERT_TRUE(dan->Expect("Is this OK (Y/[N])? ", kDeadlineMs));
+  dan->Send("Y\r");
+  ASSERT_TRUE(dan->Expect("Your Alias has been recorded. Have fun!", kDeadlineMs)) << dan->Output();
+  for (PtyProcess* kt : {cat.get(), dan.get()}) {
+    ASSERT_TRUE(kt->Expect("Do you want instructions (Y/N) [N]? ", kDeadlineMs)) << kt->Output();
+    kt->Send("N\r");
+    ASSERT_TRUE(kt->Expect(kMainPrompt, kDeadlineMs)) << kt->Output();
+    kt->Send("Q\rY\r");
+    EXPECT_EQ(0, kt->Wait(kDeadlineMs));
+  }
+  int star = 0, sky = 0;
+  for (const AliasEntry& e : ReadAliases()) {
+    star += e.Alias() == "Star Lord";
+    sky += e.Alias() == "Sky Lord" && e.RealFirst == "Dan";
+  }
+  EXPECT_EQ(1, star);
+  EXPECT_EQ(1, sky);
+  EXPECT_NE(0, PlayerWithAlias("Star Lord"));
+  EXPECT_NE(0, PlayerWithAlias("Sky Lord"));
 }
 
 }  // namespace

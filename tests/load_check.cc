@@ -42,13 +42,30 @@ UniverseTally TallyUniverse(const DataFile& data, const ConfigRecord& config) {
     t.holds += p.Holds;
     t.robots += p.SensorRobots;
     t.shields += p.Shields;
+    t.fighters += p.Fighters;
+    t.mines += p.Mines;
+    t.missiles += p.Missiles;
+    t.ground_forces += p.GroundForces;
+    t.goods += p.Cargo[0] + p.Cargo[1] + p.Cargo[2];
   }
   for (int s = 1; s <= config.Sectors(); ++s) {
     SectorRecord sec = DecodeSector(data.ReadRecord(config.SectorRecord(s)));
     if (sec.Port != 0) t.port_in_sector[s] = static_cast<int>(sec.Port);
+    t.fighters += std::max(0.0, sec.Fighters);
+    t.mines += std::max(0.0, sec.Mines);
   }
-  for (int n = 1; n <= config.Planets(); ++n)
-    if (!DecodePlanet(data.ReadRecord(config.PlanetRecord(n))).IsFree()) ++t.planets_taken;
+  for (int n = 1; n <= config.Planets(); ++n) {
+    const PlanetRecord p = DecodePlanet(data.ReadRecord(config.PlanetRecord(n)));
+    if (p.IsFree()) continue;
+    ++t.planets_taken;
+    t.planets[n] = p;
+    t.fighters += p.Fighters;
+    t.mines += p.Mines;
+    t.missiles += p.Missiles;
+    t.ground_forces += p.GroundForces;
+    t.goods += p.Stock[0] + p.Stock[1] + p.Stock[2];
+  }
+  for (int n = 1; n <= config.Ports(); ++n) t.ports[n] = DecodePort(data.ReadRecord(config.PortRecord(n)));
   return t;
 }
 
@@ -103,6 +120,7 @@ std::vector<std::string> WholeFileFaults(const DataFile& data, const ConfigRecor
       if (m != 0 && !members.insert(m).second) faults.push_back(which + " holds player " + Num(m) + " twice");
   }
 
+  std::map<int, int> ports_of;  // player -> ports naming him their owner
   for (int n = 1; n <= config.Ports(); ++n) {
     PortRecord p = DecodePort(data.ReadRecord(config.PortRecord(n)));
     const std::string which = "port " + std::to_string(n);
@@ -112,6 +130,15 @@ std::vector<std::string> WholeFileFaults(const DataFile& data, const ConfigRecor
     NoNegatives(faults, which,
                 {{"ore", p.Units[0]}, {"organics", p.Units[1]}, {"equipment", p.Units[2]}, {"treasury", p.Treasury}});
     if (!sector_of_port.contains(n)) faults.push_back(which + " lies in no sector");
+    if (p.Owner != 0 && (p.Owner < 2 || p.Owner > config.LastPlayerRecord() || p.Owner != std::floor(p.Owner)))
+      faults.push_back(which + " is owned by " + Num(p.Owner));
+    else if (p.Owner != 0) ++ports_of[static_cast<int>(p.Owner)];
+  }
+  for (int r = 2; r <= config.LastPlayerRecord(); ++r) {
+    const double owned = DecodePlayer(data.ReadRecord(r)).PortsOwned;
+    if (owned != ports_of[r])
+      faults.push_back("player " + std::to_string(r) + " counts " + Num(owned) + " ports and owns " +
+                       std::to_string(ports_of[r]));
   }
 
   std::set<int> planets_in_sectors;
@@ -156,6 +183,59 @@ std::vector<std::string> ConservationFaults(const UniverseTally& before, const U
       faults.push_back("the living ships hold " + Num(b.after) + " " + b.name + ", more than the " + Num(b.before) +
                        " there were + " + Num(b.bought) + " asked at Earth + " + Num(calls) + " new ships");
   }
+
+  // What planets and ports can have grown: each grows by its rate for the
+  // time since its stamp, at most ten days at once (a stamp ahead of the
+  // clock counts as ten days); a planet taken during the play grew only in it.
+  auto days_since = [&](double day, double minute) {
+    const double days = (ledger.end_day - day) + (ledger.end_minute - minute) / 1440;
+    return days < 0 || days > 10 ? 10.0 : days + 1.0 / 1440;
+  };
+  double grown_fighters = 0, grown_mines = 0, grown_missiles = 0, grown_forces = 0, grown_goods = 0;
+  for (const auto& [n, p] : after.planets) {
+    auto was = before.planets.find(n);
+    const double days = was == before.planets.end() ? ledger.played_days + 1.0 / 1440
+                                                    : days_since(was->second.UpdateDay, was->second.UpdateMinute);
+    const double production = std::max(0.0, p.Production[0]) + std::max(0.0, p.Production[1]) +
+                              std::max(0.0, p.Production[2]);
+    grown_fighters += std::floor(production / 3) * days;
+    grown_missiles += std::floor(production / 1000) * days;
+    grown_mines += std::floor(production / 2500) * days;
+    grown_goods += production * days;
+    grown_forces += std::max(0.0, p.GroundForces) * 0.01 * days;
+  }
+  // Goods come aboard only from ports that sell them: no more than their
+  // stock fell, plus what they produced meanwhile.
+  double sold_by_ports = 0;
+  for (const auto& [n, was] : before.ports) {
+    auto now = after.ports.find(n);
+    if (now == after.ports.end()) continue;
+    const double days = days_since(was.RefreshDay, was.RefreshMinute);
+    for (size_t c = 0; c < 3; ++c)
+      if (std::floor(was.TradeStatus[c]) > 0 || std::floor(now->second.TradeStatus[c]) > 0)
+        sold_by_ports += std::max(0.0, was.Units[c] + std::max(was.Production[c], now->second.Production[c]) * days -
+                                           now->second.Units[c]);
+  }
+  const Bound held[] = {
+      {"fighters", after.fighters, before.fighters, asked("fighters"), config.StartFighters},
+      {"mines", after.mines, before.mines, asked("mines"), 0},
+      {"missiles", after.missiles, before.missiles, asked("Missiles"), 1},
+      {"ground forces", after.ground_forces, before.ground_forces, asked("ground force units"), 0},
+  };
+  const double grown[] = {grown_fighters, grown_mines, grown_missiles, grown_forces};
+  for (size_t k = 0; k < std::size(held); ++k) {
+    const Bound& b = held[k];
+    const double most = b.before + b.bought + calls * b.per_new_ship + grown[k];
+    // A hair of slack for the single precision in which records keep numbers.
+    if (b.after > most + 1e-6 * std::max(1.0, most))
+      faults.push_back("ships, sectors and planets hold " + Num(b.after) + " " + b.name + ", more than the " +
+                       Num(b.before) + " there were + " + Num(b.bought) + " asked at Earth + " + Num(calls) +
+                       " new ships + " + Num(grown[k]) + " grown");
+  }
+  const double most_goods = before.goods + sold_by_ports + grown_goods;
+  if (after.goods > most_goods + 1e-6 * std::max(1.0, most_goods))
+    faults.push_back("ships and planets hold " + Num(after.goods) + " goods, more than the " + Num(before.goods) +
+                     " there were + " + Num(sold_by_ports) + " the ports sold + " + Num(grown_goods) + " grown");
   if (after.port_in_sector != before.port_in_sector) faults.push_back("the ports are not where they were");
   return faults;
 }

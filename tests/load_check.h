@@ -9,13 +9,19 @@
 //     carries more cargo than its holds or more holds than the maximum;
 //   - ports stay where they were (none created, lost or moved), every planet
 //     that is taken lies in exactly one sector;
-//   - what only the Earth shop and a new ship create (cargo holds, sensor
-//     robots, shields) adds up: the living ships hold no more than there
-//     was, plus what the callers asked for at Earth, plus a new ship per call.
-// Credits, fighters and mines are not totalled: port prices are drawn at
-// random, planets breed fighters and mines with time, and fights destroy
-// both at random; what protects them is the atomic action, which the kills
-// exercise and the consistency check watches.
+//   - every player owns exactly the ports that name him as their owner;
+//   - what the rules only move from place to place, destroy, or create at
+//     known sources adds up: the living ships, the sectors and the planets
+//     together hold no more fighters, mines, missiles and ground forces, and
+//     the ships and planets no more goods, than there were, plus what the
+//     callers asked for at Earth, a new ship per call, what the planets can
+//     have grown in the time played and (goods) what the ports can have sold.
+//     A bribe, a surrender, a take from a planet or a purchase counted twice
+//     shows here;
+//   - cargo holds, sensor robots and shields likewise (Earth and new ships).
+// Credits are not totalled: the lottery and the ports pay out amounts no
+// bound can follow (a lottery ticket may win 100 million); what protects
+// them is the decision check at commit, which the race tests drive.
 
 #include <map>
 #include <string>
@@ -23,6 +29,7 @@
 
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
+#include "gamedata/records.h"
 
 namespace kt::testing {
 
@@ -31,7 +38,12 @@ struct UniverseTally {
   double holds = 0;   // of living ships
   double robots = 0;  // of living ships
   double shields = 0; // of living ships
+  // Of living ships, sectors (every owner) and taken planets, as each holds them.
+  double fighters = 0, mines = 0, missiles = 0, ground_forces = 0;
+  double goods = 0;  // ore, organics and equipment in living ships' holds and planet stores
   std::map<int, int> port_in_sector;  // sector -> port
+  std::map<int, PlanetRecord> planets;  // the taken planets, by number
+  std::map<int, PortRecord> ports;      // every port, by number
   int planets_taken = 0;
 };
 UniverseTally TallyUniverse(const DataFile& data, const ConfigRecord& config);
@@ -44,6 +56,9 @@ std::vector<std::string> WholeFileFaults(const DataFile& data, const ConfigRecor
 struct CallerLedger {
   std::map<std::string, long long> asked_at_earth;
   long long calls = 0;
+  // When the play ended (day number, minute of the day), and how long it
+  // lasted in days: the time in which planets and ports grew.
+  double end_day = 0, end_minute = 0, played_days = 0;
 };
 
 // Faults of the totals after the play against those before it.

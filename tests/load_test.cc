@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 
+#include "gamedata/clock.h"
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
 #include "gamedata/fields.h"
@@ -48,6 +49,8 @@ TEST(LoadTest, CallersPlayingAtOnceWithHangUpsAndKillsLeaveAWholeUniverse) {
   o.seed = static_cast<unsigned>(Setting("KT_LOAD_SEED", 1));
   o.hang_up_chance = 0.015;
   o.kill_chance = 0.015;
+  SystemClock clock;
+  const double start_seconds = clock.SecondsSinceMidnight();
   const LoadResult result = RunLoad(o);
 
   for (const std::string& fault : result.faults) ADD_FAILURE() << fault;
@@ -63,7 +66,10 @@ TEST(LoadTest, CallersPlayingAtOnceWithHangUpsAndKillsLeaveAWholeUniverse) {
   ASSERT_TRUE(alone) << "a call still holds the game";
   DataFile f = OpenDataFile();
   for (const std::string& fault : WholeFileFaults(f, config)) ADD_FAILURE() << fault;
-  const CallerLedger ledger{result.asked_at_earth, result.calls};
+  const double end_seconds = clock.SecondsSinceMidnight();
+  const double played = end_seconds >= start_seconds ? end_seconds - start_seconds : end_seconds + 86400 - start_seconds;
+  const CallerLedger ledger{result.asked_at_earth, result.calls, static_cast<double>(DayNumber(config.BaseYear(), clock.Today())),
+                            end_seconds / 60, played / 86400};
   for (const std::string& fault : ConservationFaults(before, TallyUniverse(f, config), ledger, config))
     ADD_FAILURE() << fault;
 }
@@ -201,6 +207,29 @@ TEST(LoadCheckTest, WhatOnlyEarthAndNewShipsCreateAddsUp) {
     }
     ASSERT_EQ(faults.size(), 1u) << c.fault;
     EXPECT_NE(faults[0].find(c.fault), std::string::npos) << faults[0];
+  }
+  // Fighters and goods only move, die or come from Earth and new ships: one
+  // more anywhere is found; a planet that grows may add its day's rate.
+  config.StartFighters = 30;
+  UniverseTally fleet;
+  fleet.fighters = 2100;
+  fleet.goods = 500;
+  const CallerLedger bought{{{"fighters", 70}}, 1};
+  struct Held {
+    double fighters, goods;
+    const char* fault;
+  } held[] = {{2200, 500, nullptr}, {2201, 500, "fighters"}, {2100, 501, "goods"}, {0, 0, nullptr}};
+  for (const Held& h : held) {
+    UniverseTally after = fleet;
+    after.fighters = h.fighters;
+    after.goods = h.goods;
+    const std::vector<std::string> faults = ConservationFaults(fleet, after, bought, config);
+    if (!h.fault) {
+      EXPECT_TRUE(faults.empty()) << faults.front();
+      continue;
+    }
+    ASSERT_EQ(faults.size(), 1u) << h.fault;
+    EXPECT_NE(faults[0].find(h.fault), std::string::npos) << faults[0];
   }
   UniverseTally moved = before;
   moved.port_in_sector[7] = 3;

@@ -191,7 +191,7 @@ TEST(MaintFaultTest, AnUnreadableDataFileIsNamedWithItsReason) {
        },
        "KTMAINT: Refused: ktdata.dat is a link or not a plain file.\n"},
       {"ktdata.dat without permissions", [] { ::chmod("ktdata.dat", 0); },
-       "KTMAINT: cannot open ktdata.dat: Permission denied\n"},
+       "KTMAINT: The game file ktdata.dat is not writable by user "},  // ... who runs KTMAINT: give that user ...
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -217,7 +217,12 @@ TEST(MaintFaultTest, AnUnreadableDataFileIsNamedWithItsReason) {
     std::ifstream err_in(err_file);
     const std::string err((std::istreambuf_iterator<char>(err_in)), {});
     std::filesystem::remove(err_file);
-    EXPECT_EQ(c.line, err);
+    if (std::string(c.line).ends_with("user ")) {
+      EXPECT_TRUE(err.starts_with(c.line)) << err;
+      EXPECT_TRUE(err.ends_with(", who runs KTMAINT: give that user write access to it. Nothing was changed.\n")) << err;
+    } else {
+      EXPECT_EQ(c.line, err);
+    }
     std::map<std::string, std::string> after;
     for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
       after[e.path().string()] = e.is_regular_file() ? "file" : "folder";

@@ -1,11 +1,12 @@
 # KTSYSOP on games from the real KT-INIT and KTMAINT.
-if(TARGET ktsysop AND TARGET kt_init AND TARGET ktmaint AND TARGET kt_game)
+if(TARGET ktsysop AND TARGET kt_init AND TARGET ktmaint AND TARGET kt_game AND TARGET ktconfig AND TARGET kt_reinit)
   add_executable(sysop_tests
     sysop_check_test.cc
     sysop_mend_test.cc
     sysop_players_test.cc
     sysop_lock_test.cc
     sysop_snapshot_test.cc
+    first_hour_test.cc
     game_folder.cc
     pty_process.cc
   )
@@ -15,7 +16,9 @@ if(TARGET ktsysop AND TARGET kt_init AND TARGET ktmaint AND TARGET kt_game)
     KT_INIT_BINARY="$<TARGET_FILE:kt_init>"
     KTMAINT_PATH="$<TARGET_FILE:ktmaint>"
     KTSYSOP_BINARY="$<TARGET_FILE:ktsysop>"
+    KTCONFIG_BINARY="$<TARGET_FILE:ktconfig>"
+    KTREINIT_BINARY="$<TARGET_FILE:kt_reinit>"
     GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
-  add_dependencies(sysop_tests kt_game kt_init ktmaint ktsysop)
+  add_dependencies(sysop_tests kt_game kt_init ktmaint ktsysop ktconfig kt_reinit)
   gtest_discover_tests(sysop_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 endif()

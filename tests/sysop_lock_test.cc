@@ -35,7 +35,7 @@ TEST_F(SysopInUseTest, WritingCommandsRefuseAndReadingOnesWork) {
   const std::string names = dir_->Slurp("ktname.dat");
   const std::string news = dir_->Slurp("ktmesg.dat");
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"mend", "--yes"}, {"set", "2", "fighters", "9"}, {"delete", "2"}, {"revive", "3"}}) {
+           {"mend", "--yes"}, {"set", "2", "fighters", "9"}, {"delete", "2", "--yes"}, {"revive", "3"}}) {
     SysopRun run = Sysop(args);
     EXPECT_EQ(1, run.status) << args[0];
     EXPECT_EQ("KTSYSOP: the game is in use (a caller or another program); nothing was changed.\n", run.err);

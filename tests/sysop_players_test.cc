@@ -174,12 +174,18 @@ TEST_F(SysopPlayersTest, SetChangesOneFieldInItsRangeAndNothingElse) {
     std::vector<std::string> args;
     std::string error;
   } bad[] = {
-      {{"set", "2", "fighters", "-1"}, "KTSYSOP: fighters -1 is below 0\n"},
-      {{"set", "2", "fighters", "1e13"}, "KTSYSOP: fighters 10000000000000 is above 1000000000000\n"},
+      {{"set", "2", "fighters", "-1"}, "KTSYSOP: fighters -1 is below 0 (a whole number 0 to 1000000000000)\n"},
+      {{"set", "2", "fighters", "1e13"},
+       "KTSYSOP: fighters 10000000000000 is above 1000000000000 (a whole number 0 to 1000000000000)\n"},
+      {{"set", "2", "turns", "2.7"}, "KTSYSOP: turns 2.7 is not a whole number (a whole number 0 to 1000000000000)\n"},
+      {{"set", "2", "holds", "2000"}, "KTSYSOP: holds 2000 is above 1000 (a whole number 0 to 1000)\n"},
+      {{"set", "2", "sector", "0"},
+       "KTSYSOP: sector 0: sector 0 is for a dead ship; a living ship is in a sector 1 to 1000\n"},
+      {{"set", "2", "team", "7"}, "KTSYSOP: team 7: team 7 does not exist\n"},
       {{"set", "2", "sector", "1001"}, "KTSYSOP: sector 1001 names no sector (0 to 1000)\n"},
       {{"set", "2", "team", "2.5"}, "KTSYSOP: team 2.5 names no team (0 to 50)\n"},
       {{"set", "2", "killed-by", "-7"}, "KTSYSOP: killed-by -7 names no killer (0, -1, -2, -98 or a player record 2 to 51)\n"},
-      {{"set", "2", "ports-owned", "301"}, "KTSYSOP: ports-owned 301 is above 300\n"},
+      {{"set", "2", "ports-owned", "301"}, "KTSYSOP: ports-owned 301 is above 300 (a whole number 0 to 300)\n"},
       {{"set", "2", "fighters", "lots"}, "KTSYSOP: \"lots\" is not a number\n"},
       {{"set", "2", "fighters", "0x10"}, "KTSYSOP: \"0x10\" is not a number\n"},
       {{"set", "2", "fighters", "nan"}, "KTSYSOP: \"nan\" is not a number\n"},
@@ -207,9 +213,20 @@ TEST_F(SysopPlayersTest, DeleteDoesWhatTheMaintenanceRunDoes) {
   SetField(4, player_field::kKilledBy, 2);  // Cass Dune died by her hand
   SetField(4, player_field::kSector, 0);
   file_.Close();
-  SysopRun run = Sysop({"delete", "2"});
+  // Answered no (or nothing): what would go is shown, and nothing goes.
+  const std::string data = dir_->Slurp("ktdata.dat");
+  for (const char* answer : {"n\n", ""}) {
+    SysopRun no = Sysop({"delete", "2"}, answer);
+    EXPECT_EQ(1, no.status);
+    EXPECT_EQ("KTSYSOP delete will remove player 2 Nova Star (Ann Lee):\n"
+              "  his 0 planet(s) to nobody, his team slot, his line in ktname.dat, his record (free for a new player)\n"
+              "Delete Nova Star (y/N)? Nothing was changed.\n",
+              no.out);
+    EXPECT_EQ(data, dir_->Slurp("ktdata.dat"));
+  }
+  SysopRun run = Sysop({"delete", "2"}, "y\n");
   EXPECT_EQ(0, run.status) << run.err;
-  EXPECT_EQ("  - Nova Star deleted from game\n", run.out);
+  EXPECT_TRUE(run.out.ends_with("Delete Nova Star (y/N)? " "  - Nova Star deleted from game\n")) << run.out;
   Reopen();
   EXPECT_TRUE(Player(2).IsFree());
   EXPECT_EQ(-98, Player(4).KilledBy);
@@ -223,13 +240,59 @@ TEST_F(SysopPlayersTest, DeleteDoesWhatTheMaintenanceRunDoes) {
 
 TEST_F(SysopPlayersTest, DeletingALivingPlayerDestroysHisShipFirst) {
   file_.Close();
-  SysopRun run = Sysop({"delete", "Rex Ray"});
+  SysopRun run = Sysop({"delete", "Rex Ray", "--yes"});
   EXPECT_EQ(0, run.status) << run.err;
+  EXPECT_TRUE(Has(run.out, "  his ship in sector ")) << run.out;
+  EXPECT_FALSE(Has(run.out, "(y/N)")) << run.out;
   EXPECT_TRUE(Has(run.out, "The ship of Rex Ray is destroyed first: 1 port(s) to nobody")) << run.out;
   Reopen();
   EXPECT_TRUE(Player(3).IsFree());
   EXPECT_EQ(0, Port(20).Owner);
   EXPECT_EQ(0, Planet(3).Owner);
+  EXPECT_EQ(0, Sysop({"check"}).status) << Sysop({"check"}).out;
+}
+
+// A team is free only with no members, and then has no name, captain or
+// password left: killing its last member by hand, moving him and reviving
+// him keep the teams as the game keeps them.
+TEST_F(SysopPlayersTest, SetAndReviveKeepTheTeamsConsistent) {
+  TeamRecord team;
+  team.Name = "Star Fleet";
+  team.NameLength = 10;
+  team.Captain = 2;
+  team.Members = {2, 0, 0, 0};
+  team.Password = "abcd";
+  PutTeam(3, team);
+  SetField(2, player_field::kTeam, 3);
+  PutTeam(4, TeamRecord{"Dust", 4, 4, {4, 0, 0, 0}, "wxyz"});
+  SetField(4, player_field::kTeam, 4);
+  file_.Close();
+
+  EXPECT_EQ(0, Sysop({"set", "2", "team", "4"}).status);  // moves: team 3 is left empty, so free
+  Reopen();
+  EXPECT_EQ(Team(3).NameLength, 0);
+  EXPECT_EQ(Team(3).Captain, 0);
+  EXPECT_EQ(Team(4).Members[1], 2);
+  file_.Close();
+  EXPECT_EQ(0, Sysop({"check"}).status) << Sysop({"check"}).out;
+
+  SysopRun kill = Sysop({"set", "4", "killed-by", "3"});
+  EXPECT_EQ(0, kill.status) << kill.err;
+  EXPECT_TRUE(Has(kill.out, "killed-by 0 -> 3 (his ship is destroyed: sector 0")) << kill.out;
+  EXPECT_EQ(0, Sysop({"set", "2", "killed-by", "-1"}).status);  // the last member: the team goes
+  Reopen();
+  EXPECT_TRUE(Team(4).IsFree());
+  EXPECT_EQ(Team(4).NameLength, 0);
+  EXPECT_EQ(Team(4).Password, std::string(4, ' ')) << "no password left";
+  EXPECT_EQ(Player(2).Sector, 0);
+  file_.Close();
+  EXPECT_EQ(2, Sysop({"set", "2", "team", "4"}).status) << "a dead player joins no team";
+  EXPECT_EQ(2, Sysop({"set", "2", "killed-by", "0"}).status) << "revive brings a ship back, not set";
+  EXPECT_EQ(0, Sysop({"revive", "2"}).status);
+  Reopen();
+  EXPECT_EQ(Player(2).Team, 0);
+  EXPECT_EQ(Player(2).KilledBy, 0);
+  file_.Close();
   EXPECT_EQ(0, Sysop({"check"}).status) << Sysop({"check"}).out;
 }
 

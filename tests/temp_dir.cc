@@ -8,6 +8,8 @@
 namespace kt::testing {
 
 ScopedTempDir::ScopedTempDir() {
+  // The programs a test starts draw fixed numbers (unless the test chose a seed).
+  ::setenv("KT_TEST_SEED", "1", 0);
   std::string tmpl = (std::filesystem::temp_directory_path() / "kt-test-XXXXXX").string();
   char* made = ::mkdtemp(tmpl.data());
   if (!made) throw std::runtime_error("mkdtemp failed");

@@ -135,7 +135,7 @@ TEST(WebOptionsTest, DoorOptionsNameTheFolderWithoutTakingItForTheDropFile) {
   } cases[] = {
       {"--web /srv/www/kt /bbs/DORINFO1.DEF", "/srv/www/kt", "/bbs/DORINFO1.DEF", "", false},
       {"/bbs/DORINFO1.DEF --web=/srv/www/kt --web-map", "/srv/www/kt", "/bbs/DORINFO1.DEF", "", true},
-      {"--web-map --music DOOR32.SYS", "", "DOOR32.SYS", "", true},
+      {"--web-map --music DOOR32.SYS", "", "DOOR32.SYS", "--web-map needs --web DIR", true},
       {"DORINFO1.DEF --web", "", "DORINFO1.DEF", "--web", false},
       {"DORINFO1.DEF", "", "DORINFO1.DEF", "", false},
   };
@@ -144,7 +144,8 @@ TEST(WebOptionsTest, DoorOptionsNameTheFolderWithoutTakingItForTheDropFile) {
     DoorOptions options = ParseDoorOptions(c.line, unknown);
     EXPECT_EQ(options.WebDir, c.dir) << c.line;
     EXPECT_EQ(options.WebMap, c.map) << c.line;
-    EXPECT_EQ(unknown, c.unknown) << c.line;
+    EXPECT_EQ(unknown.empty(), std::string(c.unknown).empty()) << c.line;
+    EXPECT_NE(unknown.find(c.unknown), std::string::npos) << c.line;  // the refusal names the option
     EXPECT_EQ(DropFilePath(c.line), c.drop) << c.line;
   }
 }
@@ -161,6 +162,16 @@ TEST(WebOptionsTest, KtmaintOptions) {
       {{"--web-map"}, false, "", false},
       {{"--web"}, false, "", false},
       {{"--web", ""}, false, "", false},
+      {{"--web", "--web-map"}, false, "", false},
+      {{"--wait", "20"}, true, "", false},
+      {{"--wait", "0"}, true, "", false},
+      {{"--wait", "1440"}, true, "", false},
+      {{"--wait", "1441"}, false, "", false},
+      {{"--wait", "1.5"}, false, "", false},
+      {{"--wait", "abc"}, false, "", false},
+      {{"--wait", "-5"}, false, "", false},
+      {{"--wait"}, false, "", false},
+      {{"--when-due", "--again"}, false, "", false},
   };
   for (const auto& c : cases) {
     std::vector<char*> argv{const_cast<char*>("KTMAINT")};

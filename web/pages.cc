@@ -47,6 +47,7 @@ bool FindDate(const std::string& line, std::string& text, std::tuple<int, int, i
 std::string PageDocument(const SiteFacts& f, const std::string& title, const std::string& body) {
   std::string nav = "<a href=\"index.html\">Home</a> <a href=\"scores.html\">Scores</a> <a href=\"news.html\">News</a>";
   if (f.HasMap) nav += " <a href=\"map.html\">Map</a>";
+  if (f.HasLeague) nav += " <a href=\"league.html\">League</a>";
   std::string bbs = PageText(f.BbsName);
   std::string page;
   page.reserve(body.size() + 1024);
@@ -76,6 +77,7 @@ std::string IndexPage(const SiteFacts& f, const Rankings& rankings) {
   body += "</dl>\n<ul class=\"links\">\n<li><a href=\"scores.html\">Scoreboard and team rankings</a></li>\n"
           "<li><a href=\"news.html\">The Galactic Newspaper</a></li>\n";
   if (f.HasMap) body += "<li><a href=\"map.html\">Galaxy map</a></li>\n";
+  if (f.HasLeague) body += "<li><a href=\"league.html\">The league table</a></li>\n";
   body += "</ul>\n";
   return PageDocument(f, "Home", body);
 }

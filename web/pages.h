@@ -24,6 +24,7 @@ struct SiteFacts {
   Date Written;           // when the pages were written
   double WrittenSeconds = 0;
   bool HasMap = false;    // the galaxy map is published
+  bool HasLeague = false; // the game plays in a league (league.html)
 };
 
 // The document around a page's body: the head, the site's links and the

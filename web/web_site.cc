@@ -11,6 +11,7 @@
 #include "gamedata/text_file.h"
 #include "web/galaxy_layout.h"
 #include "web/galaxy_map.h"
+#include "web/league_page.h"
 #include "web/pages.h"
 #include "web/site_files.h"
 
@@ -47,6 +48,10 @@ void WriteWebSite(const RecordSource& records, const ConfigRecord& config, Clock
   facts.WrittenSeconds = clock.SecondsSinceMidnight();
   facts.GameDay = DayNumber(config.BaseYear(), facts.Written);
   facts.HasMap = options.Map;
+  std::vector<std::string> league_faults;
+  const std::optional<LeagueConfig> league =
+      LeagueConfigExists() ? LoadLeagueConfig(league_faults) : std::optional<LeagueConfig>();
+  facts.HasLeague = league.has_value();
 
   const Rankings rankings = RankPlayersAndTeams(records, config);
   const std::vector<std::string> news = ReadTextLines(GameFilePath(kNewsFileName)).value_or(std::vector<std::string>{});
@@ -61,6 +66,13 @@ void WriteWebSite(const RecordSource& records, const ConfigRecord& config, Clock
     ReplaceSiteFile(path(kMapPage), MapPage(facts, map, ReadGalaxy(records, config), layout));
   } else {
     std::filesystem::remove(path(kMapPage), ec);
+  }
+  if (league) {
+    const LeagueState state = LoadLeagueState();
+    ReplaceSiteFile(path(kLeaguePage),
+                    LeaguePage(facts, *league, state, BuildLeagueTable(*league, state, ReadOwnStandings(records, config))));
+  } else {
+    std::filesystem::remove(path(kLeaguePage), ec);
   }
   ReplaceSiteFile(path(kIndexPage), IndexPage(facts, rankings));
 }

@@ -214,8 +214,6 @@ std::optional<Next> BribeFighters(Game& g) {
     Alert(io, "You insult us " + FirstName(g) + "! Prepare to DIE!");
     return MercenariesAttack(g);
   }
-  Alert(io, "Good Deal! We join up with you!");
-  PlayTune(io, 1);
   RecordTransaction bribe(g.data());
   Record s = g.data().ReadRecord(g.SectorRec);
   SetNumber(s, sector_field::kFighters, 0);
@@ -226,6 +224,8 @@ std::optional<Next> BribeFighters(Game& g) {
   SetNumber(p, player_field::kCredits, g.Credits - *offer);
   g.data().WriteRecord(g.PlayerRec, p);
   bribe.Commit();
+  Alert(io, "Good Deal! We join up with you!");
+  PlayTune(io, 1);
   LoadPlayer(g);
   return Next::kArrive;
 }

@@ -9,6 +9,7 @@
 #include "game/commerce/earth_shop.h"
 #include "game/play/sector_display.h"
 #include "game/play/turns.h"
+#include "gamedata/mbf.h"
 #include "gamedata/fields.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
@@ -141,12 +142,10 @@ double PortPrice(double base_price, double status, double units, double producti
   return price;
 }
 
-void RefreshPort(Game& g, int port) {
-  const int rec = g.config().PortRecord(port);
-  Record r = g.data().ReadRecord(rec);
-  PortRecord p = DecodePort(r);
-  const double today = DayNumber(g.config().BaseYear(), g.io.clock.Today());
-  const double minute = g.io.clock.SecondsSinceMidnight() / 60;
+void GrowPort(PortRecord& p, double today, double minute) {
+  // The minute as the record keeps it: a refresh computed again from the
+  // stored stamp comes out the same (DerivedChangeOnly).
+  minute = AsStored(minute);
   double elapsed = (today - p.RefreshDay) + (minute - p.RefreshMinute) / 1440;
   // A refresh by another node moments ago, its minute rounded up when stored,
   // is no time at all (not a refresh from the future).
@@ -159,8 +158,16 @@ void RefreshPort(Game& g, int port) {
   }
   p.RefreshDay = today;
   p.RefreshMinute = minute;
+}
+
+void RefreshPort(Game& g, int port) {
+  const int rec = g.config().PortRecord(port);
+  Record r = g.data().ReadRecord(rec);
+  PortRecord p = DecodePort(r);
+  GrowPort(p, DayNumber(g.config().BaseYear(), g.io.clock.Today()), g.io.clock.SecondsSinceMidnight() / 60);
   EncodePort(p, r);
-  g.data().WriteRecord(rec, r);
+  // Growth with time is derived: it makes the port no part of a decision.
+  g.data().WriteDerived(rec, r);
   g.Port = DecodePort(r);
   for (size_t c = 0; c < 3; ++c) {
     g.PortPrices[c] = PortPrice(g.BasePrices[c], g.Port.TradeStatus[c], g.Port.Units[c], g.Port.Production[c]);

@@ -12,6 +12,10 @@ namespace kt {
 // raising the production), stamps and writes it, and leaves it in g.Port
 // with its current prices in g.PortPrices.
 void RefreshPort(Game& g, int port);
+// The port's stock grown by its production from its last refresh to `today`
+// at `minute` (at most ten days; a stamp ahead of the clock counts as ten
+// days, unless it is rounding only), stamped with that time.
+void GrowPort(PortRecord& p, double today, double minute);
 
 // The price of one unit: the base price moved by the stock against ten days
 // of production times the sensitivity; whole credits, at least 1.

@@ -17,6 +17,7 @@
 #include "game/play/navigation.h"
 #include "game/commerce/port_ownership.h"
 #include "game/commerce/port_trading.h"
+#include "game/teams/league.h"
 #include "game/teams/radio_send.h"
 #include "game/teams/rankings.h"
 #include "game/play/sector_display.h"
@@ -53,6 +54,7 @@ void ShowComputerMenu(Game& g) {
     PrintLine(io, right);
   }
   PrintLine(io, "15) Set Autopilot Sector(s) to Avoid");
+  if (InLeague()) PrintLine(io, "16) League standings");
 }
 
 void DoesNotCompute(Game& g) { Alert(g.io, "Does not compute"); }
@@ -90,6 +92,8 @@ Next Computer(Game& g) {
       NearestPorts(g);
     } else if (answer == "15") {
       EditAvoidList(g);
+    } else if (answer == "16" && InLeague()) {
+      ShowLeagueStandings(g);
     } else if (size_t at = kPositionItems.find(answer); at != std::string_view::npos) {
       switch (kPositionItems[at]) {
         case '!':

@@ -90,7 +90,10 @@ void UpdatePlanet(Game& g, int s) {
   if (rec == 0) return;
   g.CurrentPlanet = rec;
   LoadPlayer(g);
-  WritePlanet(g, rec, PlanetAsOfNow(g, rec));
+  // The growth is derived: written without making the planet part of a decision.
+  Record r = g.data().ReadRecordToMerge(rec);
+  EncodePlanetNumbers(PlanetAsOfNow(g, rec), r);
+  g.data().WriteDerived(rec, r);
 }
 
 PlanetRecord PlanetAsOfNow(Game& g, int rec) {

@@ -18,21 +18,11 @@ DerivedRates DeriveRates(const PlanetRecord& p) {
   return {std::floor(sum / 3), std::floor(sum / 1000), std::floor(sum / 2500)};
 }
 
-namespace {
-
-// The minute as the record keeps it (single precision). The stored minute of
-// the last update was rounded so; rounding the minute now the same way, a
-// moment later never reads as earlier (which would count ten days).
-double StoredMinute(double minute) {
-  uint8_t bytes[kMbfSize];
-  EncodeMbf(minute, bytes);
-  return DecodeMbf(bytes);
-}
-
-}  // namespace
-
 void GrowPlanet(PlanetRecord& p, double today, double minute_now) {
-  minute_now = StoredMinute(minute_now);
+  // The minute as the record keeps it (single precision). The stored minute
+  // of the last update was rounded so; rounding the minute now the same way,
+  // a moment later never reads as earlier (which would count ten days).
+  minute_now = AsStored(minute_now);
   double elapsed = ElapsedPlanetDays(p, today, minute_now);
   DerivedRates derived = DeriveRates(p);
   p.Bank = std::floor(p.Bank + p.Bank * elapsed * 0.05);

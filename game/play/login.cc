@@ -26,6 +26,8 @@ constexpr const char* kForbiddenInAlias[] = {"Sysop", "Xannor", "Mercenaries"};
 
 std::string Today(Game& g) { return DateText(g.io.clock.Today()); }
 
+void SayAliasInUse(Session& io) { PrintLine(io, "I'm sorry " + io.FirstName + ", but that Alias is already in use."); }
+
 // One pass of the new-alias dialogue; nullopt when it must start again.
 std::optional<AliasEntry> AskForAlias(Game& g) {
   Session& io = g.io;
@@ -58,7 +60,7 @@ std::optional<AliasEntry> AskForAlias(Game& g) {
   bool taken = false;
   RunUnderProcedureTrap(io, TrappedOperation::kAliasFile, [&] { taken = AliasTaken(entry.Alias()); });
   if (taken) {
-    PrintLine(io, "I'm sorry " + io.FirstName + ", but that Alias is already in use.");
+    SayAliasInUse(io);
     return std::nullopt;
   }
   io.Fore = 3;
@@ -182,10 +184,20 @@ void ChooseAlias(Game& g) {
   std::optional<AliasEntry> entry;
   RunUnderProcedureTrap(io, TrappedOperation::kAliasFile, [&] { entry = FindAlias(io.FirstName, io.LastName); });
   if (!entry) {
-    do {
-      entry = AskForAlias(g);
-    } while (!entry);
-    RunUnderProcedureTrap(io, TrappedOperation::kAliasFile, [&] { AppendAlias(*entry); });
+    for (;;) {
+      do {
+        entry = AskForAlias(g);
+      } while (!entry);
+      // Another new caller may have taken the alias while this one confirmed
+      // it: checked again in the same action as the line is added.
+      bool taken = false;
+      RunUnderProcedureTrap(io, TrappedOperation::kAliasFile, [&] {
+        taken = AliasTaken(entry->Alias());
+        if (!taken) AppendAlias(*entry);
+      });
+      if (!taken) break;
+      SayAliasInUse(io);
+    }
     Alert(io, "Your Alias has been recorded. Have fun!");
     PrintBlank(io);
   }

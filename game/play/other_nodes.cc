@@ -51,6 +51,8 @@ std::string Image(Game& g) { return g.data().ReadBytes(kFirstImageRecord, g.conf
   g.Leaving = true;
   io.NonStop = 1;
   const int killer = ClampedInt(me.KilledBy, Rounding::kHalfEven);
+  // What the caller was deciding is void: the death path starts from the file.
+  g.data().BeginDecision();
   PrintBlank(io);
   if (killer != g.PlayerRec && IsPlayerRecord(g.config(), killer)) {
     io.Bright = 1;

@@ -7,6 +7,8 @@
 #include "gamedata/mbf.h"
 #include "gamedata/radio_file.h"
 #include "gamedata/whole_number.h"
+#include "league/league_news.h"
+#include "league/league_table.h"
 
 namespace kt {
 
@@ -17,6 +19,7 @@ constexpr int kLinesBeforePause = 22;
 std::string SenderName(Game& g, int sender) {
   if (sender > 0) return PlayerAlias(g, sender);
   if (sender == -1) return "The Xannor";
+  if (std::optional<int> bbs = LeagueRadioBbs(sender)) return LeagueBbsName(*bbs);
   return "The Mercenaries";
 }
 

@@ -16,6 +16,8 @@
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
 #include "gamedata/whole_number.h"
+#include "league/league_state.h"
+#include "league/league_table.h"
 
 namespace kt {
 
@@ -76,10 +78,17 @@ void SendRadioMessage(Game& g) {
   Prompt(io, "Send a message to who? (search string) or 'ALL' or 'TEAM'? ");
   std::string answer = ReadLine(io);
   if (answer.empty()) return;
+  // alias@N: a trader on BBS N of the league, reached through the next packet.
+  const std::optional<LeagueAddressee> remote = FindLeagueAddressee(answer);
   ProperName(answer);
   std::vector<int> recipients;
-  const bool broadcast = answer == "All";
-  if (answer == "Team") {
+  const bool broadcast = !remote && answer == "All";
+  if (remote) {
+    if (!remote->Known) {
+      PrintLine(io, "Not found.");
+      return;
+    }
+  } else if (answer == "Team") {
     LoadPlayer(g);
     int team = ClampedInt(g.Ship.Team, Rounding::kHalfEven);
     if (team == 0) {
@@ -96,7 +105,10 @@ void SendRadioMessage(Game& g) {
     if (r == 0) return;
     recipients = {r};
   }
-  if (!broadcast) {
+  if (remote) {
+    PrintBlank(io);
+    PrintLine(io, "Tuning in to " + remote->Alias + " on " + remote->BbsName + "'s frequency.");
+  } else if (!broadcast) {
     PrintBlank(io);
     for (int r : recipients)
       if (r != 0) PrintLine(io, "Tuning in to " + PlayerAlias(g, r) + "'s frequency.");
@@ -110,6 +122,7 @@ void SendRadioMessage(Game& g) {
   PrintBlank(io);
   if (AskYesNo(io, "OK to send? ([Y]/n) ?") == "N") return;
   PrintLineAfterBlank(io, "Activating Transmitter...");
+  if (remote) QueueLeagueRadio(remote->Bbs, remote->Alias, g.PlayerName, lines);
   if (broadcast) AppendNews("*** Message from: " + g.PlayerName);
   for (int r : recipients) {
     if (r == 0) continue;

@@ -50,8 +50,14 @@ std::string ScoreboardFileName(const std::string& path) { return path == "NUL" ?
 void WriteScoreboard(DataFile& file, const ConfigRecord& config, const std::string& path, Clock& clock,
                      const std::function<void()>& progress, const std::function<void(int)>& damaged) {
   // Every player's score is written in one transaction; a damaged record is
-  // reported once it is committed.
-  FileRecords records(file);
+  // reported once it is committed. Scores are derived: no part of the
+  // caller's decision, and no reason to refuse another node's.
+  struct ScoreRecords : RecordSource {
+    DataFile& file;
+    explicit ScoreRecords(DataFile& f) : file(f) {}
+    Record ReadRecord(int n) const override { return file.ReadRecordToMerge(n); }
+    void WriteRecord(int n, const Record& r) override { file.WriteDerived(n, r); }
+  } records(file);
   std::vector<int> left_out;
   RecordTransaction scores(file);
   WriteScoreboard(records, config, path, clock, progress, [&left_out](int r) { left_out.push_back(r); });

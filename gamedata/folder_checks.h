@@ -1,0 +1,27 @@
+#pragma once
+// What every program asks of the folder it is started in before it takes
+// the game's locks (which would leave ktnodes.lck behind): is there a game
+// here at all, and may this user write it.
+
+#include <optional>
+#include <string>
+
+namespace kt {
+
+// The folder holds a game: a ktdata.dat (any case) that is not empty (or
+// something else by that name, which the program then names as damage).
+bool FolderHoldsGame();
+
+// The one line for a folder without a game:
+// "No game in /home/bbs/korvex: run KT-INIT there first."
+std::string NoGameText();
+
+// The one-line refusal when this user cannot write the game folder or one of
+// the game's files in it; nullopt when it can. `runner` says what the user
+// runs ("the door", "KTMAINT").
+std::optional<std::string> UnwritableGameFiles(const std::string& runner);
+
+// The absolute path of the current directory (for messages).
+std::string CurrentFolder();
+
+}  // namespace kt

@@ -1,0 +1,188 @@
+#include "league/league_config.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+
+#include "gamedata/file_names.h"
+#include "gamedata/text.h"
+#include "gamedata/text_file.h"
+#include "league/league_files.h"
+
+namespace kt {
+
+namespace {
+
+constexpr size_t kMaxNameSize = 40;
+constexpr size_t kMinSecretSize = 8;
+
+std::string Trimmed(std::string_view s) {
+  const size_t b = s.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return "";
+  const size_t e = s.find_last_not_of(" \t");
+  return std::string(s.substr(b, e - b + 1));
+}
+
+// A whole number of only digits within lo..hi.
+std::optional<int> Digits(std::string_view s, int lo, int hi) {
+  if (s.empty() || s.size() > 6) return std::nullopt;
+  int v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || v < lo || v > hi) return std::nullopt;
+  if (!std::isdigit(static_cast<unsigned char>(s[0]))) return std::nullopt;
+  return v;
+}
+
+// A name to show: printable, at most kMaxNameSize characters.
+bool GoodName(const std::string& name) {
+  return !name.empty() && name.size() <= kMaxNameSize && WithoutControlBytes(name) == name;
+}
+
+}  // namespace
+
+std::string FtnAddress::Text() const {
+  std::string t = std::to_string(Zone) + ":" + std::to_string(Net) + "/" + std::to_string(Node);
+  if (Point != 0) t += "." + std::to_string(Point);
+  return t;
+}
+
+std::optional<FtnAddress> ParseFtnAddress(const std::string& text) {
+  const size_t colon = text.find(':'), slash = text.find('/');
+  if (colon == std::string::npos || slash == std::string::npos || slash < colon) return std::nullopt;
+  const size_t dot = text.find('.', slash);
+  FtnAddress a;
+  auto zone = Digits(std::string_view(text).substr(0, colon), 1, 32767);
+  auto net = Digits(std::string_view(text).substr(colon + 1, slash - colon - 1), 0, 32767);
+  auto node = Digits(std::string_view(text).substr(slash + 1, (dot == std::string::npos ? text.size() : dot) - slash - 1),
+                     0, 32767);
+  std::optional<int> point = 0;
+  if (dot != std::string::npos) point = Digits(std::string_view(text).substr(dot + 1), 0, 32767);
+  if (!zone || !net || !node || !point) return std::nullopt;
+  a.Zone = *zone, a.Net = *net, a.Node = *node, a.Point = *point;
+  return a;
+}
+
+const LeagueMember* LeagueConfig::Member(int bbs) const {
+  for (const LeagueMember& m : Members)
+    if (m.Bbs == bbs) return &m;
+  return nullptr;
+}
+
+std::string LeagueConfig::BbsName(int bbs) const {
+  if (bbs == Bbs) return Name;
+  if (const LeagueMember* m = Member(bbs)) return m->Name;
+  return "BBS " + std::to_string(bbs);
+}
+
+std::optional<LeagueConfig> ParseLeagueConfig(const std::string& text, std::vector<std::string>& faults) {
+  LeagueConfig c;
+  const size_t faults_before = faults.size();
+  std::vector<std::string> seen;
+  int n = 0;
+  for (const std::string& raw : SplitTextLines(text)) {
+    ++n;
+    const std::string where = "line " + std::to_string(n) + ": ";
+    std::string line = Trimmed(raw);
+    if (line.empty() || line[0] == '#') continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) {
+      faults.push_back(where + "not \"key = value\"");
+      continue;
+    }
+    std::string key = Trimmed(line.substr(0, eq));
+    const std::string value = Trimmed(line.substr(eq + 1));
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    if (WithoutControlBytes(value) != value) {
+      faults.push_back(where + key + " holds control characters");
+      continue;
+    }
+    if (key != "member") {
+      if (std::find(seen.begin(), seen.end(), key) != seen.end()) {
+        faults.push_back(where + key + " is set twice");
+        continue;
+      }
+      seen.push_back(key);
+    }
+    if (key == "league" || key == "name") {
+      if (!GoodName(value)) faults.push_back(where + key + " must be 1 to 40 characters");
+      else (key == "league" ? c.League : c.Name) = value;
+    } else if (key == "bbs" || key == "hub") {
+      auto v = Digits(value, 1, 255);
+      if (!v) faults.push_back(where + key + " must be a number from 1 to 255, not \"" + value + "\"");
+      else (key == "bbs" ? c.Bbs : c.Hub) = *v;
+    } else if (key == "address") {
+      auto a = ParseFtnAddress(value);
+      if (!a) faults.push_back(where + "address must be zone:net/node or zone:net/node.point, not \"" + value + "\"");
+      else c.Address = *a;
+    } else if (key == "secret") {
+      if (value.size() < kMinSecretSize) faults.push_back(where + "secret must be at least 8 characters");
+      else c.Secret = value;
+    } else if (key == "outbound" || key == "inbound") {
+      if (value.empty()) faults.push_back(where + key + " names no folder");
+      else (key == "outbound" ? c.Outbound : c.Inbound) = value;
+    } else if (key == "flavour" || key == "flavor") {
+      if (value == "crash") c.Crash = true;
+      else if (value != "normal") faults.push_back(where + "flavour must be normal or crash, not \"" + value + "\"");
+    } else if (key == "member") {
+      const size_t s1 = value.find_first_of(" \t");
+      const size_t s2 = s1 == std::string::npos ? s1 : value.find_first_of(" \t", value.find_first_not_of(" \t", s1));
+      LeagueMember m;
+      std::optional<int> bbs = s1 == std::string::npos ? std::nullopt : Digits(value.substr(0, s1), 1, 255);
+      std::optional<FtnAddress> a;
+      if (s2 != std::string::npos) a = ParseFtnAddress(Trimmed(value.substr(s1, s2 - s1)));
+      if (!bbs || !a) {
+        faults.push_back(where + "member must be \"NUMBER ADDRESS NAME\" (number 1 to 255), not \"" + value + "\"");
+        continue;
+      }
+      m.Bbs = *bbs, m.Address = *a, m.Name = Trimmed(value.substr(s2));
+      if (!GoodName(m.Name)) faults.push_back(where + "the member's name must be 1 to 40 characters");
+      else if (c.Member(m.Bbs)) faults.push_back(where + "member " + std::to_string(m.Bbs) + " is named twice");
+      else c.Members.push_back(m);
+    } else {
+      faults.push_back(where + "unknown setting \"" + key + "\"");
+    }
+  }
+  for (const char* key : {"league", "bbs", "name", "address", "secret", "outbound", "inbound"})
+    if (std::find(seen.begin(), seen.end(), key) == seen.end()) faults.push_back(std::string(key) + " is not set");
+  if (c.Bbs != 0 && c.Member(c.Bbs)) faults.push_back("member " + std::to_string(c.Bbs) + " is this BBS's own number");
+  if (c.Hub != 0 && !c.Member(c.Hub)) faults.push_back("hub " + std::to_string(c.Hub) + " is not a member");
+  if (c.Members.empty()) faults.push_back("no member is named");
+  if (faults.size() != faults_before) return std::nullopt;
+  return c;
+}
+
+bool LeagueConfigExists() { return FindFileIgnoringCase(kLeagueConfigName).has_value(); }
+
+std::optional<LeagueConfig> LoadLeagueConfig(std::vector<std::string>& faults) {
+  std::optional<std::string> path = FindFileIgnoringCase(kLeagueConfigName);
+  if (!path) {
+    faults.push_back(std::string(kLeagueConfigName) + " is missing");
+    return std::nullopt;
+  }
+  std::optional<std::string> text = ReadSmallFile(*path, 1 << 20);
+  if (!text) {
+    faults.push_back(std::string(kLeagueConfigName) + " cannot be read");
+    return std::nullopt;
+  }
+  return ParseLeagueConfig(*text, faults);
+}
+
+
+std::vector<std::string> LeagueConfigFaults() {
+  std::vector<std::string> faults;
+  LoadLeagueConfig(faults);
+  struct stat st {};
+  if (std::optional<std::string> path = FindFileIgnoringCase(kLeagueConfigName);
+      path && ::stat(path->c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
+    faults.push_back(std::string("may be read by other users (mode ") + mode + "): chmod 600 " + kLeagueConfigName +
+                     " keeps the league's secret");
+  }
+  return faults;
+}
+
+}  // namespace kt
