@@ -25,6 +25,24 @@ namespace {
 // everything before it.
 constexpr const char* kManifestMagic = "KTFILES1";
 
+// A name of the folder, or of a folder inside it ("league/state.txt"):
+// every part a plain name.
+bool IsNameInFolder(const std::string& name) {
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = name.find('/', start);
+    if (!IsPlainFileName(name.substr(start, slash == std::string::npos ? std::string::npos : slash - start))) return false;
+    if (slash == std::string::npos) return true;
+    start = slash + 1;
+  }
+}
+
+// The folder that holds `name` (the set's own, or one inside it) and its last part.
+std::pair<GameFolder, std::string> Place(const GameFolder& folder, const std::string& name) {
+  const FolderAndName where = SplitGamePath(name);
+  return {GameFolder(folder.PathOf(where.folder)), where.name};
+}
+
 std::string ChecksumText(const std::string& text) {
   uint64_t h = 14695981039346656037ull;
   for (unsigned char c : text) {
@@ -63,7 +81,7 @@ std::optional<std::vector<std::string>> DecodeManifest(const std::string& text) 
   if (ChecksumText(text.substr(0, body)) != lines.back()) return std::nullopt;
   std::vector<std::string> names(lines.begin() + 2, lines.end() - 1);
   for (const std::string& name : names)
-    if (!IsPlainFileName(name) || name.ends_with(kFileSetSuffix)) return std::nullopt;
+    if (!IsNameInFolder(name) || name.ends_with(kFileSetSuffix)) return std::nullopt;
   return names;
 }
 
@@ -71,9 +89,9 @@ std::optional<std::vector<std::string>> DecodeManifest(const std::string& text) 
 // in place before. Then the manifest is removed.
 void PutInPlace(const GameFolder& folder, const std::vector<std::string>& names) {
   for (const std::string& name : names) {
-    const std::string building = FileSet::Building(name);
-    if (!folder.Stat(building)) continue;
-    folder.Rename(building, name);
+    const auto [in, base] = Place(folder, name);
+    if (!in.Stat(FileSet::Building(base))) continue;
+    in.Rename(FileSet::Building(base), base);
   }
   folder.Sync();
   BeforeFileWrite();
@@ -89,17 +107,18 @@ FileSet::~FileSet() {
   if (committed_) return;
   const int fd = folder_.fd();
   ::unlinkat(fd, Building(kFileSetManifestName).c_str(), 0);
-  for (const Entry& e : entries_) ::unlinkat(fd, Building(e.name).c_str(), 0);
+  for (const Entry& e : entries_) ::unlinkat(fd, Building(e.name).c_str(), 0);  // relative to the set's folder
 }
 
 void FileSet::Write(const std::string& name, const std::string& bytes) {
   Add(name);
-  folder_.WriteNew(Building(name), bytes, name);
+  const auto [in, base] = Place(folder_, name);
+  in.WriteNew(Building(base), bytes, base);
   entries_.back().flushed = true;
 }
 
 void FileSet::Add(const std::string& name) {
-  if (!IsPlainFileName(name) || name == kFileSetManifestName)
+  if (!IsNameInFolder(name) || name == kFileSetManifestName)
     throw std::invalid_argument("a file of a set is named by a plain name of its folder: " + name);
   for (const Entry& e : entries_)
     if (e.name == name) return;
@@ -109,14 +128,15 @@ void FileSet::Add(const std::string& name) {
 void FileSet::Commit() {
   std::vector<std::string> names;
   for (Entry& e : entries_) {
-    if (std::optional<struct stat> st = folder_.Stat(e.name); st && (!S_ISREG(st->st_mode) || st->st_nlink > 1))
-      throw NotAPlainFileError(folder_.PathOf(e.name));
+    const auto [in, base] = Place(folder_, e.name);
+    if (std::optional<struct stat> st = in.Stat(base); st && (!S_ISREG(st->st_mode) || st->st_nlink > 1))
+      throw NotAPlainFileError(in.PathOf(base));
     if (!e.flushed) {
       // Written by its own writer: flushed, and owned like the file it replaces.
-      ScopedFd fd{folder_.OpenExisting(Building(e.name), O_RDWR)};
-      if (fd.fd < 0) ThrowErrno("cannot open " + folder_.PathOf(Building(e.name)));
-      folder_.TakeOwnership(fd.fd, Building(e.name), e.name);
-      if (::fsync(fd.fd) != 0 && errno != EINVAL) ThrowErrno("cannot write " + folder_.PathOf(Building(e.name)));
+      ScopedFd fd{in.OpenExisting(Building(base), O_RDWR)};
+      if (fd.fd < 0) ThrowErrno("cannot open " + in.PathOf(Building(base)));
+      in.TakeOwnership(fd.fd, Building(base), base);
+      if (::fsync(fd.fd) != 0 && errno != EINVAL) ThrowErrno("cannot write " + in.PathOf(Building(base)));
     }
     e.flushed = true;
     names.push_back(e.name);

@@ -133,7 +133,7 @@ TEST(FileSetTest, AManifestThatIsNotWholeIsDropped) {
   dir.Write("sub/ktname.dat", "outside old");
   for (const std::string& manifest : {std::string("KTFILES1\n1\nktna"), whole + "0123456789abcdef\n", whole,
                                       std::string("KTFILES1\n7\nktname.dat\n"), std::string(),
-                                      naming((dir.path() / "sub/ktname.dat").string()), naming("sub/ktname.dat"),
+                                      naming((dir.path() / "sub/ktname.dat").string()), naming("sub/../ktname.dat"),
                                       naming("../ktname.dat"), naming("ktname.dat.new")}) {
     SCOPED_TRACE(manifest);
     dir.Write(kFileSetManifestName, manifest);
