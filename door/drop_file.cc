@@ -233,8 +233,11 @@ DropFile ReadDropFile(const std::string& path) {
   d.BbsName = WithoutControlBytes(d.BbsName);
   d.SysopFirst = WithoutControlBytes(d.SysopFirst);
   d.SysopLast = WithoutControlBytes(d.SysopLast);
-  d.FirstName = StorableName(d.FirstName);
-  d.LastName = StorableName(d.LastName);
+  const std::string first = StorableName(d.FirstName);
+  const std::string last = StorableName(d.LastName);
+  d.NameFiltered = first != d.FirstName || last != d.LastName;
+  d.FirstName = first;
+  d.LastName = last;
   return d;
 }
 

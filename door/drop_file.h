@@ -31,6 +31,9 @@ struct DropFile {
   std::string LineSettings;  // line 5, e.g. "2400 BAUD,N,8,1"
   std::string FirstName;     // line 7
   std::string LastName;      // line 8
+  // The names held a byte the alias file cannot keep (a comma, a double
+  // quote, a control byte), so the filtered names could be another caller's.
+  bool NameFiltered = false;
   std::string Graphics;      // line 10
   std::string MinutesLeft;   // line 12
   // DOOR32.SYS only: the connection type and the inherited handle of the line.

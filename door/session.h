@@ -47,6 +47,7 @@ struct Session {
   std::string SysopLast;
   std::string FirstName;
   std::string LastName;
+  bool NameFiltered = false;  // the drop file's names had to be changed to be stored (DropFile)
   int AnsiUser = 0;          // non-zero: colour codes, ANSI music, ANSI opening screen
   double EndTime = 0;        // whole clock seconds at which the call must end
   std::string TimeLeftText;  // minutes from the drop file, later " m:ss  " from ShowTimeLeft

@@ -165,6 +165,7 @@ void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, c
   s.SysopLast = drop.SysopLast;
   s.FirstName = drop.FirstName;
   s.LastName = drop.LastName;
+  s.NameFiltered = drop.NameFiltered;
   s.Node = drop.Node;
   int rate = 0;
   if (port == 1 || port == 2) {

@@ -17,6 +17,7 @@
 #include "gamedata/device_retry.h"
 #include "gamedata/file_names.h"
 #include "gamedata/file_set.h"
+#include "gamedata/game_folder.h"
 #include "gamedata/record_source.h"
 #include "gamedata/write_hook.h"
 #include "gamedata/system_error.h"
@@ -117,30 +118,8 @@ std::map<int, Record> DecodeJournal(const std::vector<uint8_t>& in) {
 
 namespace {
 
-void WriteFully(int fd, const uint8_t* data, size_t size, off_t at, const std::string& what) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t put = ::pwrite(fd, data + done, size - done, at + static_cast<off_t>(done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno("cannot write " + what);
-    }
-    done += static_cast<size_t>(put);
-  }
-}
-
 void Flush(int fd, const std::string& what) {
   if (::fdatasync(fd) != 0 && errno != EINVAL) ThrowErrno("cannot flush " + what);
-}
-
-// Makes a newly created file's name durable.
-void FlushFolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -171,7 +150,9 @@ void DataFile::KeyWaitCheckpoint() {
 DataFile::~DataFile() { Close(); }
 
 DataFile::DataFile(DataFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : folder_(std::move(other.folder_)),
+      fd_(std::exchange(other.fd_, -1)),
+      journal_name_(std::move(other.journal_name_)),
       journal_path_(std::move(other.journal_path_)),
       journal_fd_(std::exchange(other.journal_fd_, -1)),
       growable_(other.growable_),
@@ -188,7 +169,9 @@ DataFile::DataFile(DataFile&& other) noexcept
 DataFile& DataFile::operator=(DataFile&& other) noexcept {
   if (this != &other) {
     Close();
+    folder_ = std::move(other.folder_);
     fd_ = std::exchange(other.fd_, -1);
+    journal_name_ = std::move(other.journal_name_);
     journal_path_ = std::move(other.journal_path_);
     journal_fd_ = std::exchange(other.journal_fd_, -1);
     growable_ = other.growable_;
@@ -205,20 +188,22 @@ DataFile& DataFile::operator=(DataFile&& other) noexcept {
   return *this;
 }
 
-void DataFile::Open(const std::string& path) { OpenWith(path, O_RDWR | O_CREAT | O_CLOEXEC); }
+void DataFile::Open(const std::string& path) { OpenWith(path, true); }
 
-void DataFile::OpenExisting(const std::string& path) { OpenWith(path, O_RDWR | O_CLOEXEC); }
+void DataFile::OpenExisting(const std::string& path) { OpenWith(path, false); }
 
-void DataFile::OpenWith(const std::string& path, int flags) {
+void DataFile::OpenWith(const std::string& path, bool create) {
   Close();
   // A set of files a killed program committed is put in place first: it
   // may replace this very file.
-  const size_t slash = path.rfind('/');
-  SettleFileSet(slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
-  const std::string file = GameFilePath(path);
-  fd_ = ::open(file.c_str(), flags, 0644);
-  if (fd_ < 0) ThrowErrno("cannot open " + file);
-  journal_path_ = GameFilePath(JournalPath(path));
+  const FolderAndName where = SplitGamePath(path);
+  SettleFileSet(where.folder);
+  folder_.emplace(where.folder);
+  const std::string name = folder_->FindIgnoringCase(where.name);
+  fd_ = create ? folder_->OpenOrCreate(name, O_RDWR) : folder_->OpenExisting(name, O_RDWR);
+  if (fd_ < 0) ThrowErrno("cannot open " + folder_->PathOf(name));
+  journal_name_ = folder_->FindIgnoringCase(JournalPath(where.name));
+  journal_path_ = folder_->PathOf(journal_name_);
   SettleJournal();
   growable_ = RecordCount() == 0;
 }
@@ -232,8 +217,8 @@ void DataFile::Close() {
   abandoned_ = false;
   if (fd_ >= 0) {
     // An empty journal is of no further use; the game folder keeps only its own files.
-    struct stat st;
-    if (::stat(journal_path_.c_str(), &st) == 0 && st.st_size == 0) ::unlink(journal_path_.c_str());
+    std::optional<struct stat> st = folder_->Stat(journal_name_);
+    if (st && S_ISREG(st->st_mode) && st->st_size == 0) ::unlinkat(folder_->fd(), journal_name_.c_str(), 0);
     ::close(fd_);
   }
   fd_ = -1;
@@ -242,11 +227,8 @@ void DataFile::Close() {
 void DataFile::SettleJournal() {
   // The journal is opened by name for each use, never kept open: another
   // node may remove an empty one between two actions.
-  int journal = ::open(journal_path_.c_str(), O_RDWR | O_CLOEXEC);
-  if (journal < 0) {
-    if (errno == ENOENT) return;
-    ThrowErrno("cannot open " + journal_path_);
-  }
+  int journal = folder_->OpenExisting(journal_name_, O_RDWR);
+  if (journal < 0) return;
   journal_fd_ = journal;
   JournalCloser closer{journal_fd_};
   struct stat st;
@@ -276,8 +258,8 @@ void DataFile::SettleJournal() {
 
 void DataFile::SettleJournalLeftBehind() {
   if (fd_ < 0 || depth_ > 0) return;
-  struct stat st;
-  if (::stat(journal_path_.c_str(), &st) != 0 || st.st_size == 0) return;
+  std::optional<struct stat> st = folder_->Stat(journal_name_);
+  if (!st || st->st_size == 0) return;
   SettleJournal();
 }
 
@@ -373,8 +355,12 @@ void DataFile::WriteRecord(int n, const Record& r) {
     check.outside_write = n;
   }
   CheckNotChanged(n);
-  change_mark_.Bump({n});
-  WriteDirect(n, r);
+  if (growable_) {
+    MarkChanging({{n, r}});
+    WriteDirect(n, r);  // a file being built: put in place whole by its program, or begun again
+  } else {
+    WriteAll({{n, r}});
+  }
   if (check_others_) decided_[n] = r;
 }
 
@@ -428,7 +414,7 @@ void DataFile::WriteDirect(int n, const Record& r) {
   ++write_count_;
   BeforeWrite();
   RetryDeviceOperation(
-      [&] { WriteFully(fd_, r.bytes.data(), r.bytes.size(), RecordPosition(n), "record " + std::to_string(n)); });
+      [&] { WriteWhole(fd_, r.bytes.data(), r.bytes.size(), RecordPosition(n), "record " + std::to_string(n)); });
 }
 
 void DataFile::MarkChanging(const std::map<int, Record>& records) {
@@ -441,19 +427,21 @@ void DataFile::MarkChanging(const std::map<int, Record>& records) {
 void DataFile::WriteAll(const std::map<int, Record>& records) {
   if (records.empty()) return;
   MarkChanging(records);
-  if (records.size() == 1) {  // a single record write is whole or absent by itself
-    WriteDirect(records.begin()->first, records.begin()->second);
-    return;
-  }
-  struct stat st;
-  const bool existed = ::stat(journal_path_.c_str(), &st) == 0;
-  journal_fd_ = ::open(journal_path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (journal_fd_ < 0) ThrowErrno("cannot create " + journal_path_);
+  // Even one record goes through the journal: a full disk may store part
+  // of a write and then fail, and the journal finishes or drops it whole.
+  journal_fd_ = folder_->OpenOrCreate(journal_name_, O_RDWR);
   JournalCloser closer{journal_fd_};
-  if (!existed) FlushFolderOf(journal_path_);
   const std::vector<uint8_t> journal = EncodeJournal(records);
   BeforeWrite();
-  WriteFully(journal_fd_, journal.data(), journal.size(), 0, journal_path_);
+  RetryDeviceOperation([&] {
+    try {
+      WriteWhole(journal_fd_, journal.data(), journal.size(), 0, journal_path_);
+    } catch (...) {
+      // Part of a journal never counts, but an empty one is plainly nothing.
+      if (::ftruncate(journal_fd_, 0) == 0) ::fdatasync(journal_fd_);
+      throw;
+    }
+  });
   Flush(journal_fd_, journal_path_);
   for (const auto& [n, r] : records) WriteDirect(n, r);
   Flush(fd_, "data file");
@@ -466,7 +454,9 @@ void DataFile::Truncate() {
   if (fd_ >= 0 && ::ftruncate(fd_, 0) != 0) ThrowErrno("cannot empty data file");
   if (fd_ >= 0) growable_ = true;
   // A journal of the old file has no meaning for the new one.
-  if (::truncate(journal_path_.c_str(), 0) != 0 && errno != ENOENT) ThrowErrno("cannot empty " + journal_path_);
+  if (fd_ < 0) return;
+  ScopedFd journal{folder_->OpenExisting(journal_name_, O_RDWR)};
+  if (journal.fd >= 0 && ::ftruncate(journal.fd, 0) != 0) ThrowErrno("cannot empty " + journal_path_);
 }
 
 void DataFile::BeginTransaction() {

@@ -13,12 +13,14 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "gamedata/change_mark.h"
+#include "gamedata/game_folder.h"
 #include "gamedata/record.h"
 
 namespace kt {
@@ -146,15 +148,17 @@ class DataFile {
   void SetNumber(int n, int offset, double value);
 
  private:
-  void OpenWith(const std::string& path, int flags);
+  void OpenWith(const std::string& path, bool create);
   void WriteDirect(int n, const Record& r);
   void WriteAll(const std::map<int, Record>& records);
   void MarkChanging(const std::map<int, Record>& records);
   void SettleJournal();
   void EmptyJournal();
 
+  std::optional<GameFolder> folder_;  // the folder of the file and its journal
   int fd_ = -1;
-  std::string journal_path_;
+  std::string journal_name_;  // in folder_
+  std::string journal_path_;  // for messages
   int journal_fd_ = -1;  // open only while the journal is read or written
   bool growable_ = false;
   int depth_ = 0;

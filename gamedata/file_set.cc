@@ -8,21 +8,40 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
 
-#include "gamedata/write_hook.h"
+#include "gamedata/game_folder.h"
 #include "gamedata/system_error.h"
+#include "gamedata/write_hook.h"
 
 namespace kt {
 
 namespace {
 
-// The manifest: "KTFILES1", the count of files, one path per line, then a
-// 64-bit FNV-1a checksum (16 hex digits) of everything before it.
+// The manifest: "KTFILES1", the count of files, one plain file name of the
+// folder per line, then a 64-bit FNV-1a checksum (16 hex digits) of
+// everything before it.
 constexpr const char* kManifestMagic = "KTFILES1";
+
+// A name of the folder, or of a folder inside it ("league/state.txt"):
+// every part a plain name.
+bool IsNameInFolder(const std::string& name) {
+  size_t start = 0;
+  for (;;) {
+    const size_t slash = name.find('/', start);
+    if (!IsPlainFileName(name.substr(start, slash == std::string::npos ? std::string::npos : slash - start))) return false;
+    if (slash == std::string::npos) return true;
+    start = slash + 1;
+  }
+}
+
+// The folder that holds `name` (the set's own, or one inside it) and its last part.
+std::pair<GameFolder, std::string> Place(const GameFolder& folder, const std::string& name) {
+  const FolderAndName where = SplitGamePath(name);
+  return {GameFolder(folder.PathOf(where.folder)), where.name};
+}
 
 std::string ChecksumText(const std::string& text) {
   uint64_t h = 14695981039346656037ull;
@@ -35,13 +54,14 @@ std::string ChecksumText(const std::string& text) {
   return hex;
 }
 
-std::string EncodeManifest(const std::vector<std::string>& paths) {
-  std::string text = std::string(kManifestMagic) + "\n" + std::to_string(paths.size()) + "\n";
-  for (const std::string& p : paths) text += p + "\n";
+std::string EncodeManifest(const std::vector<std::string>& names) {
+  std::string text = std::string(kManifestMagic) + "\n" + std::to_string(names.size()) + "\n";
+  for (const std::string& n : names) text += n + "\n";
   return text + ChecksumText(text) + "\n";
 }
 
-// The paths of a complete manifest; nullopt for an incomplete or damaged one.
+// The names of a complete manifest; nullopt for an incomplete or damaged
+// one, or one that names anything but a plain file name of its folder.
 std::optional<std::vector<std::string>> DecodeManifest(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -59,150 +79,97 @@ std::optional<std::vector<std::string>> DecodeManifest(const std::string& text) 
   if (lines.size() != n + 3) return std::nullopt;
   const size_t body = text.size() - lines.back().size() - 1;
   if (ChecksumText(text.substr(0, body)) != lines.back()) return std::nullopt;
-  return std::vector<std::string>(lines.begin() + 2, lines.end() - 1);
-}
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string Resolve(const std::string& folder, const std::string& path) {
-  return path.starts_with('/') || folder == "." ? path : folder + "/" + path;
-}
-
-void WriteAll(int fd, const std::string& bytes, const std::string& path) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ThrowErrno("cannot write " + path);
-    done += static_cast<size_t>(n);
-  }
-}
-
-void SyncFile(const std::string& path) {
-  ScopedFd fd{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (fd.fd < 0) ThrowErrno("cannot open " + path);
-  if (::fsync(fd.fd) != 0 && errno != EINVAL) ThrowErrno("cannot write " + path);
-}
-
-// Makes the renames in a folder durable.
-void SyncFolder(const std::string& folder) {
-  ScopedFd fd{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (fd.fd >= 0) ::fsync(fd.fd);
+  std::vector<std::string> names(lines.begin() + 2, lines.end() - 1);
+  for (const std::string& name : names)
+    if (!IsNameInFolder(name) || name.ends_with(kFileSetSuffix)) return std::nullopt;
+  return names;
 }
 
 // Renames every new file over its old one; a new file already gone was put
 // in place before. Then the manifest is removed.
-void PutInPlace(const std::string& folder, const std::vector<std::string>& paths) {
-  std::set<std::string> folders = {folder};
-  for (const std::string& p : paths) {
-    const std::string target = Resolve(folder, p);
-    const std::string building = FileSet::Building(target);
-    BeforeFileWrite();
-    if (::rename(building.c_str(), target.c_str()) != 0) {
-      if (errno == ENOENT) continue;
-      ThrowErrno("cannot put " + building + " in place of " + target);
-    }
-    folders.insert(FolderOf(target));
+void PutInPlace(const GameFolder& folder, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const auto [in, base] = Place(folder, name);
+    if (!in.Stat(FileSet::Building(base))) continue;
+    in.Rename(FileSet::Building(base), base);
   }
-  for (const std::string& f : folders) SyncFolder(f);
-  const std::string manifest = Resolve(folder, kFileSetManifestName);
+  folder.Sync();
   BeforeFileWrite();
-  if (::unlink(manifest.c_str()) != 0 && errno != ENOENT) ThrowErrno("cannot remove " + manifest);
-  SyncFolder(folder);
+  folder.Remove(kFileSetManifestName);
+  folder.Sync();
 }
 
 }  // namespace
 
-FileSet::FileSet(std::string folder) : folder_(std::move(folder)) {}
+FileSet::FileSet(const std::string& folder) : folder_(folder) {}
 
 FileSet::~FileSet() {
   if (committed_) return;
-  ::unlink(Building(Resolve(folder_, kFileSetManifestName)).c_str());
-  for (const Entry& e : entries_) ::unlink(Building(Resolve(folder_, e.path)).c_str());
+  const int fd = folder_.fd();
+  ::unlinkat(fd, Building(kFileSetManifestName).c_str(), 0);
+  for (const Entry& e : entries_) ::unlinkat(fd, Building(e.name).c_str(), 0);  // relative to the set's folder
 }
 
-void FileSet::Write(const std::string& path, const std::string& bytes) {
-  const std::string target = Resolve(folder_, path);
-  const std::string building = Building(target);
-  struct stat st {};
-  const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  Add(path);
-  BeforeFileWrite();
-  ScopedFd out{::open(building.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode)};
-  if (out.fd < 0) ThrowErrno("cannot create " + building);
-  WriteAll(out.fd, bytes, building);
-  if (::fchmod(out.fd, mode) != 0) ThrowErrno("cannot set the permissions of " + building);
-  if (::fsync(out.fd) != 0 && errno != EINVAL) ThrowErrno("cannot write " + building);
+void FileSet::Write(const std::string& name, const std::string& bytes) {
+  Add(name);
+  const auto [in, base] = Place(folder_, name);
+  in.WriteNew(Building(base), bytes, base);
   entries_.back().flushed = true;
 }
 
-void FileSet::Add(const std::string& path) {
-  if (path.empty() || path.find('\n') != std::string::npos)
-    throw std::invalid_argument("a file of a set needs a name on one line");
+void FileSet::Add(const std::string& name) {
+  if (!IsNameInFolder(name) || name == kFileSetManifestName)
+    throw std::invalid_argument("a file of a set is named by a plain name of its folder: " + name);
   for (const Entry& e : entries_)
-    if (e.path == path) return;
-  entries_.push_back({path});
+    if (e.name == name) return;
+  entries_.push_back({name});
 }
 
 void FileSet::Commit() {
-  std::vector<std::string> paths;
+  std::vector<std::string> names;
   for (Entry& e : entries_) {
-    if (!e.flushed) SyncFile(Building(Resolve(folder_, e.path)));
+    const auto [in, base] = Place(folder_, e.name);
+    if (std::optional<struct stat> st = in.Stat(base); st && (!S_ISREG(st->st_mode) || st->st_nlink > 1))
+      throw NotAPlainFileError(in.PathOf(base));
+    if (!e.flushed) {
+      // Written by its own writer: flushed, and owned like the file it replaces.
+      ScopedFd fd{in.OpenExisting(Building(base), O_RDWR)};
+      if (fd.fd < 0) ThrowErrno("cannot open " + in.PathOf(Building(base)));
+      in.TakeOwnership(fd.fd, Building(base), base);
+      if (::fsync(fd.fd) != 0 && errno != EINVAL) ThrowErrno("cannot write " + in.PathOf(Building(base)));
+    }
     e.flushed = true;
-    paths.push_back(e.path);
+    names.push_back(e.name);
   }
   // The manifest is written under a name of its own and renamed into place:
   // that rename is the moment the new set becomes the game.
-  const std::string manifest = Resolve(folder_, kFileSetManifestName);
-  const std::string building = Building(manifest);
-  {
-    BeforeFileWrite();
-    ScopedFd out{::open(building.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-    if (out.fd < 0) ThrowErrno("cannot create " + building);
-    WriteAll(out.fd, EncodeManifest(paths), building);
-    if (::fsync(out.fd) != 0 && errno != EINVAL) ThrowErrno("cannot write " + building);
-  }
-  BeforeFileWrite();
-  if (::rename(building.c_str(), manifest.c_str()) != 0) ThrowErrno("cannot rename " + building + " to " + manifest);
-  SyncFolder(folder_);
+  const std::string building = Building(kFileSetManifestName);
+  folder_.WriteNew(building, EncodeManifest(names), kFileSetManifestName);
+  folder_.Rename(building, kFileSetManifestName);
+  folder_.Sync();
   committed_ = true;
   try {
-    PutInPlace(folder_, paths);
+    PutInPlace(folder_, names);
   } catch (const std::exception& e) {
     throw CommittedSetError(e.what());
   }
 }
 
-void SettleFileSet(const std::string& folder) {
-  const std::string manifest = Resolve(folder, kFileSetManifestName);
-  ScopedFd in{::open(manifest.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (in.fd < 0) {
-    if (errno == ENOENT) return;
-    ThrowErrno("cannot open " + manifest);
-  }
-  std::string text;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(in.fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowErrno("cannot read " + manifest);
-    if (n == 0) break;
-    text.append(buf, static_cast<size_t>(n));
-  }
-  const std::optional<std::vector<std::string>> paths = DecodeManifest(text);
-  if (!paths) {
-    // Never completed: its program was killed before the new set became the
-    // game, whose old files are all still in place.
+void SettleFileSet(const std::string& folder_path) {
+  const GameFolder folder(folder_path);
+  const std::optional<std::string> text = folder.Read(kFileSetManifestName);
+  if (!text) return;
+  const std::optional<std::vector<std::string>> names = DecodeManifest(*text);
+  if (!names) {
+    // Never completed (its program was killed before the new set became
+    // the game, whose old files are all still in place), or not a manifest
+    // of this folder's files: dropped.
     BeforeFileWrite();
-    if (::unlink(manifest.c_str()) != 0 && errno != ENOENT) ThrowErrno("cannot remove " + manifest);
-    SyncFolder(folder);
+    folder.Remove(kFileSetManifestName);
+    folder.Sync();
     return;
   }
-  PutInPlace(folder, *paths);
+  PutInPlace(folder, *names);
 }
 
 }  // namespace kt

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/game_folder.h"
+
 namespace kt {
 
 constexpr const char* kFileSetManifestName = "ktfiles.jnl";
@@ -32,22 +34,24 @@ struct CommittedSetError : std::runtime_error {
 
 class FileSet {
  public:
-  // Paths are relative to `folder` (the game folder, the current directory)
-  // or absolute.
-  explicit FileSet(std::string folder = ".");
+  // The files are plain names of `folder` (the game folder, the current
+  // directory). Throws std::system_error when the folder cannot be opened.
+  explicit FileSet(const std::string& folder = ".");
   // An uncommitted set removes its new files: the old game stands.
   ~FileSet();
   FileSet(const FileSet&) = delete;
   FileSet& operator=(const FileSet&) = delete;
 
-  // Where the new contents of `path` are written.
-  static std::string Building(const std::string& path) { return path + kFileSetSuffix; }
+  // Where the new contents of `name` are written.
+  static std::string Building(const std::string& name) { return name + kFileSetSuffix; }
 
-  // Writes `bytes` to Building(path), flushed, with the old file's
-  // permissions, and adds `path` to the set. Throws std::system_error.
-  void Write(const std::string& path, const std::string& bytes);
-  // Adds `path`, whose new contents the caller wrote to Building(path).
-  void Add(const std::string& path);
+  // Writes `bytes` to Building(name), created anew and flushed, with the
+  // owner, group and permissions of the old file, and adds `name` to the
+  // set. Throws std::system_error (NotAPlainFileError for a link).
+  void Write(const std::string& name, const std::string& bytes);
+  // Adds `name`, whose new contents the caller wrote to Building(name).
+  // A name that is not a plain file name throws std::invalid_argument.
+  void Add(const std::string& name);
 
   // Puts every file of the set in place: flushes the new files, writes the
   // manifest, renames, removes the manifest. Throws std::system_error when
@@ -57,10 +61,10 @@ class FileSet {
 
  private:
   struct Entry {
-    std::string path;
+    std::string name;
     bool flushed = false;
   };
-  std::string folder_;
+  GameFolder folder_;
   std::vector<Entry> entries_;
   bool committed_ = false;
 };
@@ -68,6 +72,8 @@ class FileSet {
 // Finishes the set a killed program committed in `folder` (its renames) and
 // drops a manifest that was never completed. Throws std::system_error when
 // a file cannot be put in place (the manifest then stays for the next try).
+// A manifest that names anything but plain file names of the folder is
+// dropped unused.
 void SettleFileSet(const std::string& folder = ".");
 
 }  // namespace kt

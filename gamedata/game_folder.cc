@@ -168,7 +168,7 @@ void GameFolder::TakeOwnership(int fd, const std::string& name, const std::strin
   if (::fchmod(fd, mode) != 0) ThrowErrno("cannot set the permissions of " + PathOf(name));
 }
 
-void GameFolder::WriteNew(const std::string& temp, const std::string& bytes, const std::string& like) const {
+void GameFolder::WriteNew(const std::string& temp, const std::string& bytes, const std::string& like, bool flush) const {
   if (!IsPlainFileName(temp)) throw NotAPlainFileError(PathOf(temp));
   BeforeFileWrite();
   // A stale file (or a link planted) under the temporary name goes first;
@@ -177,8 +177,8 @@ void GameFolder::WriteNew(const std::string& temp, const std::string& bytes, con
   ScopedFd out{CreateNew(temp, O_WRONLY, like)};
   if (out.fd < 0) throw NotAPlainFileError(PathOf(temp));
   try {
-    WriteWhole(out.fd, bytes.data(), bytes.size(), 0, PathOf(temp));
-    if (::fsync(out.fd) != 0 && errno != EINVAL) ThrowErrno("cannot write " + PathOf(temp));
+    WriteWhole(out.fd, bytes.data(), bytes.size(), -1, PathOf(temp));
+    if (flush && ::fsync(out.fd) != 0 && errno != EINVAL) ThrowErrno("cannot write " + PathOf(temp));
   } catch (...) {
     ::unlinkat(fd_, temp.c_str(), 0);
     throw;
@@ -194,17 +194,17 @@ void GameFolder::Rename(const std::string& from, const std::string& to) const {
     ThrowErrno("cannot put " + PathOf(from) + " in place of " + PathOf(to));
 }
 
-void GameFolder::Replace(const std::string& name, const std::string& temp, const std::string& bytes) const {
+void GameFolder::Replace(const std::string& name, const std::string& temp, const std::string& bytes, bool flush) const {
   if (std::optional<struct stat> st = Stat(name); st && (!S_ISREG(st->st_mode) || st->st_nlink > 1))
     throw NotAPlainFileError(PathOf(name));
-  WriteNew(temp, bytes, name);
+  WriteNew(temp, bytes, name, flush);
   try {
     Rename(temp, name);
   } catch (...) {
     ::unlinkat(fd_, temp.c_str(), 0);
     throw;
   }
-  Sync();
+  if (flush) Sync();
 }
 
 bool GameFolder::Remove(const std::string& name) const {
@@ -235,7 +235,8 @@ void WriteWhole(int fd, const void* data, size_t size, off_t at, const std::stri
   const char* bytes = static_cast<const char*>(data);
   size_t done = 0;
   while (done < size) {
-    const ssize_t put = ::pwrite(fd, bytes + done, size - done, at + static_cast<off_t>(done));
+    const ssize_t put = at < 0 ? ::write(fd, bytes + done, size - done)
+                               : ::pwrite(fd, bytes + done, size - done, at + static_cast<off_t>(done));
     if (put < 0 && errno == EINTR) continue;
     if (put < 0) ThrowErrno("cannot write " + what);
     if (put == 0) {
@@ -251,7 +252,8 @@ void AppendWhole(int fd, const std::string& bytes, const std::string& what) {
   if (::fstat(fd, &st) != 0) ThrowErrno("cannot size " + what);
   try {
     BeforeFileWrite();
-    WriteWhole(fd, bytes.data(), bytes.size(), st.st_size, what);
+    if (::lseek(fd, st.st_size, SEEK_SET) < 0) ThrowErrno("cannot size " + what);
+    WriteWhole(fd, bytes.data(), bytes.size(), -1, what);
     if (::fdatasync(fd) != 0 && errno != EINVAL) ThrowErrno("cannot write " + what);
   } catch (...) {
     // What a full disk let through is taken back: the file ends where it did.

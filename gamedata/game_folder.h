@@ -18,21 +18,27 @@
 #include <sys/types.h>
 
 #include <optional>
-#include <stdexcept>
+#include <cerrno>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace kt {
 
-// A link, or anything but a regular file, where a game file should be.
-class NotAPlainFileError : public std::runtime_error {
+// A link, or anything but a regular file, where a game file should be: a
+// failed file operation (ELOOP) whose text is one line naming it.
+class NotAPlainFileError : public std::system_error {
  public:
   explicit NotAPlainFileError(const std::string& path)
-      : std::runtime_error("Refused: " + path + " is a link or not a plain file."), path_(path) {}
+      : std::system_error(ELOOP, std::generic_category()),
+        path_(path),
+        text_("Refused: " + path + " is a link or not a plain file.") {}
   const std::string& path() const { return path_; }
+  const char* what() const noexcept override { return text_.c_str(); }
 
  private:
   std::string path_;
+  std::string text_;
 };
 
 // A name of a file directly in a folder: not empty, no slash, not "." or
@@ -82,14 +88,15 @@ class GameFolder {
   int OpenOrCreate(const std::string& name, int flags) const;
 
   // Writes `bytes` to the new file `temp` (a stale one left by a killed
-  // program removed first), flushed to disk, owned like `like`. Throws.
-  void WriteNew(const std::string& temp, const std::string& bytes, const std::string& like) const;
+  // program removed first), flushed to disk unless `flush` is false (a file
+  // made anew from the game at any time), owned like `like`. Throws.
+  void WriteNew(const std::string& temp, const std::string& bytes, const std::string& like, bool flush = true) const;
   // Renames `from` over `to` in the folder; a link or anything but a
   // regular file under `to` is refused. Throws.
   void Rename(const std::string& from, const std::string& to) const;
   // WriteNew(temp) then Rename(temp, name): a kill or a failed write leaves
   // the old file whole; the temporary file is removed on failure.
-  void Replace(const std::string& name, const std::string& temp, const std::string& bytes) const;
+  void Replace(const std::string& name, const std::string& temp, const std::string& bytes, bool flush = true) const;
   // Removes `name` (a link itself, never what it points to): false when it
   // was missing. Throws std::system_error.
   bool Remove(const std::string& name) const;
@@ -97,17 +104,18 @@ class GameFolder {
   void Sync() const;
   // The whole file `name`; nullopt when missing. Throws as OpenExisting.
   std::optional<std::string> Read(const std::string& name) const;
+  // Gives the new file `fd` (named `name`) the owner, group and permissions
+  // of `like`, or the folder's when `like` is missing. Throws.
+  void TakeOwnership(int fd, const std::string& name, const std::string& like) const;
 
  private:
-  // Gives the new file `fd` the owner, group and permissions of `like`, or
-  // the folder's for a file that replaces nothing.
-  void TakeOwnership(int fd, const std::string& name, const std::string& like) const;
 
   int fd_ = -1;
   std::string path_;
 };
 
-// Writes all of `size` bytes at `at` through short writes. Throws std::system_error.
+// Writes all of `size` bytes at `at` (at the file's position when `at` is
+// negative) through short writes. Throws std::system_error.
 void WriteWhole(int fd, const void* data, size_t size, off_t at, const std::string& what);
 // Appends `bytes` at the end of `fd` whole or not at all: a failed or short
 // write (a full disk) is cut back to the old end. Flushed to disk. Throws.

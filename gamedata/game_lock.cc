@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "gamedata/file_names.h"
+#include "gamedata/game_folder.h"
 #include "gamedata/text.h"
 #include "gamedata/system_error.h"
 
@@ -38,6 +39,7 @@ constexpr off_t kWantByte = 4;  // read-locked by every node waiting for the act
 constexpr off_t kLeaveByAt = 32832;
 constexpr off_t kListByte = 5;
 constexpr off_t kListSlotBytes = 64;  // list slot n: this plus n (a lock only; the bytes hold the change mark)
+constexpr off_t kPlayingByte = 6;  // shared by every caller in the game
 constexpr off_t kCallerBytes = off_t{1} << 20;  // a caller's name: this plus a hash of it
 constexpr uint64_t kCallerSpan = uint64_t{1} << 40;
 
@@ -61,10 +63,8 @@ int OpenFolder(const std::string& folder) {
 }
 
 int OpenNodes(const std::string& folder) {
-  const std::string path = GameFilePath(FolderFile(folder, kNodeLockFileName));
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) ThrowErrno("cannot open " + path);
-  return fd;
+  const GameFolder game(folder);
+  return game.OpenOrCreate(game.FindIgnoringCase(kNodeLockFileName), O_RDWR);
 }
 
 void CloseFd(int& fd) {
@@ -167,6 +167,17 @@ off_t CallerByte(const std::string& name) {
 bool SameFile(int fd, const std::string& path) {
   struct stat a, b;
   return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Someone holds the game folder (a caller in the game). Another program
+// trying the same at this moment may make one try fail: a few are made.
+bool OthersInside(const std::string& folder) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    ScopedFd probe{OpenFolder(folder)};
+    if (TryFolder(probe.fd, LOCK_EX)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
@@ -322,7 +333,16 @@ std::optional<GameLock> GameLock::Enter(const std::string& folder, EntryRefusal*
     if (why) *why = refusal;
     return std::nullopt;
   }
-  const bool inside = TryFolder(lock.folder_fd_, LOCK_SH);
+  // Callers in the game hold the playing byte of the node lock file they
+  // opened. Someone inside without it holds another one: ktnodes.lck was
+  // removed while he plays, and this file's bytes would not keep a second
+  // node of the same caller out, nor share the action lock with him.
+  if (!HeldElsewhere(lock.nodes_fd_, kPlayingByte) && OthersInside(folder)) {
+    ReleaseByte(lock.nodes_fd_, kGateByte);
+    if (why) *why = refusal;
+    return std::nullopt;
+  }
+  const bool inside = TryFolder(lock.folder_fd_, LOCK_SH) && TryByte(lock.nodes_fd_, kPlayingByte, F_RDLCK);
   ReleaseByte(lock.nodes_fd_, kGateByte);
   if (!inside) {
     if (why) *why = refusal;

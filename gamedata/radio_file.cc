@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "gamedata/file_names.h"
+#include "gamedata/game_folder.h"
 #include "gamedata/mbf.h"
 #include "gamedata/write_hook.h"
 #include "gamedata/system_error.h"
@@ -38,9 +39,9 @@ RadioFile::~RadioFile() { Close(); }
 
 void RadioFile::Open(const std::string& path) {
   Close();
-  const std::string file = GameFilePath(path);
-  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ < 0) ThrowErrno("cannot open " + file);
+  const FolderAndName where = SplitGamePath(path);
+  const GameFolder folder(where.folder);
+  fd_ = folder.OpenOrCreate(folder.FindIgnoringCase(where.name), O_RDWR);
 }
 
 void RadioFile::Close() {
@@ -66,10 +67,38 @@ RadioMessage RadioFile::Read(int n) const {
 
 void RadioFile::Write(int n, const RadioMessage& m) {
   if (fd_ < 0 || n < 1) throw std::system_error(EBADF, std::generic_category(), "radio file not open");
-  RadioBytes b = EncodeRadio(m);
+  const RadioBytes b = EncodeRadio(m);
+  const off_t at = static_cast<off_t>(n - 1) * kRadioRecordSize;
+  const int count = Count();
+  if (n > count) {
+    // A new record: a write a full disk cuts short is taken back, so the
+    // file never ends in part of a message (a partial one left by a kill is
+    // not counted and is written over by the next).
+    BeforeFileWrite();
+    try {
+      WriteWhole(fd_, b.data(), b.size(), at, "radio message");
+    } catch (...) {
+      if (::ftruncate(fd_, static_cast<off_t>(count) * kRadioRecordSize) != 0) errno = 0;
+      throw;
+    }
+    return;
+  }
+  // A message changed in place (most often its counter): only the bytes that
+  // change are written, and put back as they were when the write fails.
+  RadioBytes old{};
+  if (::pread(fd_, old.data(), old.size(), at) != static_cast<ssize_t>(old.size())) ThrowErrno("cannot read radio message");
+  size_t first = 0;
+  size_t end = b.size();
+  while (first < end && b[first] == old[first]) ++first;
+  while (end > first && b[end - 1] == old[end - 1]) --end;
+  if (first == end) return;
   BeforeFileWrite();
-  ssize_t put = ::pwrite(fd_, b.data(), b.size(), static_cast<off_t>(n - 1) * kRadioRecordSize);
-  if (put != static_cast<ssize_t>(b.size())) ThrowErrno("cannot write radio message");
+  try {
+    WriteWhole(fd_, b.data() + first, end - first, at + static_cast<off_t>(first), "radio message");
+  } catch (...) {
+    if (::pwrite(fd_, old.data() + first, end - first, at + static_cast<off_t>(first)) < 0) errno = 0;
+    throw;
+  }
 }
 
 int RadioFile::Append(const RadioMessage& m) {

@@ -12,6 +12,7 @@
 
 #include "gamedata/device_retry.h"
 #include "gamedata/file_names.h"
+#include "gamedata/game_folder.h"
 #include "gamedata/write_hook.h"
 #include "gamedata/system_error.h"
 
@@ -43,43 +44,14 @@ std::optional<std::string> ReadWhole(const std::string& path) {
 }
 
 // Writes `bytes` to `temp_name`, flushes it to disk and renames it over
-// `path`, keeping the old file's permissions. A failed write removes the
-// temporary file and leaves `path` as it was.
+// `path` in their folder, keeping the old file's owner and permissions. A
+// failed write removes the temporary file and leaves `path` as it was.
 void WriteAndRename(const std::string& path, const std::string& temp_name, const std::string& bytes) {
-  struct stat st {};
-  const mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  BeforeFileWrite();
-  int fd = ::open(temp_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) ThrowErrno("cannot create " + temp_name);
-  struct RemoveUnlessRenamed {
-    const std::string& name;
-    bool renamed = false;
-    ~RemoveUnlessRenamed() {
-      if (!renamed) ::unlink(name.c_str());
-    }
-  } temp{temp_name};
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) {
-      int saved = errno;
-      ::close(fd);
-      errno = saved;
-      ThrowErrno("cannot write " + temp_name);
-    }
-    done += static_cast<size_t>(put);
-  }
-  if (::fsync(fd) != 0 && errno != EINVAL) {
-    int saved = errno;
-    ::close(fd);
-    errno = saved;
-    ThrowErrno("cannot flush " + temp_name);
-  }
-  if (::close(fd) != 0) ThrowErrno("cannot write " + temp_name);
-  BeforeFileWrite();
-  if (std::rename(temp_name.c_str(), path.c_str()) != 0) ThrowErrno("cannot rename " + temp_name);
-  temp.renamed = true;
+  const FolderAndName file = SplitGamePath(path);
+  const FolderAndName temp = SplitGamePath(temp_name);
+  if (temp.folder != file.folder)
+    throw std::invalid_argument("a file is replaced from its own folder: " + temp_name + " for " + path);
+  GameFolder(file.folder).Replace(file.name, temp.name, bytes);
 }
 
 }  // namespace
@@ -91,17 +63,21 @@ std::optional<std::vector<std::string>> ReadTextLines(const std::string& path) {
 }
 
 void AppendLine(const std::string& path, const std::string& line) {
-  const std::string file = GameFilePath(path);
-  std::string contents;
-  if (::access(file.c_str(), F_OK) == 0) {
-    std::optional<std::string> old = ReadWhole(file);
-    if (!old) ThrowErrno("cannot read " + path);
-    contents = std::move(*old);
-  }
-  // A last line without its end is ended first.
-  if (!contents.empty() && contents.back() != '\n') contents += contents.back() == '\r' ? "\n" : kLineEnd;
-  contents += line + kLineEnd;
-  RetryDeviceOperation([&] { WriteAndRename(file, file + kAppendSuffix, contents); });
+  const FolderAndName where = SplitGamePath(path);
+  const GameFolder folder(where.folder);
+  const std::string name = folder.FindIgnoringCase(where.name);
+  RetryDeviceOperation([&] {
+    ScopedFd fd{folder.OpenOrCreate(name, O_RDWR | O_APPEND)};
+    struct stat st;
+    if (::fstat(fd.fd, &st) != 0) ThrowErrno("cannot size " + folder.PathOf(name));
+    std::string bytes;
+    // A last line without its end is ended first.
+    char last = '\n';
+    if (st.st_size > 0 && ::pread(fd.fd, &last, 1, st.st_size - 1) != 1) ThrowErrno("cannot read " + folder.PathOf(name));
+    if (last != '\n') bytes = last == '\r' ? "\n" : kLineEnd;
+    bytes += line + kLineEnd;
+    AppendWhole(fd.fd, bytes, folder.PathOf(name));
+  });
 }
 
 void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
@@ -109,16 +85,21 @@ void WriteLines(const std::string& path, const std::vector<std::string>& lines) 
   std::string contents;
   for (const std::string& line : lines) contents += line + kLineEnd;
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+  if (file.find('/') == std::string::npos || ::lstat(file.c_str(), &st) != 0 ||
+      !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
     WriteAndRename(file, file + kReplaceSuffix, contents);
     return;
   }
-  // Not a plain file (a device or a pipe the sysop named): written as it is.
-  std::FILE* f = std::fopen(file.c_str(), "wb");
-  if (!f) ThrowErrno("cannot create " + path);
-  bool ok = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) ThrowErrno("cannot write " + path);
+  // A device or a pipe the sysop named by its path (/dev/null): written as it is.
+  ScopedFd fd{::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  if (fd.fd < 0) ThrowErrno("cannot open " + path);
+  size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t put = ::write(fd.fd, contents.data() + done, contents.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) ThrowErrno("cannot write " + path);
+    done += static_cast<size_t>(put);
+  }
 }
 
 void ReplaceFile(const std::string& path, const std::string& temp_name, const std::vector<std::string>& lines) {

@@ -23,10 +23,12 @@ std::optional<std::vector<std::string>> ReadTextLines(const std::string& path);
 
 // Appends one line with CR LF, creating the file when missing; a last line
 // left without an end is ended first, so the new line never joins it. The
-// file is changed by writing the new contents beside it and renaming them
-// over it: a kill leaves the old file or the new one. Throws std::system_error.
+// line is written at the end in one piece and flushed, whatever the file's
+// size; a write a full disk cuts short is taken back, so the file holds the
+// whole line or ends where it did. Throws std::system_error.
 void AppendLine(const std::string& path, const std::string& line);
-// The file an append writes beside `path` before renaming it over.
+// The file an append of earlier versions wrote beside `path`; one left by a
+// kill is stray (KTSYSOP check reports it).
 constexpr const char* kAppendSuffix = ".append";
 
 // Writes lines (CR LF each) to a new file, replacing any old one: written

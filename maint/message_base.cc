@@ -80,7 +80,11 @@ void SideFiles::AddTo(FileSet& set) const {
     }
     set.Write(GameFilePath(kAliasFileName), Lines(kept));
   }
-  if (!scoreboard_path_.empty()) set.Write(GameFilePath(scoreboard_path_), Lines(scoreboard_));
+  // A bulletin in another folder (a full path) cannot join the set: it is replaced on its own.
+  if (!scoreboard_path_.empty() && scoreboard_path_.find('/') == std::string::npos)
+    set.Write(GameFilePath(scoreboard_path_), Lines(scoreboard_));
+  else if (!scoreboard_path_.empty())
+    WriteLines(scoreboard_path_, scoreboard_);
 }
 
 }  // namespace kt

@@ -117,8 +117,10 @@ void MoveHeadquarters(Xannor& x) {
   if (!drawn) return;  // no sector can take it: the headquarters stays
   const int s = kUnionSectors + *drawn;
   const int xannoron = m.Planets();
-  if (x.HQ != 0 && SectorField(x, x.HQ, sector_field::kPlanet) == xannoron)
-    SetSectorField(x, x.HQ, sector_field::kPlanet, 0);
+  // The planet leaves wherever it is, also a sector the settings no longer
+  // name as the headquarters (one out of range): it is never in two sectors.
+  for (int t = 1; t <= m.Sectors(); ++t)
+    if (t != s && SectorField(x, t, sector_field::kPlanet) == xannoron) SetSectorField(x, t, sector_field::kPlanet, 0);
   SetSectorField(x, s, sector_field::kPlanet, xannoron);
   x.HQ = s;
   x.Group(1).Sector = s;

@@ -18,9 +18,13 @@ std::optional<std::string> UncheckableGame(const GameSnapshot& game);
 
 // The files of the game that a set of new files replaces together.
 constexpr const char* kGameFiles[] = {"ktdata.dat", "ktname.dat", "ktmesg.dat", "ktrmsg.dat"};
-// A file-set manifest (ktfiles.jnl) not yet settled, and new files
-// (name.new) a killed program left beside the game's files.
+// A file-set manifest (ktfiles.jnl) not yet settled, and new or temporary
+// files (name.new, name.append, name.tmp) a killed program left beside the
+// game's files.
 std::vector<std::string> LeftoverFiles();
+// Game files (and their new and temporary names) that are links or not
+// regular files: the programs refuse them and never write through them.
+std::vector<std::string> NotPlainGameFiles();
 
 // Every fault, one per line, in the order: the files, the records, the warps,
 // the side files.

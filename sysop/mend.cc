@@ -207,7 +207,8 @@ MendPlan PlanMend(const GameSnapshot& game) {
   }
   for (const std::string& file : leftovers) {
     plan.DropNewFiles.push_back(file);
-    plan.Changes.push_back(file + ": the new file of a set never committed is removed");
+    plan.Changes.push_back(file + (file.ends_with(kFileSetSuffix) ? ": the new file of a set never committed is removed"
+                                                                   : ": the temporary file of a program cut short is removed"));
   }
   const JournalFound& j = game.Journal();
   if (j.Bytes > 0) {
@@ -245,7 +246,7 @@ void ApplyMend(const MendPlan& plan) {
     const std::string path = GameFilePath(name);
     std::optional<std::string> bytes = ReadFileBytes(path);
     if (!bytes || bytes->empty() || bytes->back() == '\n') continue;
-    ReplaceFileBytes(name, name + ".append", *bytes + (bytes->back() == '\r' ? "\n" : kLineEnd));
+    ReplaceFileBytes(name, name + kReplaceSuffix, *bytes + (bytes->back() == '\r' ? "\n" : kLineEnd));
   }
 }
 

@@ -306,6 +306,7 @@ std::vector<Fault> SideFileFaults(const RecordSource& data, const ConfigRecord& 
     if (!p.IsFree()) living.insert(p.Alias);
   }
   std::set<std::string> listed;
+  std::map<std::string, std::pair<std::string, size_t>> alias_real;  // alias: the first real name and its line
   if (std::optional<std::string> path = FindFileIgnoringCase(kAliasFileName)) {
     const std::vector<std::string> lines = ReadTextLines(*path).value_or(std::vector<std::string>{});
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -317,6 +318,10 @@ std::vector<Fault> SideFileFaults(const RecordSource& data, const ConfigRecord& 
         continue;
       }
       listed.insert(e->Alias());
+      const std::string real = e->RealFirst + " " + e->RealLast;
+      if (auto [at, fresh] = alias_real.emplace(e->Alias(), std::make_pair(real, i + 1)); !fresh && at->second.first != real)
+        faults.push_back({place, "gives \"" + e->Alias() + "\" to \"" + real + "\", whose alias it is for \"" +
+                                     at->second.first + "\" on line " + std::to_string(at->second.second)});
       if (!living.count(e->Alias())) faults.push_back({place, "names \"" + e->Alias() + "\", who has no player record"});
     }
   }

@@ -31,7 +31,7 @@ namespace {
 using testing::ScopedTempDir;
 
 // The files of the set; "ktdata.dat" is the one the next program opens.
-const char* const kNames[] = {"ktdata.dat", "ktname.dat", "ktmesg.dat", "sub/KTSCORE.ASC"};
+const char* const kNames[] = {"ktdata.dat", "ktname.dat", "ktmesg.dat", "KTSCORE.ASC"};
 
 std::map<std::string, std::string> Contents(const ScopedTempDir& dir) {
   std::map<std::string, std::string> files;
@@ -77,7 +77,6 @@ testing::FaultedRun PutWithFault(testing::WriteFault fault, int k) {
 
 TEST(FileSetTest, KilledOrFailingAtEveryWriteTheSetIsOldOrNewOnceTheGameIsOpened) {
   ScopedTempDir dir;
-  std::filesystem::create_directory(dir.path() / "sub");
   const auto old_files = Generation("old");
   const auto new_files = Generation("new");
   for (const auto& [name, bytes] : old_files) dir.Write(name, bytes);
@@ -120,14 +119,32 @@ TEST(FileSetTest, AManifestThatIsNotWholeIsDropped) {
   dir.Write("ktname.dat", "old");
   dir.Write("ktname.dat.new", "new");
   const std::string whole = "KTFILES1\n1\nktname.dat\n";
+  // Well formed with a checksum, but naming a file outside the folder.
+  auto naming = [](const std::string& name) {
+    const std::string text = "KTFILES1\n1\n" + name + "\n";
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return text + hex + "\n";
+  };
+  std::filesystem::create_directory(dir.path() / "sub");
+  dir.Write("sub/ktname.dat.new", "outside");
+  dir.Write("sub/ktname.dat", "outside old");
   for (const std::string& manifest : {std::string("KTFILES1\n1\nktna"), whole + "0123456789abcdef\n", whole,
-                                      std::string("KTFILES1\n7\nktname.dat\n"), std::string()}) {
+                                      std::string("KTFILES1\n7\nktname.dat\n"), std::string(),
+                                      naming((dir.path() / "sub/ktname.dat").string()), naming("sub/../ktname.dat"),
+                                      naming("../ktname.dat"), naming("ktname.dat.new")}) {
     SCOPED_TRACE(manifest);
     dir.Write(kFileSetManifestName, manifest);
     SettleFileSet();
     EXPECT_EQ("old", dir.Slurp("ktname.dat"));
     EXPECT_FALSE(dir.Exists(kFileSetManifestName));
   }
+  EXPECT_EQ("outside old", dir.Slurp("sub/ktname.dat"));
+  dir.Write(kFileSetManifestName, naming("ktname.dat"));  // the same, naming a file of the folder: put in place
+  SettleFileSet();
+  EXPECT_EQ("new", dir.Slurp("ktname.dat"));
 }
 
 TEST(FileSetTest, TheDataFileOpenedAfterAKillIsTheNewOne) {

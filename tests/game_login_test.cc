@@ -171,6 +171,7 @@ TEST_F(LogonTest, KillerPlayerIsNamed) {
 TEST_F(LogonTest, KilledHimselfTodayMayNotPlay) {
   player_.KilledBy = 4;
   player_.LastCallDay = Today();
+  player_.Sector = 0;  // a destroyed ship is in no sector
   Store();
   EXPECT_EQ(EndReason::kLoginRefused, LogIn());
   std::string out = h_.Output();
@@ -178,6 +179,7 @@ TEST_F(LogonTest, KilledHimselfTodayMayNotPlay) {
   EXPECT_EQ(std::string::npos, out.find("You have been killed by"));
   EXPECT_NE(out.find("You will be allowed to play again tomorrow!"), std::string::npos);
   EXPECT_EQ(4, h_.universe().Player(4).KilledBy);  // no new ship
+  EXPECT_EQ(0, h_.universe().Player(4).Sector) << "and no sector either";
 }
 
 TEST_F(LoginTest, FullGameRefusesTheNewcomer) {

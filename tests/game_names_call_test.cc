@@ -55,50 +55,48 @@ class NamesCallTest : public ::testing::Test {
   ScopedTempDir dir_;
 };
 
-bool HoldsControlBytes(const std::string& text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const bool line_end = (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') || (c == '\n' && i > 0 && text[i - 1] == '\r');
-    if ((c < 32 || c == 127) && !line_end) return true;
+// Names that the alias file cannot tell apart from "Ann Lee" once played
+// Ann Lee's ship: a name the filter has to change is refused in one line,
+// before anything is read for it or written.
+TEST_F(NamesCallTest, ANameTheFilterWouldChangeIsRefusedAndReachesNoPlayer) {
+  RegisterAndQuit(*Call("Ann", "Lee"), "Star Lord");
+  const std::string names = dir_.Slurp("ktname.dat");
+  const std::string data = dir_.Slurp("ktdata.dat");
+  const struct {
+    const char* first;
+    const char* last;
+  } variants[] = {{"Ann", "Lee,"}, {"Ann", "Lee\""}, {"Ann,", "Lee"}, {"Ann", "L\tee"},
+                  {"Ann", "Lee\x01"}, {"\x1b[2JAnn", "Lee"}, {"Ann", "Lory,Bob,Smith"}};
+  for (const auto& v : variants) {
+    SCOPED_TRACE(std::string(v.first) + "/" + v.last);
+    auto kt = Call(v.first, v.last);
+    ASSERT_TRUE(kt->Expect("Your name holds a character the game cannot store; please ask the sysop."))
+        << kt->Output();
+    kt->Wait();
+    EXPECT_EQ(std::string::npos, kt->Output().find("Star Lord"));
+    EXPECT_EQ(std::string::npos, kt->Output().find("new player"));
+    EXPECT_EQ(std::string::npos, kt->Output().find("\x1b[2J")) << "no control byte reaches the screen";
+    EXPECT_EQ(names, dir_.Slurp("ktname.dat"));
+    EXPECT_EQ(data, dir_.Slurp("ktdata.dat"));
   }
-  return false;
+  // Case and blanks are the game's own name rule: still Ann Lee.
+  auto same = Call("ann", "lee");
+  Quit(*same);
+  EXPECT_EQ(std::string::npos, same->Output().find("You are a new player.")) << same->Output();
+  EXPECT_EQ((std::vector<std::string>{"Star Lord"}), Aliases());
 }
 
-// "Mal" / "Lory,Bob,Smith" once gave the alias line "Mal,Lory,Bob,Smith,...",
-// which the next call of "Mal Lory" read as the player Bob Smith.
-TEST_F(NamesCallTest, CommasInTheRealNameCannotReachAnotherPlayer) {
+// An alias file an older version wrote keeps working; a line of more than
+// four fields (an unfiltered name of old) matches nobody.
+TEST_F(NamesCallTest, OlderAliasLinesKeepWorking) {
   RegisterAndQuit(*Call("Bob", "Smith"), "Bob Smith");
-  RegisterAndQuit(*Call("Mal", "Lory,Bob,Smith"), "Whatever Guy");
-  EXPECT_NE(std::string::npos, dir_.Slurp("ktname.dat").find("\r\nMal,Lory Bob Smith,Whatever,Guy\r\n"))
-      << dir_.Slurp("ktname.dat");
-
-  // The same caller again is the same player; "Mal Lory" is nobody yet.
-  auto again = Call("Mal", "Lory,Bob,Smith");
-  Quit(*again);
-  EXPECT_EQ(std::string::npos, again->Output().find("You are a new player."));
-  // A line that the unfiltered name left in an older alias file matches nobody.
   dir_.Write("ktname.dat", dir_.Slurp("ktname.dat") + "Mal,Lory,Bob,Smith,Whatever,Guy\r\n");
+  auto bob = Call("Bob", "Smith");
+  Quit(*bob);
+  EXPECT_EQ(std::string::npos, bob->Output().find("You are a new player.")) << bob->Output();
   auto other = Call("Mal", "Lory");
   ASSERT_TRUE(other->Expect("You are a new player.")) << other->Output();
   EXPECT_EQ(std::string::npos, other->Output().find("Welcome Bob!"));
-  EXPECT_EQ((std::vector<std::string>{"Bob Smith", "Whatever Guy"}), Aliases());
-}
-
-// Control bytes in the drop file's names, the real name taken as the alias
-// with Enter: nothing of them in the stored files or on the screen.
-TEST_F(NamesCallTest, ControlBytesInTheRealNameAreNeverStoredOrShown) {
-  auto kt = Call("\x1b[2J\x1b[5mEve", "Ev\ail\x01");
-  ASSERT_TRUE(kt->Expect("Welcome [2J[5Meve!")) << kt->Output();
-  RegisterAndQuit(*kt, "");
-  EXPECT_EQ((std::vector<std::string>{"[2J[5Meve Evil"}), Aliases());
-  for (const char* file : {"ktname.dat", "ktmesg.dat", "KTSCORE.ASC"}) {
-    const std::string text = dir_.Slurp(file);
-    EXPECT_FALSE(HoldsControlBytes(text)) << file << ": " << text;
-    EXPECT_NE(std::string::npos, text.find("eve")) << file;
-  }
-  EXPECT_NE(std::string::npos, dir_.Slurp("ktname.dat").find("\r\n[2J[5Meve,Evil,[2J[5Meve,Evil\r\n"));
-  EXPECT_EQ(std::string::npos, kt->Output().find("\x1b[2J")) << kt->Output();
-  EXPECT_EQ(std::string::npos, kt->Output().find("\x1b[5mEve"));
 }
 
 }  // namespace

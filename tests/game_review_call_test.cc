@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "gamedata/records.h"
 #include "gamedata/text_file.h"
 #include "tests/game_folder.h"
+#include "tests/patience.h"
 #include "tests/pty_process.h"
 #include "tests/temp_dir.h"
 
@@ -194,6 +197,53 @@ TEST_F(ReviewCallTest, FailingStepsAtLoginAreRetriedInPlace) {
   ASSERT_TRUE(kt->Expect("KTMerg2 1.15 Untrapped Error")) << kt->Output();
   kt->Wait();
   EXPECT_NE(std::string::npos, dir_.Slurp("ERRORS.DOR").find("ERR= 57")) << dir_.Slurp("ERRORS.DOR");
+}
+
+// A call that logs on and moves, meeting a kill, an I/O error, a full disk
+// or a write cut short at each of its writes in turn: the next program to
+// open the game finds the move done or not begun (one record, spent turn
+// and new sector together) and the newspaper ending in a whole line.
+TEST_F(ReviewCallTest, EveryWriteOfACallMeetingEveryFaultLeavesWholeRecordsAndLines) {
+  Register();
+  const double turns = Player(2).TurnsLeft;
+  std::map<std::string, std::string> saved;
+  for (const char* name : {"ktdata.dat", "ktname.dat", "ktmesg.dat", "ktrmsg.dat"})
+    saved[name] = dir_.Exists(name) ? dir_.Slurp(name) : "";
+  // Until `text` is shown, or the program has ended without it.
+  auto reach = [](PtyProcess& kt, const std::string& text) {
+    for (int waited = 0; waited < testing::kPatienceMs; waited += 200) {
+      if (kt.Expect(text, 200)) return true;
+      if (kt.Wait(10) >= 0) return kt.Expect(text, 0);
+    }
+    return false;
+  };
+  for (const char* mode : {"kill", "eio", "enospc", "short"}) {
+    for (int k = 1;; ++k) {
+      SCOPED_TRACE(std::string(mode) + " at write " + std::to_string(k));
+      ASSERT_LT(k, 200) << "the fault is never met";
+      for (const auto& [name, bytes] : saved) dir_.Write(name, bytes);
+      for (const char* name : {"ktdata.jnl", "io-faults.fired", "ERRORS.DOR"}) std::filesystem::remove(name);
+      WriteLines(kFaultFile, {std::string("at ") + mode + " " + std::to_string(k)});
+      auto kt = Call(true);
+      if (reach(*kt, "Main Command (?=Help)? ")) {
+        kt->Send("M\r");
+        if (reach(*kt, "Move to which sector? ")) kt->Send("2\r");
+        if (reach(*kt, "Main Command (?=Help)? ")) kt->Send("Q\rY\r");
+      }
+      kt->Wait();
+      const bool fired = dir_.Exists("io-faults.fired");
+      std::filesystem::remove(kFaultFile);
+      const PlayerRecord after = Player(2);  // the next program opens the game
+      EXPECT_TRUE((after.Sector == 1 && after.TurnsLeft == turns) || (after.Sector == 2 && after.TurnsLeft == turns - 1))
+          << after.Sector << " " << after.TurnsLeft;
+      EXPECT_EQ(saved["ktdata.dat"].size(), dir_.Slurp("ktdata.dat").size());
+      EXPECT_TRUE(dir_.Slurp("ktmesg.dat").ends_with("\r\n"));
+      if (!fired) {
+        EXPECT_EQ(2, after.Sector) << kt->Output();
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace

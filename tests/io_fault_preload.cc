@@ -5,11 +5,19 @@
 // next N plain writes to files (new files of a file set, text files). The
 // file is removed when used up. Record reads and writes are those of
 // ktdata.dat.
+//
+// "at MODE K" meets the K-th write to a file of this process (write or
+// pwrite, records and plain files alike) with a fault, and creates
+// "io-faults.fired" when it does: "kill" ends the process there, "eio"
+// and "enospc" fail it and every later write, and "short" stores half of
+// its bytes, reports that, and fails every later write with ENOSPC (a disk
+// filling up in the middle of a write). The file stays for the next run.
 
 #include <dlfcn.h>
 #include <strings.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -60,6 +68,51 @@ bool RecordFile(int fd) {
 // True while NextFails itself reads and rewrites the fault file.
 thread_local bool checking = false;
 
+// The "at MODE K" fault of this process, read at its first write.
+struct AtFault {
+  bool read = false;
+  char mode[16] = {};
+  long k = 0;
+  long writes = 0;
+  bool failing = false;  // met: every later write fails
+  int error = 0;
+};
+AtFault at_fault;
+
+// What the next file write meets: 0 to go ahead, -1 to fail with errno set,
+// or a positive count of bytes to store of `count` (a short write).
+long AtFaultNext(size_t count) {
+  AtFault& f = at_fault;
+  if (!f.read) {
+    f.read = true;
+    const int fd = ::open(kFaultFile, O_RDONLY);
+    if (fd >= 0) {
+      char text[64] = {};
+      if (::read(fd, text, sizeof text - 1) > 0 && std::sscanf(text, "at %15s %ld", f.mode, &f.k) != 2) f.k = 0;
+      ::close(fd);
+    }
+  }
+  if (f.k <= 0) return 0;
+  if (f.failing) {
+    errno = f.error;
+    return -1;
+  }
+  if (++f.writes != f.k) return 0;
+  const int marker = ::open("io-faults.fired", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (marker >= 0) ::close(marker);
+  if (std::strcmp(f.mode, "kill") == 0) ::raise(SIGKILL);
+  f.failing = true;
+  f.error = std::strcmp(f.mode, "eio") == 0 ? EIO : ENOSPC;
+  if (std::strcmp(f.mode, "short") == 0 && count >= 2) return static_cast<long>(count / 2);
+  errno = f.error;
+  return -1;
+}
+
+bool IsFile(int fd) {
+  struct stat st;
+  return fd > 2 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 template <typename Function>
 Function Next(const char* name) {
   return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
@@ -71,6 +124,11 @@ extern "C" {
 
 ssize_t write(int fd, const void* buf, size_t count) {
   static auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
+  if (!checking && IsFile(fd)) {
+    const long at = AtFaultNext(count);
+    if (at < 0) return -1;
+    if (at > 0) return real(fd, buf, static_cast<size_t>(at));
+  }
   struct stat st;
   if (!checking && fd > 2 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
     checking = true;
@@ -103,6 +161,12 @@ ssize_t pread64(int fd, void* buf, size_t count, off64_t offset) {
 }
 
 ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
+  static auto real_at = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  if (IsFile(fd)) {
+    const long at = AtFaultNext(count);
+    if (at < 0) return -1;
+    if (at > 0) return real_at(fd, buf, static_cast<size_t>(at), offset);
+  }
   if (RecordFile(fd) && NextFails("write")) {
     errno = EIO;
     return -1;
@@ -112,6 +176,12 @@ ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
 }
 
 ssize_t pwrite64(int fd, const void* buf, size_t count, off64_t offset) {
+  static auto real_at = Next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+  if (IsFile(fd)) {
+    const long at = AtFaultNext(count);
+    if (at < 0) return -1;
+    if (at > 0) return real_at(fd, buf, static_cast<size_t>(at), offset);
+  }
   if (RecordFile(fd) && NextFails("write")) {
     errno = EIO;
     return -1;

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "gamedata/alias_file.h"
 #include "gamedata/data_file_check.h"
@@ -181,13 +183,13 @@ TEST(MaintFaultTest, AnUnreadableDataFileIsNamedWithItsReason) {
     const char* line;
   } kCases[] = {
       {"ktdata.jnl a folder", [] { ::mkdir("ktdata.jnl", 0755); },
-       "KTMAINT: cannot open ktdata.jnl: Is a directory\n"},
+       "KTMAINT: Refused: ktdata.jnl is a link or not a plain file.\n"},
       {"ktdata.dat a folder",
        [] {
          std::filesystem::remove("ktdata.dat");
          std::filesystem::create_directories("ktdata.dat/x");
        },
-       "KTMAINT: cannot open ktdata.dat: Is a directory\n"},
+       "KTMAINT: Refused: ktdata.dat is a link or not a plain file.\n"},
       {"ktdata.dat without permissions", [] { ::chmod("ktdata.dat", 0); },
        "KTMAINT: The game file ktdata.dat is not writable by user "},  // ... who runs KTMAINT: give that user ...
   };
@@ -234,6 +236,80 @@ TEST(MaintFaultTest, AnUnreadableDataFileIsNamedWithItsReason) {
   }
 }
 
+// Runs the real KTMAINT in the current folder: its exit status and what it
+// said on standard error.
+std::pair<int, std::string> RunRealMaint(const std::vector<std::string>& args = {}) {
+  const std::string err_path = std::filesystem::current_path().string() + ".err";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::freopen("/dev/null", "w", stdout);
+    ::freopen(err_path.c_str(), "w", stderr);
+    std::vector<char*> argv = {const_cast<char*>(KTMAINT_PATH)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(KTMAINT_PATH, argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  std::ifstream err_in(err_path);
+  const std::string err((std::istreambuf_iterator<char>(err_in)), {});
+  std::filesystem::remove(err_path);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+}
+
+// A link planted under any name the night's run creates or replaces points
+// at a file outside the game folder: the file is never written, and a link
+// where a game file should be is refused in one line naming it.
+TEST(MaintFaultTest, LinksPlantedUnderEveryNameTheRunWritesAreNeverFollowed) {
+  const char* const kNamesWritten[] = {"ktdata.jnl",        "ktnodes.lck",    "ktfiles.jnl",     "ktfiles.jnl.new",
+                                       "ktdata.dat.new",    "ktname.dat.new", "ktmesg.dat.new",  "ktrmsg.dat.new",
+                                       "KTSCORE.ASC.new",   "ktmesg.dat",     "ktname.dat",      "KTSCORE.ASC",
+                                       "ktmesg.dat.append", "KTSCORE.ASC.tmp"};
+  for (const char* name : kNamesWritten) {
+    SCOPED_TRACE(name);
+    ScopedTempDir dir;
+    const std::filesystem::path outside = dir.path().string() + ".outside";
+    { std::ofstream(outside) << "precious"; }
+    MakeGame();
+    std::filesystem::remove(name);
+    std::filesystem::create_symlink(outside, name);
+    const auto [status, err] = RunRealMaint();
+    std::ifstream in(outside);
+    EXPECT_EQ("precious", std::string((std::istreambuf_iterator<char>(in)), {}));
+    std::filesystem::remove(outside);
+    // Refused, or not a name this run uses (a stray temporary name of
+    // another program), or removed and made anew.
+    if (status != 0) {
+      EXPECT_EQ(1, status);
+      EXPECT_TRUE(std::filesystem::is_symlink(name));
+      EXPECT_TRUE(Says(err, std::string("Refused: ") + name + " is a link or not a plain file.\n")) << err;
+    }
+  }
+}
+
+// Root's night run on a game the door's user owns: every file it replaces
+// keeps its owner, group and permissions, and a new one takes the folder's.
+TEST(MaintFaultTest, RootsRunLeavesEveryFileToTheGamesOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  ScopedTempDir dir;
+  MakeGame();
+  ASSERT_EQ(0, ::chmod("ktdata.dat", 0640));
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) ASSERT_EQ(0, ::lchown(e.path().c_str(), 65534, 65534));
+  ASSERT_EQ(0, ::chown(dir.path().c_str(), 65534, 65534));
+  const auto [status, err] = RunRealMaint();
+  ASSERT_EQ(0, status) << err;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    struct stat st;
+    ASSERT_EQ(0, ::lstat(e.path().c_str(), &st));
+    EXPECT_EQ(65534u, st.st_uid) << e.path();
+    EXPECT_EQ(65534u, st.st_gid) << e.path();
+  }
+  struct stat data;
+  ASSERT_EQ(0, ::stat("ktdata.dat", &data));
+  EXPECT_EQ(0640u, data.st_mode & 07777);
+}
+
 #ifdef IO_FAULT_PRELOAD
 // The real KTMAINT whose writes to its new files fail with EIO, once or for
 // good: it says the universe is as it was, and it is, and no manifest or
@@ -270,6 +346,54 @@ TEST(MaintFaultTest, TheRealProgramMeetingWriteErrorsSaysTheUniverseIsAsItWas) {
 
     std::string said;
     EXPECT_EQ(0, RunMaint(said)) << said;
+  }
+}
+
+// The real KTMAINT meeting a kill, an I/O error, a full disk or a write cut
+// short at each of its writes in turn: the next program to open the game
+// finds the old files or the new ones, never a mix, and no file torn.
+TEST(MaintFaultTest, TheRealProgramAtEveryWriteUnderEveryFaultLeavesTheOldFilesOrTheNew) {
+  for (const std::string mode : {"kill", "eio", "enospc", "short"}) {
+    for (int k = 1;; ++k) {
+      SCOPED_TRACE(mode + " at write " + std::to_string(k));
+      ASSERT_LT(k, 200) << "the fault is never met";
+      ScopedTempDir dir;
+      MakeGame();
+      const Files before = GameFiles(dir);
+      dir.Write("io-faults", "at " + mode + " " + std::to_string(k));
+      const pid_t child = ::fork();
+      if (child == 0) {
+        ::freopen("/dev/null", "w", stdout);
+        ::freopen("/dev/null", "w", stderr);
+        ::setenv("LD_PRELOAD", IO_FAULT_PRELOAD, 1);
+        ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+        ::execl(KTMAINT_PATH, KTMAINT_PATH, static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      const bool fired = dir.Exists("io-faults.fired");
+      std::filesystem::remove("io-faults");
+      std::filesystem::remove("io-faults.fired");
+      { DataFile next = OpenDataFile(); }  // the next program settles what was left
+      const Files now = GameFiles(dir);
+      if (now.at("ktdata.dat") == before.at("ktdata.dat")) {
+        EXPECT_EQ(before, now) << "the old data file with other new files";
+      } else {
+        for (const char* name : {"ktname.dat", "ktmesg.dat", "ktrmsg.dat"})
+          EXPECT_NE(before.at(name), now.at(name)) << name << ": an old file with the new data file";
+        DataFile data = OpenDataFile();
+        ExpectUniverseConsistent(data, DecodeConfig(data.ReadRecord(1)));
+      }
+      EXPECT_EQ(0u, now.at("ktdata.dat").size() % kRecordSize);
+      EXPECT_FALSE(dir.Exists(kFileSetManifestName));
+      if (!fired) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_NE(before, now);
+        EXPECT_GT(k, 5) << "the run writes more than this";
+        break;
+      }
+    }
   }
 }
 #endif

@@ -361,6 +361,26 @@ TEST_F(XannorTest, TheXannorReclaimAndMoveTheirBaseAndTakeRevenge) {
   EXPECT_EQ(0, Sector(21).XannorGroup);
 }
 
+// A headquarters the settings put outside the universe: the planet moves
+// from where it stands to the new headquarters, never into a second sector.
+TEST_F(XannorTest, AHeadquartersOutOfRangeMovesThePlanetWithoutCopyingIt) {
+  ConfigRecord c = universe.config();
+  c.XannorHQ = 1e6;
+  universe.SetConfig(c);
+  SectorRecord old_hq = universe.Sector(20);
+  old_hq.Planet = 4;  // the Xannor planet where the headquarters last was
+  universe.PutSector(20, old_hq);
+  random = ScriptedRandom({0.1});
+  Maint& m = Start();
+  BuildVisibleSectors(m);
+  XannorTurn(m);
+  int holding = 0;
+  for (int s = 1; s <= kSize.sectors; ++s) holding += Sector(s).Planet == 4 ? 1 : 0;
+  EXPECT_EQ(1, holding);
+  EXPECT_EQ(4, Sector(static_cast<int>(m.config.XannorHQ)).Planet);
+  EXPECT_EQ(0, Sector(20).Planet);
+}
+
 TEST_F(XannorTest, ARevengeRecordOutsideThePlayersOrInTheUnionIsClearedWithoutEffect) {
   for (double stored : {999.0, -5.0, 4.0}) {
     universe.AddPlayer(4, "Union Ursula", 3);

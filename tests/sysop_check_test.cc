@@ -137,6 +137,19 @@ TEST_F(SysopCheckTest, EachPlantedFaultIsNamedWithItsPlaceAndValues) {
          t.dir_->Write("ktdata.jnl", "KTJ1 half written");
          return std::string("ktdata.jnl holds 17 bytes of an unfinished action");
        }},
+      {"stray append file", [](SysopCheckTest& t) {
+         t.dir_->Write("ktmesg.dat.append", t.dir_->Slurp("ktmesg.dat"));
+         return std::string("ktmesg.dat.append is left behind by a program cut short");
+       }},
+      {"two real names sharing an alias", [](SysopCheckTest&) {
+         AppendAlias({"Ann", "Lee,", "Nova", "Star"});
+         return std::string("ktname.dat line 5 gives \"Nova Star\" to \"Ann Lee,\", whose alias it is for \"Ann Lee\"");
+       }},
+      {"a link under a game file's name", [](SysopCheckTest& t) {
+         std::filesystem::remove(t.dir_->path() / "ktdata.jnl");
+         std::filesystem::create_symlink("/dev/null", t.dir_->path() / "ktdata.jnl");
+         return std::string("ktdata.jnl is a link or not a plain file: every program refuses it");
+       }},
   };
   for (const PlantedFault& fault : faults) {
     SCOPED_TRACE(fault.what);

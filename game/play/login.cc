@@ -209,6 +209,11 @@ Next Login(Game& g) {
   Session& io = g.io;
   PrintLineAfterBlank(io, "Welcome " + io.FirstName + "!");
   PrintLine(io, "Searching my records for your name.");
+  if (io.NameFiltered) {
+    // The names as filtered could be another caller's: he would play that player.
+    SendLine(io, "Your name holds a character the game cannot store; please ask the sysop.");
+    throw EndCall(EndReason::kLoginRefused);
+  }
   ChooseAlias(g);
   g.PlayerName = io.FirstName + " " + io.LastName;
   g.PlayerRec = 0;
@@ -250,7 +255,8 @@ void Logon(Game& g) {
   // write as the day's stamp; the caller is told the count he will play with.
   const bool refused = killer == g.PlayerRec && today == last;
   if (killer != 0 && !refused) FitOutShip(g, rec);
-  SetRightForPlay(rec, g.config().MaxHolds);
+  // A ship that stays destroyed today stays out of every sector.
+  if (!refused) SetRightForPlay(rec, g.config().MaxHolds);
   g.data().WriteRecord(g.PlayerRec, rec);
   AppendNews("-=*=- " + Today(g) + " " + g.PlayerName + " Logged on -=*=-");
   const double playing_turns = killer != 0 && !refused ? g.config().TurnsPerDay : turns;
