@@ -19,4 +19,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  # The tests start binkd themselves on their own ports: a binkd installed
+  # here only for them is not left running as a service.
+  if [[ " ${missing[*]} " == *" binkd "* ]] && command -v systemctl >/dev/null 2>&1; then
+    $sudo systemctl disable --now binkd >/dev/null 2>&1 || true
+  fi
 fi
