@@ -15,6 +15,7 @@
 #include "gamedata/game_lock.h"
 #include "gamedata/records.h"
 #include "tests/game_folder.h"
+#include "tests/new_player.h"
 #include "tests/pty_process.h"
 #include "tests/temp_dir.h"
 #include "tests/universe_consistency.h"
@@ -72,12 +73,7 @@ class NodesTest : public ::testing::Test {
   std::unique_ptr<PtyProcess> Enter(const Caller& c) {
     auto kt = Start(c);
     EXPECT_TRUE(kt->Expect("-+> ", kDeadlineMs)) << kt->Output();
-    kt->Send(std::string(c.alias) + "\r");
-    EXPECT_TRUE(kt->Expect("Is this OK (Y/[N])? ", kDeadlineMs)) << kt->Output();
-    kt->Send("Y\r");
-    EXPECT_TRUE(kt->Expect("Do you want instructions (Y/N) [N]? ", kDeadlineMs)) << kt->Output();
-    kt->Send("N\r");
-    EXPECT_TRUE(kt->Expect(kMainPrompt, kDeadlineMs)) << kt->Output();
+    testing::AnswerNewPlayerQuestions(*kt, std::string(c.alias));
     return kt;
   }
   void Quit(PtyProcess& kt) {

@@ -20,6 +20,7 @@
 #include "gamedata/game_lock.h"
 #include "gamedata/records.h"
 #include "tests/game_folder.h"
+#include "tests/new_player.h"
 #include "tests/pty_process.h"
 #include "tests/temp_dir.h"
 
@@ -49,12 +50,7 @@ class PresenceTest : public ::testing::Test {
   std::unique_ptr<PtyProcess> Enter(const std::string& drop_file, const std::string& alias) {
     auto kt = Start(drop_file);
     EXPECT_TRUE(kt->Expect("-+> ", kDeadlineMs)) << kt->Output();
-    kt->Send(alias + "\r");
-    EXPECT_TRUE(kt->Expect("Is this OK (Y/[N])? ", kDeadlineMs)) << kt->Output();
-    kt->Send("Y\r");
-    EXPECT_TRUE(kt->Expect("Do you want instructions (Y/N) [N]? ", kDeadlineMs)) << kt->Output();
-    kt->Send("N\r");
-    EXPECT_TRUE(kt->Expect(kMainPrompt, kDeadlineMs)) << kt->Output();
+    testing::AnswerNewPlayerQuestions(*kt, alias);
     return kt;
   }
   // Moves the ship of `alias` as another node would, under the action lock.

@@ -23,6 +23,7 @@
 #include "gamedata/game_lock.h"
 #include "gamedata/records.h"
 #include "tests/game_folder.h"
+#include "tests/new_player.h"
 #include "tests/pty_process.h"
 #include "tests/temp_dir.h"
 #include "tests/universe_consistency.h"
@@ -86,12 +87,7 @@ class RacesTest : public ::testing::Test {
   }
   std::unique_ptr<PtyProcess> Enter(const std::string& drop_file, const std::string& alias) {
     auto kt = Call(drop_file);
-    kt->Send(alias + "\r");
-    EXPECT_TRUE(kt->Expect("Is this OK (Y/[N])? ", kDeadlineMs));
-    kt->Send("Y\r");
-    EXPECT_TRUE(kt->Expect("Do you want instructions (Y/N) [N]? ", kDeadlineMs));
-    kt->Send("N\r");
-    EXPECT_TRUE(kt->Expect(kMainPrompt, kDeadlineMs)) << kt->Output();
+    testing::AnswerNewPlayerQuestions(*kt, alias);
     return kt;
   }
   // Both ships to the port's sector, visible to each other.
