@@ -236,14 +236,19 @@ TEST(MaintFaultTest, AnUnreadableDataFileIsNamedWithItsReason) {
   }
 }
 
-// Runs the real KTMAINT in the current folder: its exit status and what it
-// said on standard error.
-std::pair<int, std::string> RunRealMaint(const std::vector<std::string>& args = {}) {
+// Runs the real KTMAINT in the current folder: its exit status (-1 when it
+// did not exit) and what it said on standard error. `preload` is a library
+// preloaded into it (the fault shim), or null.
+std::pair<int, std::string> RunRealMaint(const std::vector<std::string>& args = {}, const char* preload = nullptr) {
   const std::string err_path = std::filesystem::current_path().string() + ".err";
   const pid_t child = ::fork();
   if (child == 0) {
     ::freopen("/dev/null", "w", stdout);
     ::freopen(err_path.c_str(), "w", stderr);
+    if (preload) {
+      ::setenv("LD_PRELOAD", preload, 1);
+      ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    }
     std::vector<char*> argv = {const_cast<char*>(KTMAINT_PATH)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -321,23 +326,8 @@ TEST(MaintFaultTest, TheRealProgramMeetingWriteErrorsSaysTheUniverseIsAsItWas) {
     MakeGame();
     const Files before = GameFiles(dir);
     dir.Write("io-faults", fault);
-    const std::string err_path = dir.path().string() + ".err";
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::freopen("/dev/null", "w", stdout);
-      ::freopen(err_path.c_str(), "w", stderr);
-      ::setenv("LD_PRELOAD", IO_FAULT_PRELOAD, 1);
-      ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-      ::execl(KTMAINT_PATH, KTMAINT_PATH, static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    std::ifstream err_in(err_path);
-    const std::string err((std::istreambuf_iterator<char>(err_in)), {});
-    std::filesystem::remove(err_path);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(1, WEXITSTATUS(status));
+    const auto [status, err] = RunRealMaint({}, IO_FAULT_PRELOAD);
+    EXPECT_EQ(1, status);
     EXPECT_TRUE(Says(err, "Input/output error\n" + std::string(kRunUndoneText) + "\n")) << err;
     std::filesystem::remove("io-faults");
     EXPECT_EQ(before, GameFiles(dir));
@@ -361,17 +351,7 @@ TEST(MaintFaultTest, TheRealProgramAtEveryWriteUnderEveryFaultLeavesTheOldFilesO
       MakeGame();
       const Files before = GameFiles(dir);
       dir.Write("io-faults", "at " + mode + " " + std::to_string(k));
-      const pid_t child = ::fork();
-      if (child == 0) {
-        ::freopen("/dev/null", "w", stdout);
-        ::freopen("/dev/null", "w", stderr);
-        ::setenv("LD_PRELOAD", IO_FAULT_PRELOAD, 1);
-        ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
-        ::execl(KTMAINT_PATH, KTMAINT_PATH, static_cast<char*>(nullptr));
-        ::_exit(127);
-      }
-      int status = 0;
-      ::waitpid(child, &status, 0);
+      const int status = RunRealMaint({}, IO_FAULT_PRELOAD).first;
       const bool fired = dir.Exists("io-faults.fired");
       std::filesystem::remove("io-faults");
       std::filesystem::remove("io-faults.fired");
@@ -388,7 +368,7 @@ TEST(MaintFaultTest, TheRealProgramAtEveryWriteUnderEveryFaultLeavesTheOldFilesO
       EXPECT_EQ(0u, now.at("ktdata.dat").size() % kRecordSize);
       EXPECT_FALSE(dir.Exists(kFileSetManifestName));
       if (!fired) {
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(0, status);
         EXPECT_NE(before, now);
         EXPECT_GT(k, 5) << "the run writes more than this";
         break;
