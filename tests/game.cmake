@@ -54,6 +54,21 @@ if(TARGET kt_game AND TARGET kt_init AND TARGET ktconfig)
     GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
   add_dependencies(game_call_tests kt_game kt_init ktconfig ktmaint kt_reinit io_fault_preload)
   gtest_discover_tests(game_call_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+
+  # A call of many actions, KTREINIT and KTSYSOP met with every fault at each write.
+  if(TARGET ktsysop AND TARGET kt_reinit)
+    add_executable(fault_sweep_tests fault_sweep_test.cc game_folder.cc pty_process.cc pty_child.cc)
+    target_link_libraries(fault_sweep_tests PRIVATE gamedata test_support GTest::gtest_main util)
+    target_compile_definitions(fault_sweep_tests PRIVATE
+      KT_BINARY="$<TARGET_FILE:kt_game>"
+      KT_INIT_BINARY="$<TARGET_FILE:kt_init>"
+      KTREINIT_BINARY="$<TARGET_FILE:kt_reinit>"
+      KTSYSOP_BINARY="$<TARGET_FILE:ktsysop>"
+      IO_FAULT_PRELOAD="$<TARGET_FILE:io_fault_preload>"
+      GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
+    add_dependencies(fault_sweep_tests kt_game kt_init kt_reinit ktsysop io_fault_preload)
+    gtest_discover_tests(fault_sweep_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 900)
+  endif()
 endif()
 
 # Many callers in one universe at once: the load test, and the same driver as a
