@@ -48,8 +48,9 @@ struct Step {
   std::string keys;
 };
 
-// The call: from Earth to two ports (buy, then sell and buy), fighters left
-// in a sector, a sensor robot, a planet bought, landed on, given cargo and
+// The call: from Earth to two ports (buy, then sell and buy), the second
+// port bought, a cruise missile, fighters left in a sector, a sensor robot,
+// a planet bought, landed on, given cargo and
 // fighters, its bank used and ore taken back, a radio message to all, a new
 // team, and out.
 const std::vector<Step> kCall = {
@@ -69,6 +70,11 @@ const std::vector<Step> kCall = {
     {"Do you agree? [Y/n]", "Y\r"},
     {"How many holds of Ore do you want to buy [", "\r"},
     {"Do you agree? [Y/n]", "Y\r"},
+    {"Main Command (?=Help)? ", "B\r"},
+    {"Do you wish to buy it? [y/N]", "Y\r"},
+    {"Main Command (?=Help)? ", "!\r"},
+    {"to what sector? [ 1 to 1000 ] ?", "16\r"},
+    {"Send how many? [0] ?", "1\r"},
     {"Main Command (?=Help)? ", "M\r"},
     {"Move to which sector? ", "14\r"},
     {"Main Command (?=Help)? ", "F\r"},
@@ -108,9 +114,9 @@ const std::vector<Step> kCall = {
 
 // Until `text` is shown, or the program has ended without it.
 bool Reach(PtyProcess& p, const std::string& text) {
-  for (int waited = 0; waited < testing::kPatienceMs; waited += 200) {
-    if (p.Expect(text, 200)) return true;
-    if (p.Wait(10) >= 0) return p.Expect(text, 0);
+  for (int waited = 0; waited < testing::kPatienceMs; waited += 20) {
+    if (p.Expect(text, 20)) return true;
+    if (p.Ended()) return p.Expect(text, 0);
   }
   return false;
 }
@@ -176,24 +182,25 @@ class FaultSweepTest : public ::testing::TestWithParam<const char*> {
     p.Credits = 1000000;
     p.Holds = 20;
     p.Fighters = 30;
+    p.Missiles = 1;
     EncodePlayer(p, r);
     f.WriteRecord(2, r);
   }
   void TearDown() override { ::unsetenv("KT_TEST_CLOCK"); }
 
-  std::unique_ptr<PtyProcess> Call(bool faults) {
+  std::unique_ptr<PtyProcess> Call(bool faults, const std::string& drop_file = "DORINFO1.DEF") {
     std::vector<std::string> argv;
     if (faults) argv = {"env", std::string("LD_PRELOAD=") + IO_FAULT_PRELOAD, "ASAN_OPTIONS=verify_asan_link_order=0"};
     argv.push_back(KT_BINARY);
-    argv.push_back("DORINFO1.DEF");
+    argv.push_back(drop_file);
     return std::make_unique<PtyProcess>(argv, dir_.path().string());
   }
 
-  // The call of kCall; without faults every question must come, and the
+  // A call of `steps`; without faults every question must come, and the
   // data file is kept at each of them (every action before it committed).
-  void PlayCall(bool faults) {
-    auto kt = Call(faults);
-    for (const Step& step : kCall) {
+  void PlayCall(bool faults, const std::vector<Step>& steps = kCall, const std::string& drop_file = "DORINFO1.DEF") {
+    auto kt = Call(faults, drop_file);
+    for (const Step& step : steps) {
       if (!Reach(*kt, step.question)) {
         ASSERT_TRUE(faults) << step.question << "\n" << kt->Output();
         break;
@@ -258,7 +265,7 @@ class FaultSweepTest : public ::testing::TestWithParam<const char*> {
     std::filesystem::remove("check.out");
     for (std::string line; std::getline(said, line);) {
       const bool leftover = line.ends_with(" is left behind by a program cut short before it put its files in place");
-      if (line == "No faults found." || line.ends_with(" found.") || (killed && leftover)) continue;
+      if (line == "No faults found." || line.ends_with(" found.") || (killed && leftover) || line == tolerated_) continue;
       ADD_FAILURE() << "KTSYSOP check: " << line << " (status " << status << ")";
     }
     for (const char* text : {"ktmesg.dat", "ktname.dat"}) {
@@ -279,24 +286,46 @@ class FaultSweepTest : public ::testing::TestWithParam<const char*> {
   }
 
   ScopedTempDir dir_;
+  std::string tolerated_;  // a line of the check a test accepts
   std::set<std::string> whole_;  // every state ktdata.dat may be found in
 };
-
-// Every write is met by a kill and by a short write; the plain errors,
-// which fail the same writes the short write cuts, meet every third. The
-// thousands of records KTREINIT writes into its new file are met at every
-// fifth (fifteenth).
-int Stride(const std::string& mode, int every) { return mode == "kill" || mode == "short" ? every : 3 * every; }
 
 TEST_P(FaultSweepTest, EveryActionOfACallIsDoneOrNotBegun) {
   const Files before = FolderFiles(dir_);
   PlayCall(false);
   ASSERT_FALSE(HasFailure());
-  EXPECT_GT(Sweep(GetParam(), Stride(GetParam(), 1), before, [&] { PlayCall(true); }), 100)
+  EXPECT_GT(Sweep(GetParam(), 1, before, [&] { PlayCall(true); }), 100)
       << "the call writes more than this";
 }
 
-// KTREINIT: the old game or the new one, whole.
+// A new caller's first call: his new ship is made whole or not at all. His
+// alias line is written first, on its own: cut off before the ship, it
+// stays without a player record until his next call makes the ship.
+TEST_P(FaultSweepTest, ANewPlayerIsWholeOrNotThere) {
+  tolerated_ = "ktname.dat line 3 names \"Red Baron\", who has no player record";
+  const std::vector<Step> first = {{"-+> ", "Red Baron\r"},
+                                   {"Is this OK (Y/[N])? ", "Y\r"},
+                                   {"Do you want instructions (Y/N) [N]? ", "N\r"},
+                                   {"Main Command (?=Help)? ", "Q\r"},
+                                   {"Are you sure (Y/N)? ", "Y\r"}};
+  testing::WriteLocalDropFile("Bob", "Ray", "DORINFO2.DEF");
+  const Files before = FolderFiles(dir_);
+  PlayCall(false, first, "DORINFO2.DEF");
+  ASSERT_FALSE(HasFailure());
+  const Files after = FolderFiles(dir_);
+  EXPECT_GT(Sweep(GetParam(), 1, before,
+                  [&] {
+                    PlayCall(true, first, "DORINFO2.DEF");
+                    const std::string aliases = dir_.Slurp("ktname.dat");
+                    EXPECT_TRUE(aliases == before.at("ktname.dat") || aliases == after.at("ktname.dat"));
+                  }),
+            10);
+}
+
+// KTREINIT: the old game or the new one, whole. Of the thousands of records
+// it writes into its new data file, a kill and a short write meet every
+// fifth, the plain errors (which fail the same writes) every fifteenth;
+// every one of its last writes, which put the new game in place.
 TEST_P(FaultSweepTest, ReinitLeavesTheOldGameOrTheNew) {
   const std::vector<std::string> reinit = {KTREINIT_BINARY};
   whole_.insert(dir_.Slurp("ktdata.dat"));
@@ -304,7 +333,8 @@ TEST_P(FaultSweepTest, ReinitLeavesTheOldGameOrTheNew) {
   ASSERT_EQ(0, RunProgram(reinit, "Y\n", false));
   whole_.insert(dir_.Slurp("ktdata.dat"));
   const Files new_files = FolderFiles(dir_);
-  const int writes = Sweep(GetParam(), Stride(GetParam(), 5), old_files, [&] {
+  const std::string mode = GetParam();
+  const int writes = Sweep(mode, mode == "kill" || mode == "short" ? 5 : 15, old_files, [&] {
     RunProgram(reinit, "Y\n", true);
     ExpectFilesOfOneGame(old_files, new_files);
   });
