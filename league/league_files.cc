@@ -82,6 +82,17 @@ void MakeFolder(const std::string& folder) {
   }
 }
 
+void MakeOwnFolder(const std::string& folder) {
+  for (size_t at = folder.find('/');; at = folder.find('/', at + 1)) {
+    const std::string path = folder.substr(0, at);
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) Fail("cannot make the folder " + path);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) Fail("cannot open the folder " + path);
+    if (!S_ISDIR(st.st_mode)) throw NotAPlainFileError(path);
+    if (at == std::string::npos) break;
+  }
+}
+
 bool WriteNewFile(const std::string& folder, const std::string& name, const std::string& bytes) {
   GameFolder dir(folder);
   BeforeFileWrite();

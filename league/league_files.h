@@ -23,6 +23,10 @@ std::vector<std::string> RegularFiles(const std::string& folder);
 
 // Makes `folder` (and its parents) when missing. Throws std::system_error.
 void MakeFolder(const std::string& folder);
+// MakeFolder for the league's own folders in the game folder ("league/done"):
+// a link or anything but a folder under one of their names is refused
+// (NotAPlainFileError naming it), never followed.
+void MakeOwnFolder(const std::string& folder);
 
 // Creates `folder`/`name` exclusively with `bytes`, flushed to disk. False
 // when the name is taken; throws std::system_error on any other failure

@@ -42,7 +42,7 @@ long long ClockSeconds(Clock& clock) {
 void Log(LeagueIo& io, const std::string& line) {
   const std::string shown = WithoutControlBytes(line);
   io.out << shown << "\n";
-  MakeFolder(kLeagueFolder);
+  MakeOwnFolder(kLeagueFolder);
   AppendToFile(kLeagueFolder, kLeagueLogName, Now(io.clock) + " " + shown + kLineEnd);
 }
 
@@ -123,7 +123,7 @@ int QueueReady(const LeagueConfig& config, LeagueIo& io) {
 }
 
 void MakeLeagueFolders() {
-  for (const char* f : {kLeagueReadyFolder, kLeagueQueuedFolder, kLeagueDoneFolder, kLeagueBadFolder}) MakeFolder(f);
+  for (const char* f : {kLeagueReadyFolder, kLeagueQueuedFolder, kLeagueDoneFolder, kLeagueBadFolder}) MakeOwnFolder(f);
 }
 
 // The universe's settings and standings, read under the action lock.

@@ -136,7 +136,7 @@ void QueueLeagueRadio(int bbs, const std::string& to, const std::string& from, c
   std::vector<OutgoingRadio> box = LoadOutbox();
   for (const std::string& l : lines)
     if (!Text(l, kMaxRadioTextSize).empty()) box.push_back({bbs, {to, from, l}});
-  MakeFolder(kLeagueFolder);
+  MakeOwnFolder(kLeagueFolder);
   const std::string path = GameFilePath(kLeagueOutboxPath);
   ReplaceFileBytes(path, path + kReplaceSuffix, EncodeOutbox(box));
 }

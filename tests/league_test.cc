@@ -365,6 +365,27 @@ TEST_F(LeagueFolderTest, TheNightlyRunReceivesThenSends) {
   EXPECT_FALSE(fs::exists("league"));
 }
 
+// A link where one of the league's own folders should be is refused in one
+// line naming it; nothing is written through it.
+TEST_F(LeagueFolderTest, LinksWhereTheLeaguesFoldersShouldBeAreRefused) {
+  Deliver("a.ktl", EncodePacket(SamplePacket(5), kSecret));
+  for (const char* name : {"league", "league/ready", "league/queued", "league/done", "league/bad"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all("league");
+    fs::remove_all("elsewhere");
+    fs::create_directories("elsewhere");
+    if (std::string(name) != "league") fs::create_directories("league");
+    fs::create_symlink(fs::absolute("elsewhere"), name);
+    std::ostringstream out, err;
+    LeagueIo io{clock_, out, err, 0, {}, {}};
+    EXPECT_EQ(kLeagueRefused, NightlyLeague(io));
+    EXPECT_NE(std::string::npos, err.str().find(std::string("Refused: ") + name + " is a link or not a plain file."))
+        << err.str();
+    EXPECT_TRUE(fs::is_empty("elsewhere"));
+    EXPECT_TRUE(fs::is_symlink(name));
+  }
+}
+
 // Killed at every write in turn, a receive leaves the radio file, the
 // newspaper and the league state all before or all after the packet; the
 // next receive finishes the work, and the message arrives once.

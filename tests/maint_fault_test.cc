@@ -25,6 +25,7 @@
 #include "gamedata/text_file.h"
 #include "maint/maint_run.h"
 #include "tests/fixture_universe.h"
+#include "tests/game_owner.h"
 #include "tests/temp_dir.h"
 #include "tests/universe_consistency.h"
 #include "tests/write_faults.h"
@@ -322,21 +323,11 @@ TEST(MaintFaultTest, RootsRunLeavesEveryFileToTheGamesOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root";
   ScopedTempDir dir;
   MakeGame();
-  ASSERT_EQ(0, ::chmod("ktdata.dat", 0640));
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) ASSERT_EQ(0, ::lchown(e.path().c_str(), 65534, 65534));
-  ASSERT_EQ(0, ::chown(dir.path().c_str(), 65534, 65534));
+  GiveGameToTheDoorsUser(dir.path());
   const auto [status, err] = RunRealMaint({"--web", "pages"});
   ASSERT_EQ(0, status) << err;
   ASSERT_TRUE(dir.Exists("pages/index.html"));
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
-    struct stat st;
-    ASSERT_EQ(0, ::lstat(e.path().c_str(), &st));
-    EXPECT_EQ(65534u, st.st_uid) << e.path();
-    EXPECT_EQ(65534u, st.st_gid) << e.path();
-  }
-  struct stat data;
-  ASSERT_EQ(0, ::stat("ktdata.dat", &data));
-  EXPECT_EQ(0640u, data.st_mode & 07777);
+  ExpectGameStillTheDoorsUsers(dir.path());
 }
 
 #ifdef IO_FAULT_PRELOAD

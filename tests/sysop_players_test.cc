@@ -2,19 +2,18 @@
 // the JSON export, against games with known values.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iomanip>
 #include <sstream>
 
 #include "game/combat/ship_death.h"
 #include "gamedata/text_file.h"
 #include "sysop/json_writer.h"
+#include "tests/game_owner.h"
 #include "tests/sysop_fixture.h"
 
 namespace kt {
@@ -246,9 +245,7 @@ TEST_F(SysopPlayersTest, DeleteDoesWhatTheMaintenanceRunDoes) {
 TEST_F(SysopPlayersTest, RootsWritingCommandsLeaveEveryFileToTheGamesOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root";
   file_.Close();
-  ASSERT_EQ(0, ::chmod("ktdata.dat", 0640));
-  for (const auto& e : std::filesystem::directory_iterator(dir_->path())) ASSERT_EQ(0, ::lchown(e.path().c_str(), 65534, 65534));
-  ASSERT_EQ(0, ::chown(dir_->path().c_str(), 65534, 65534));
+  testing::GiveGameToTheDoorsUser(dir_->path());
   for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{{"set", "3", "fighters", "7"},
                                                                                        {"set", "4", "killed-by", "-1"},
                                                                                        {"revive", "4"},
@@ -256,15 +253,7 @@ TEST_F(SysopPlayersTest, RootsWritingCommandsLeaveEveryFileToTheGamesOwner) {
     SCOPED_TRACE(command[0] + " " + command[1]);
     const SysopRun run = Sysop(command);
     ASSERT_EQ(0, run.status) << run.out << run.err;
-    for (const auto& e : std::filesystem::directory_iterator(dir_->path())) {
-      struct stat st;
-      ASSERT_EQ(0, ::lstat(e.path().c_str(), &st));
-      EXPECT_EQ(65534u, st.st_uid) << e.path();
-      EXPECT_EQ(65534u, st.st_gid) << e.path();
-    }
-    struct stat data;
-    ASSERT_EQ(0, ::stat("ktdata.dat", &data));
-    EXPECT_EQ(0640u, data.st_mode & 07777);
+    testing::ExpectGameStillTheDoorsUsers(dir_->path());
   }
 }
 
