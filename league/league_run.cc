@@ -1,5 +1,6 @@
 #include "league/league_run.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "gamedata/file_names.h"
 #include "gamedata/file_set.h"
 #include "gamedata/change_mark.h"
+#include "gamedata/game_folder.h"
 #include "gamedata/game_lock.h"
 #include "gamedata/radio_file.h"
 #include "gamedata/records.h"
@@ -29,6 +31,8 @@ namespace {
 
 constexpr size_t kMaxRadioBytes = 64 << 20;
 constexpr size_t kKeptSentNews = 200;
+// Packets set aside (applied, or refused) are kept this long for the sysop.
+constexpr long long kKeptPacketDays = 30;
 
 std::string Now(Clock& clock) { return DateText(clock.Today()) + " " + TimeText(clock.SecondsSinceMidnight()); }
 
@@ -533,6 +537,26 @@ int RunKtLeague(int argc, char** argv, LeagueIo& io) {
   }
 }
 
+namespace {
+
+// Removes the packets of league/done and league/bad older than
+// kKeptPacketDays by the clock.
+void PruneSetAside(LeagueIo& io) {
+  const long long before = ClockSeconds(io.clock) - kKeptPacketDays * 86400;
+  for (const char* folder : {kLeagueDoneFolder, kLeagueBadFolder}) {
+    int removed = 0;
+    for (const std::string& name : RegularFiles(folder)) {
+      const std::optional<struct stat> st = kt::GameFolder(folder).Stat(name);
+      if (st && S_ISREG(st->st_mode) && st->st_mtime < before && RemoveFile(folder, name)) ++removed;
+    }
+    if (removed)
+      Log(io, "removed " + std::to_string(removed) + " packet(s) older than " + std::to_string(kKeptPacketDays) +
+                  " days from " + folder);
+  }
+}
+
+}  // namespace
+
 int NightlyLeague(LeagueIo& io) {
   if (!LeagueConfigExists()) return kLeagueDone;
   std::vector<std::string> faults;
@@ -546,6 +570,7 @@ int NightlyLeague(LeagueIo& io) {
     io.out << "\nLeague " << config->League << ": receiving and sending packets.\n";
     const int received = LeagueReceive(*config, io);
     const int sent = LeagueSend(*config, io);
+    PruneSetAside(io);
     return received == kLeagueDone && sent == kLeagueDone ? kLeagueDone : kLeagueRefused;
   } catch (const std::exception& e) {
     io.err << "KTMAINT: league: " << e.what() << "\n";

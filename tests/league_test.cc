@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -394,6 +398,20 @@ TEST_F(LeagueFolderTest, TheNightlyRunReceivesThenSends) {
   EXPECT_EQ(kLeagueDone, NightlyLeague(io)) << err.str();
   EXPECT_EQ(5, LoadLeagueState().Find(1)->Sequence);
   EXPECT_EQ(2u, Files("league/queued"));
+  // Packets set aside are kept 30 days by the clock (2026-12-13 01:00 here).
+  auto aged = [](const std::string& path, int days) {
+    const std::time_t at = 1797123600 - days * 86400;  // 2026-12-13 01:00 UTC
+    const timespec times[2] = {{at, 0}, {at, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0)) << path;
+  };
+  ASSERT_EQ(std::vector<std::string>{"a.ktl"}, RegularFiles("league/done"));
+  aged("league/done/a.ktl", 31);
+  dir_.Write("league/bad/b.ktl", "refused");
+  aged("league/bad/b.ktl", 29);
+  EXPECT_EQ(kLeagueDone, NightlyLeague(io)) << err.str();
+  EXPECT_TRUE(RegularFiles("league/done").empty());
+  EXPECT_EQ(std::vector<std::string>{"b.ktl"}, RegularFiles("league/bad"));
+  EXPECT_NE(std::string::npos, out.str().find("removed 1 packet(s) older than 30 days from league/done")) << out.str();
   // Without league settings the night has no league work.
   fs::remove(kLeagueConfigName);
   fs::remove_all("league");
