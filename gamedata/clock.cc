@@ -17,9 +17,7 @@ struct LocalNow {
   std::tm tm;
   double fraction;
 };
-// The tests' fixed moment: with KT_TEST_CLOCK="yyyy-mm-dd hh:mm:ss" in the
-// environment the machine's clock always reads that moment, so a real
-// program run twice writes the same bytes. Without it, nothing changes.
+// The moment KT_TEST_CLOCK names; nullptr without it (or unreadable).
 const std::tm* TestMoment() {
   static const std::optional<std::tm> moment = []() -> std::optional<std::tm> {
     const char* text = std::getenv("KT_TEST_CLOCK");

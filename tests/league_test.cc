@@ -431,7 +431,7 @@ TEST_F(LeagueFolderTest, LinksWhereTheLeaguesFoldersShouldBeAreRefused) {
     if (std::string(name) != "league") fs::create_directories("league");
     fs::create_symlink(fs::absolute("elsewhere"), name);
     std::ostringstream out, err;
-    LeagueIo io{clock_, out, err, 0, {}, {}};
+    LeagueIo io{clock_, out, err, 0, {}, {}, {}};
     EXPECT_EQ(kLeagueRefused, NightlyLeague(io));
     EXPECT_NE(std::string::npos, err.str().find(std::string("Refused: ") + name + " is a link or not a plain file."))
         << err.str();
