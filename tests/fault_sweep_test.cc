@@ -48,11 +48,10 @@ struct Step {
   std::string keys;
 };
 
-// The call: from Earth to two ports (buy, then sell and buy), the second
-// port bought, a cruise missile, fighters left in a sector, a sensor robot,
-// a planet bought, landed on, given cargo and
-// fighters, its bank used and ore taken back, a radio message to all, a new
-// team, and out.
+// The call: fighters bought at Earth, two ports (buy, then sell and buy),
+// the second port bought, a cruise missile, fighters left in a sector, a
+// sensor robot, a planet bought, landed on, given cargo and fighters, its
+// bank used and ore taken back, a radio message to all, a new team, and out.
 const std::vector<Step> kCall = {
     {"Main Command (?=Help)? ", "P\r"},
     {"Buy Which Item? -=>", "4\r"},
