@@ -10,6 +10,7 @@
 #include "gamedata/data_file.h"
 #include "gamedata/file_names.h"
 #include "gamedata/file_set.h"
+#include "gamedata/folder_checks.h"
 #include "gamedata/change_mark.h"
 #include "gamedata/game_folder.h"
 #include "gamedata/game_lock.h"
@@ -519,6 +520,11 @@ int RunKtLeague(int argc, char** argv, LeagueIo& io) {
     io.err << "KTLEAGUE: nothing was done.\n";
     return kLeagueRefused;
   }
+  if (args[0] != "status")
+    if (std::optional<std::string> refusal = UnwritableGameFiles("KTLEAGUE")) {
+      io.err << "KTLEAGUE: " << *refusal << " Nothing was done.\n";
+      return kLeagueRefused;
+    }
   try {
     EntryRefusal why{};
     std::optional<GameLock> lock = GameLock::Enter(".", &why);

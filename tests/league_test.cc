@@ -440,6 +440,23 @@ TEST_F(LeagueFolderTest, LinksWhereTheLeaguesFoldersShouldBeAreRefused) {
   }
 }
 
+// A link where a game file should be stops a send or a receive before
+// anything is read through it.
+TEST_F(LeagueFolderTest, ALinkWhereAGameFileShouldBeIsRefused) {
+  Deliver("a.ktl", EncodePacket(SamplePacket(5), kSecret));
+  fs::rename("ktdata.dat", "elsewhere.dat");
+  fs::create_symlink(fs::absolute("elsewhere.dat"), "ktdata.dat");
+  for (const char* command : {"receive", "send"}) {
+    SCOPED_TRACE(command);
+    std::ostringstream out, err;
+    LeagueIo io{clock_, out, err, 0, {}, {}, {}};
+    const char* argv[] = {"KTLEAGUE", command};
+    EXPECT_EQ(kLeagueRefused, RunKtLeague(2, const_cast<char**>(argv), io));
+    EXPECT_NE(std::string::npos, err.str().find("Refused: ktdata.dat is a link or not a plain file.")) << err.str();
+  }
+  EXPECT_TRUE(dir_.Exists("in/a.ktl"));
+}
+
 // Killed at every write in turn, a receive leaves the radio file, the
 // newspaper and the league state all before or all after the packet; the
 // next receive finishes the work, and the message arrives once.
