@@ -1,7 +1,6 @@
 #include "door/text_display.h"
 
-#include <fstream>
-#include <sstream>
+#include <utility>
 
 #include "door/error_trap.h"
 #include "door/output.h"
@@ -15,13 +14,9 @@ constexpr char kEndOfFileMark = 26;  // Ctrl-Z ends a DOS text file
 }
 
 std::optional<std::vector<std::string>> ReadDisplayLines(const std::string& name) {
-  auto path = FindFileIgnoringCase(name);
-  if (!path) return std::nullopt;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  std::string text = contents.str();
+  std::optional<std::string> read = ReadTextFileBytes(name);
+  if (!read) return std::nullopt;
+  std::string text = std::move(*read);
   if (size_t mark = text.find(kEndOfFileMark); mark != std::string::npos) text.resize(mark);
   return SplitTextLines(text);
 }

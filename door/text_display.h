@@ -17,7 +17,7 @@ struct Session;
 void ShowTextFile(Session& s, const std::string& name);
 
 // The lines of a display file, up to an end-of-file mark (Ctrl-Z);
-// nullopt when it cannot be opened.
+// nullopt when it cannot be opened. Refuses as ReadTextFileBytes.
 std::optional<std::vector<std::string>> ReadDisplayLines(const std::string& name);
 
 }  // namespace kt

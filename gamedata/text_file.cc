@@ -35,13 +35,6 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
 
 namespace {
 
-std::optional<std::string> ReadWhole(const std::string& path) {
-  std::ifstream in(GameFilePath(path), std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream contents;
-  contents << in.rdbuf();
-  return contents.str();
-}
 
 // Writes `bytes` to `temp_name`, flushes it to disk and renames it over
 // `path` in their folder, keeping the old file's owner and permissions. A
@@ -56,8 +49,34 @@ void WriteAndRename(const std::string& path, const std::string& temp_name, const
 
 }  // namespace
 
+std::optional<std::string> ReadTextFileBytes(const std::string& path) {
+  const std::string found = GameFilePath(path);
+  // A file of the game folder is read only as the plain file it should be:
+  // through a link planted under its name, the newspaper or the alias file
+  // would be some other file, shown to callers.
+  const bool in_game_folder = SplitGamePath(found).folder == ".";
+  ScopedFd in{::open(found.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (in_game_folder ? O_NOFOLLOW : 0))};
+  if (in.fd < 0 && errno == ELOOP && in_game_folder) throw NotAPlainFileError(found);
+  if (in.fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(in.fd, &st) != 0) return std::nullopt;
+  if (!S_ISREG(st.st_mode) || (in_game_folder && st.st_nlink > 1)) {
+    if (in_game_folder) throw NotAPlainFileError(found);
+    return std::nullopt;
+  }
+  std::string text;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(in.fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return text;
+    text.append(buf, static_cast<size_t>(n));
+  }
+}
+
 std::optional<std::vector<std::string>> ReadTextLines(const std::string& path) {
-  std::optional<std::string> text = ReadWhole(path);
+  std::optional<std::string> text = ReadTextFileBytes(path);
   if (!text) return std::nullopt;
   return SplitTextLines(*text);
 }

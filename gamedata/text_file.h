@@ -18,7 +18,13 @@ constexpr const char* kLineEnd = "\r\n";
 // still counts.
 std::vector<std::string> SplitTextLines(std::string_view text);
 
+// The bytes of a text file; nullopt when it is missing or cannot be read.
+// In the game folder, a link or anything but a plain file under the name is
+// refused (NotAPlainFileError), never read through.
+std::optional<std::string> ReadTextFileBytes(const std::string& path);
+
 // All lines of a file (SplitTextLines); nullopt when it cannot be opened.
+// Refuses as ReadTextFileBytes.
 std::optional<std::vector<std::string>> ReadTextLines(const std::string& path);
 
 // Appends one line with CR LF, creating the file when missing; a last line

@@ -9,9 +9,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "gamedata/game_folder.h"
 #include "gamedata/system_error.h"
+#include "gamedata/text_file.h"
 #include "tests/temp_dir.h"
 
 namespace kt::testing {
@@ -80,6 +84,32 @@ TEST(GameFolderTest, NothingPlantedUnderAGameFileIsFollowed) {
   EXPECT_EQ(dir.Slurp("game/ktmesg.dat"), "news\r\n");
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "game" / "ktmesg.dat.tmp")));
   EXPECT_EQ(dir.Slurp("outside"), "precious");
+}
+
+// The game's text files (the newspaper shown to callers, the aliases) are
+// read only as plain files of the folder; a drop file named by a path
+// outside it may be a link, as a BBS may set one up.
+TEST(GameFolderTest, TextFilesOfTheFolderAreNeverReadThroughAPlant) {
+  ScopedTempDir dir;
+  dir.Write("outside", "secret\r\n");
+  const std::function<void()> plants[] = {
+      [] { fs::create_symlink("outside", "ktmesg.dat"); },
+      [] { fs::create_hard_link("outside", "ktmesg.dat"); },
+      [] { ASSERT_EQ(0, ::mkfifo("ktmesg.dat", 0644)); },
+      [] { fs::create_directory("ktmesg.dat"); },
+  };
+  for (size_t i = 0; i < std::size(plants); ++i) {
+    SCOPED_TRACE(i);
+    plants[i]();
+    EXPECT_THROW(ReadTextLines("ktmesg.dat"), NotAPlainFileError);
+    if (i < 2) {  // found without regard to case
+      EXPECT_THROW(ReadTextLines("KTMESG.DAT"), NotAPlainFileError);
+    }
+    fs::remove_all("ktmesg.dat");
+  }
+  fs::create_directory("node1");
+  fs::create_symlink("../outside", "node1/DOOR32.SYS");
+  EXPECT_EQ(ReadTextLines("node1/DOOR32.SYS"), std::vector<std::string>{"secret"});
 }
 
 // Root's night run gives back every file it replaces or creates to the
