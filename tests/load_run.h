@@ -42,6 +42,17 @@ struct LoadResult {
 // Runs the callers; returns when every call has ended.
 LoadResult RunLoad(const LoadOptions& options);
 
+// One caller (node 1) waits at the main prompt for `seconds` while nothing
+// changes in the game, then quits: what his kt did meanwhile.
+struct IdleResult {
+  bool measured = false;     // the call reached the main prompt and was watched
+  double seconds = 0;        // how long it was watched
+  double cpu_ms = 0;         // kt's CPU time meanwhile, user and system
+  long long data_reads = 0;  // reads of ktdata.dat meanwhile (by anyone: nobody else plays)
+  std::vector<std::string> faults;
+};
+IdleResult MeasureIdleNode(const LoadOptions& options, double seconds);
+
 // All the latencies of `result` together, and their median and 99th
 // percentile (0 when there are none).
 std::vector<double> AllLatencies(const LoadResult& result);
