@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include "gamedata/whole_number.h"
 
@@ -16,7 +17,24 @@ struct LocalNow {
   std::tm tm;
   double fraction;
 };
+// The moment KT_TEST_CLOCK names; nullptr without it (or unreadable).
+const std::tm* TestMoment() {
+  static const std::optional<std::tm> moment = []() -> std::optional<std::tm> {
+    const char* text = std::getenv("KT_TEST_CLOCK");
+    std::tm tm = {};
+    char rest = 0;
+    if (text == nullptr || std::sscanf(text, "%d-%d-%d %d:%d:%d%c", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                                       &tm.tm_min, &tm.tm_sec, &rest) != 6)
+      return std::nullopt;
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    return tm;
+  }();
+  return moment ? &*moment : nullptr;
+}
+
 LocalNow Now() {
+  if (const std::tm* moment = TestMoment()) return LocalNow{*moment, 0};
   auto now = std::chrono::system_clock::now();
   std::time_t t = std::chrono::system_clock::to_time_t(now);
   LocalNow result;

@@ -22,7 +22,9 @@ class Clock {
   virtual Date Today() = 0;
 };
 
-// The machine's local time.
+// The machine's local time. The tests' switch: with KT_TEST_CLOCK="yyyy-mm-dd
+// hh:mm:ss" in the environment it always reads that moment (a timed pause
+// then lasts until a key), so a real program run twice writes the same bytes.
 class SystemClock : public Clock {
  public:
   double SecondsSinceMidnight() override;

@@ -9,6 +9,7 @@
 
 #include "gamedata/data_file.h"
 #include "gamedata/file_names.h"
+#include "gamedata/game_folder.h"
 #include "gamedata/radio_file.h"
 #include "gamedata/alias_file.h"
 #include "gamedata/text_file.h"
@@ -40,6 +41,10 @@ std::optional<std::string> UnwritableGameFiles(const std::string& runner) {
            ": give that user write access to it.";
   for (const char* name : {kDataFileName, kAliasFileName, kNewsFileName, kRadioFileName}) {
     const std::optional<std::string> path = FindFileIgnoringCase(name);
+    // Read through a link, a game file would be another file than the game's.
+    struct stat st;
+    if (path && ::lstat(path->c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_nlink > 1))
+      return NotAPlainFileError(*path).what();
     if (path && ::faccessat(AT_FDCWD, path->c_str(), R_OK | W_OK, AT_EACCESS) != 0)
       return "The game file " + *path + " is not writable by " + who + ", who runs " + runner +
              ": give that user write access to it.";

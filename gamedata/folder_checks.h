@@ -17,7 +17,8 @@ bool FolderHoldsGame();
 std::string NoGameText();
 
 // The one-line refusal when this user cannot write the game folder or one of
-// the game's files in it; nullopt when it can. `runner` says what the user
+// the game's files in it, or one of them is a link or not a plain file;
+// nullopt when it can. `runner` says what the user
 // runs ("the door", "KTMAINT").
 std::optional<std::string> UnwritableGameFiles(const std::string& runner);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
 #include "gamedata/file_names.h"
@@ -42,6 +43,18 @@ void RadioFile::Open(const std::string& path) {
   const FolderAndName where = SplitGamePath(path);
   const GameFolder folder(where.folder);
   fd_ = folder.OpenOrCreate(folder.FindIgnoringCase(where.name), O_RDWR);
+  path_ = path;
+}
+
+bool RadioFile::ReopenIfReplaced() {
+  if (fd_ < 0) return false;
+  const FolderAndName where = SplitGamePath(path_);
+  const GameFolder folder(where.folder);
+  const std::optional<struct stat> there = folder.Stat(folder.FindIgnoringCase(where.name));
+  struct stat open {};
+  if (!there || ::fstat(fd_, &open) != 0 || (there->st_ino == open.st_ino && there->st_dev == open.st_dev)) return false;
+  Open(path_);
+  return true;
 }
 
 void RadioFile::Close() {

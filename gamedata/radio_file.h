@@ -43,6 +43,11 @@ class RadioFile {
   void Open(const std::string& path = kRadioFileName);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
+  // A program that rewrites the radio file whole (its old messages first,
+  // then new ones) puts a new file in its place: this opens that one, so
+  // that a reader who keeps the file open sees what came after. False when
+  // the file is still the one open.
+  bool ReopenIfReplaced();
   int Count() const;
   RadioMessage Read(int n) const;  // beyond the end: an all-zero message
   void Write(int n, const RadioMessage& m);
@@ -51,6 +56,7 @@ class RadioFile {
 
  private:
   int fd_ = -1;
+  std::string path_;
 };
 
 }  // namespace kt

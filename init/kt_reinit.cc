@@ -19,6 +19,7 @@
 #include "gamedata/data_file.h"
 #include "gamedata/fields.h"
 #include "gamedata/file_names.h"
+#include "gamedata/file_set.h"
 #include "gamedata/handover_file.h"
 #include "gamedata/radio_file.h"
 #include "gamedata/text.h"
@@ -250,7 +251,9 @@ int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
   screen.ShowLine();
 
   // The new game is built beside the old one, which stays the game until
-  // the new one is complete.
+  // the new one is complete; a run that fails before removes what it built.
+  FileSet set;
+  for (const std::string* path : {&files.Data, &files.News, &files.Alias, &files.Radio}) set.Add(*path);
   screen.ShowLine("Re-creating main data file: KTDATA.DAT");
   DataFile file;
   file.Open(NewGameFiles::Building(files.Data));
@@ -272,7 +275,7 @@ int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
   ReinitProgress progress(screen);
   GenerateUniverse(file, state.random, state.clock, progress, options);
 
-  PutNewGameInPlace(files);
+  set.Commit();
 
   screen.ShowLine();
   screen.ShowLine(WithBells("Initialization completed sucessfully!"));

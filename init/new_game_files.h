@@ -2,7 +2,8 @@
 // The files of a game built anew beside the old ones: each new file is
 // written under the old name + ".new" and they all replace the old ones as
 // one file set (gamedata/file_set.h) only when the new game is complete, so
-// that a run cut short at any point leaves the old game or the new one.
+// that a run cut short at any point leaves the old game or the new one. The
+// set is made before the first new file: a run that fails removes them.
 
 #include <string>
 
@@ -19,11 +20,6 @@ struct NewGameFiles {
   // Where the new file that replaces `path` is written.
   static std::string Building(const std::string& path) { return FileSet::Building(path); }
 };
-
-// Puts the new files in place together. Throws std::system_error when the
-// old game still stands, CommittedSetError when the new one does but a file
-// is put in place only by the next program that opens the game.
-void PutNewGameInPlace(const NewGameFiles& files);
 
 // What a failed run tells the sysop, after the error itself.
 constexpr const char* kOldGameStandsText = "The old game was left as it was.";

@@ -7,6 +7,6 @@
 
 int main(int argc, char** argv) {
   kt::SystemClock clock;
-  kt::LeagueIo io{clock, std::cout, std::cerr, kt::kBusyWaitSeconds, {}, {}};
+  kt::LeagueIo io{clock, std::cout, std::cerr, kt::kBusyWaitSeconds, {}, {}, {}};
   return kt::RunKtLeague(argc, argv, io);
 }

@@ -56,6 +56,23 @@ std::optional<std::string> ReadSmallFile(const std::string& path, size_t max_byt
   }
 }
 
+std::string ReadFileToRewrite(const std::string& path, size_t max_bytes) {
+  const FolderAndName at = SplitGamePath(path);
+  struct stat where {};
+  if (::lstat(at.folder.c_str(), &where) != 0 && errno == ENOENT) return "";  // a league folder not made yet
+  GameFolder folder(at.folder);
+  if (std::optional<struct stat> st = folder.Stat(at.name); st && static_cast<size_t>(st->st_size) > max_bytes) {
+    errno = EFBIG;
+    Fail("cannot rewrite " + path + ": larger than " + std::to_string(max_bytes) + " bytes");
+  }
+  std::optional<std::string> bytes = folder.Read(at.name);
+  if (bytes && bytes->size() > max_bytes) {
+    errno = EFBIG;
+    Fail("cannot rewrite " + path + ": larger than " + std::to_string(max_bytes) + " bytes");
+  }
+  return bytes.value_or("");
+}
+
 std::vector<std::string> RegularFiles(const std::string& folder) {
   std::vector<std::string> names;
   DIR* dir = ::opendir(folder.c_str());
@@ -79,6 +96,17 @@ void MakeFolder(const std::string& folder) {
     const std::string path = folder.substr(0, at);
     if (path.empty()) continue;
     if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) Fail("cannot make the folder " + path);
+  }
+}
+
+void MakeOwnFolder(const std::string& folder) {
+  for (size_t at = folder.find('/');; at = folder.find('/', at + 1)) {
+    const std::string path = folder.substr(0, at);
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) Fail("cannot make the folder " + path);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) Fail("cannot open the folder " + path);
+    if (!S_ISDIR(st.st_mode)) throw NotAPlainFileError(path);
+    if (at == std::string::npos) break;
   }
 }
 

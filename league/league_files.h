@@ -17,12 +17,22 @@ bool PlainName(const std::string& name);
 // otherwise or when it cannot be read.
 std::optional<std::string> ReadSmallFile(const std::string& path, size_t max_bytes);
 
+// The bytes of a file that is read in order to be rewritten with more in
+// it: "" when there is none. One that is there but cannot be read whole, or
+// is larger than `max_bytes`, throws std::system_error, so that it is never
+// replaced by less than it held.
+std::string ReadFileToRewrite(const std::string& path, size_t max_bytes);
+
 // The plain names of the regular files in `folder`, sorted; empty when it
 // cannot be read.
 std::vector<std::string> RegularFiles(const std::string& folder);
 
 // Makes `folder` (and its parents) when missing. Throws std::system_error.
 void MakeFolder(const std::string& folder);
+// MakeFolder for the league's own folders in the game folder ("league/done"):
+// a link or anything but a folder under one of their names is refused
+// (NotAPlainFileError naming it), never followed.
+void MakeOwnFolder(const std::string& folder);
 
 // Creates `folder`/`name` exclusively with `bytes`, flushed to disk. False
 // when the name is taken; throws std::system_error on any other failure

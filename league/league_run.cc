@@ -1,5 +1,6 @@
 #include "league/league_run.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,9 @@
 #include "gamedata/data_file.h"
 #include "gamedata/file_names.h"
 #include "gamedata/file_set.h"
+#include "gamedata/folder_checks.h"
+#include "gamedata/change_mark.h"
+#include "gamedata/game_folder.h"
 #include "gamedata/game_lock.h"
 #include "gamedata/radio_file.h"
 #include "gamedata/records.h"
@@ -28,6 +32,8 @@ namespace {
 
 constexpr size_t kMaxRadioBytes = 64 << 20;
 constexpr size_t kKeptSentNews = 200;
+// Packets set aside (applied, or refused) are kept this long for the sysop.
+constexpr long long kKeptPacketDays = 30;
 
 std::string Now(Clock& clock) { return DateText(clock.Today()) + " " + TimeText(clock.SecondsSinceMidnight()); }
 
@@ -42,7 +48,7 @@ long long ClockSeconds(Clock& clock) {
 void Log(LeagueIo& io, const std::string& line) {
   const std::string shown = WithoutControlBytes(line);
   io.out << shown << "\n";
-  MakeFolder(kLeagueFolder);
+  MakeOwnFolder(kLeagueFolder);
   AppendToFile(kLeagueFolder, kLeagueLogName, Now(io.clock) + " " + shown + kLineEnd);
 }
 
@@ -123,7 +129,7 @@ int QueueReady(const LeagueConfig& config, LeagueIo& io) {
 }
 
 void MakeLeagueFolders() {
-  for (const char* f : {kLeagueReadyFolder, kLeagueQueuedFolder, kLeagueDoneFolder, kLeagueBadFolder}) MakeFolder(f);
+  for (const char* f : {kLeagueReadyFolder, kLeagueQueuedFolder, kLeagueDoneFolder, kLeagueBadFolder}) MakeOwnFolder(f);
 }
 
 // The universe's settings and standings, read under the action lock.
@@ -238,7 +244,7 @@ std::string Apply(LeagueIo& io, LeagueState& state, const Packet& p) {
   std::vector<std::string> unknown;
   if (!p.Radio.empty()) {
     const std::string path = GameFilePath(kRadioFileName);
-    std::string radio = ReadSmallFile(path, kMaxRadioBytes).value_or("");
+    std::string radio = ReadFileToRewrite(path, kMaxRadioBytes);
     radio.resize(radio.size() / kRadioRecordSize * kRadioRecordSize);
     const double sender = LeagueRadioSender(p.From);
     for (size_t i = 0; i < p.Radio.size();) {
@@ -262,7 +268,7 @@ std::string Apply(LeagueIo& io, LeagueState& state, const Packet& p) {
   }
   if (!p.News.empty()) {
     const std::string path = GameFilePath(kNewsFileName);
-    std::string news = ReadSmallFile(path, kMaxRadioBytes).value_or("");
+    std::string news = ReadFileToRewrite(path, kMaxRadioBytes);
     if (!news.empty() && !news.ends_with("\n")) news += kLineEnd;
     for (const std::string& line : LeagueNewsLines(p.Name, p.News)) news += line + kLineEnd;
     set.Write(path, news);
@@ -275,6 +281,7 @@ std::string Apply(LeagueIo& io, LeagueState& state, const Packet& p) {
   *m = {p.From, p.Name, p.Sequence, p.Day, Now(io.clock), p.Traders, p.Teams};
   set.Write(GameFilePath(kLeagueStatePath), EncodeLeagueState(state));
   set.Commit();
+  if (delivered && io.radio_arrived) io.radio_arrived();
   std::string what = "applied packet " + std::to_string(p.Sequence) + " of BBS " + std::to_string(p.From) + " (day " +
                      std::to_string(p.Day) + ", " + std::to_string(p.Traders.size()) + " traders, " +
                      std::to_string(delivered) + " radio message(s), " + std::to_string(p.News.size()) +
@@ -480,6 +487,18 @@ int LeagueStatus(const LeagueConfig& config, LeagueIo& io, bool json) {
   return kLeagueDone;
 }
 
+void UseCallersHold(LeagueIo& io, GameLock& lock) {
+  io.take_action = [&lock] { lock.TakeAction(); };
+  io.release_action = [&lock] { lock.ReleaseAction(); };
+  io.radio_arrived = [&lock] {
+    try {
+      lock.Changes().Bump({kRadioChannel});
+    } catch (const std::exception&) {
+      // the messages are kept; each caller reads them at his next radio check
+    }
+  };
+}
+
 int RunKtLeague(int argc, char** argv, LeagueIo& io) {
   std::vector<std::string> args(argv + 1, argv + argc);
   auto bad = [&](const std::string& why) {
@@ -501,6 +520,11 @@ int RunKtLeague(int argc, char** argv, LeagueIo& io) {
     io.err << "KTLEAGUE: nothing was done.\n";
     return kLeagueRefused;
   }
+  if (args[0] != "status")
+    if (std::optional<std::string> refusal = UnwritableGameFiles("KTLEAGUE")) {
+      io.err << "KTLEAGUE: " << *refusal << " Nothing was done.\n";
+      return kLeagueRefused;
+    }
   try {
     EntryRefusal why{};
     std::optional<GameLock> lock = GameLock::Enter(".", &why);
@@ -509,8 +533,7 @@ int RunKtLeague(int argc, char** argv, LeagueIo& io) {
                 "Run KTLEAGUE again later.\n";
       return kLeagueRefused;
     }
-    io.take_action = [&] { lock->TakeAction(); };
-    io.release_action = [&] { lock->ReleaseAction(); };
+    UseCallersHold(io, *lock);
     if (args[0] == "send") return LeagueSend(*config, io);
     if (args[0] == "receive") return LeagueReceive(*config, io);
     return LeagueStatus(*config, io, json);
@@ -519,6 +542,26 @@ int RunKtLeague(int argc, char** argv, LeagueIo& io) {
     return kLeagueRefused;
   }
 }
+
+namespace {
+
+// Removes the packets of league/done and league/bad older than
+// kKeptPacketDays by the clock.
+void PruneSetAside(LeagueIo& io) {
+  const long long before = ClockSeconds(io.clock) - kKeptPacketDays * 86400;
+  for (const char* folder : {kLeagueDoneFolder, kLeagueBadFolder}) {
+    int removed = 0;
+    for (const std::string& name : RegularFiles(folder)) {
+      const std::optional<struct stat> st = kt::GameFolder(folder).Stat(name);
+      if (st && S_ISREG(st->st_mode) && st->st_mtime < before && RemoveFile(folder, name)) ++removed;
+    }
+    if (removed)
+      Log(io, "removed " + std::to_string(removed) + " packet(s) older than " + std::to_string(kKeptPacketDays) +
+                  " days from " + folder);
+  }
+}
+
+}  // namespace
 
 int NightlyLeague(LeagueIo& io) {
   if (!LeagueConfigExists()) return kLeagueDone;
@@ -533,6 +576,7 @@ int NightlyLeague(LeagueIo& io) {
     io.out << "\nLeague " << config->League << ": receiving and sending packets.\n";
     const int received = LeagueReceive(*config, io);
     const int sent = LeagueSend(*config, io);
+    PruneSetAside(io);
     return received == kLeagueDone && sent == kLeagueDone ? kLeagueDone : kLeagueRefused;
   } catch (const std::exception& e) {
     io.err << "KTMAINT: league: " << e.what() << "\n";

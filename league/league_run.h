@@ -33,7 +33,16 @@ struct LeagueIo {
   // The action lock around each stretch that reads or writes the game (a
   // caller's hold); unset under KTMAINT, which holds the whole game.
   std::function<void()> take_action, release_action;
+  // Tells the callers in the game that radio messages arrived (unset under
+  // KTMAINT: no one is in the game).
+  std::function<void()> radio_arrived;
 };
+
+class GameLock;
+
+// Sets io's action lock and radio notice to those of `lock`, a caller's
+// shared hold of the game (KTLEAGUE's own).
+void UseCallersHold(LeagueIo& io, GameLock& lock);
 
 // The three commands on the game of the current folder, whose game lock the
 // caller holds (KTLEAGUE a caller's shared hold and the action lock, KTMAINT

@@ -40,10 +40,9 @@ bool Number(const std::string& s, Int& v) {
 
 std::string Text(const std::string& s, size_t size) { return PacketText(s, size); }
 
-std::string Slurp(const char* path) {
-  std::optional<std::string> bytes = ReadSmallFile(GameFilePath(path), kMaxStateBytes);
-  return bytes ? *bytes : std::string();
-}
+// The league's own files are rewritten from what is read here: one that
+// cannot be read throws rather than read as empty.
+std::string Slurp(const char* path) { return ReadFileToRewrite(GameFilePath(path), kMaxStateBytes); }
 
 }  // namespace
 
@@ -136,7 +135,7 @@ void QueueLeagueRadio(int bbs, const std::string& to, const std::string& from, c
   std::vector<OutgoingRadio> box = LoadOutbox();
   for (const std::string& l : lines)
     if (!Text(l, kMaxRadioTextSize).empty()) box.push_back({bbs, {to, from, l}});
-  MakeFolder(kLeagueFolder);
+  MakeOwnFolder(kLeagueFolder);
   const std::string path = GameFilePath(kLeagueOutboxPath);
   ReplaceFileBytes(path, path + kReplaceSuffix, EncodeOutbox(box));
 }

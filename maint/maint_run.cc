@@ -252,7 +252,7 @@ int RunKtMaintInFolder(const MaintOptions& options, Clock& clock, Random& random
     // The league's packets of the night, under the run's hold on the game; a
     // packet refused or a mailer busy is told but does not fail the run.
     if (status == 0) {
-      LeagueIo league{clock, out, err, kBusyWaitSeconds, {}, {}};
+      LeagueIo league{clock, out, err, kBusyWaitSeconds, {}, {}, {}};
       NightlyLeague(league);
     }
     return status == 0 && !options.Web.Dir.empty() ? WriteWebPages(options.Web, clock, err) : status;

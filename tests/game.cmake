@@ -44,16 +44,32 @@ if(TARGET kt_game AND TARGET kt_init AND TARGET ktconfig)
     game_teams_call_test.cc game_lock_call_test.cc game_review_call_test.cc game_names_call_test.cc
     game_nodes_call_test.cc game_presence_call_test.cc game_races_call_test.cc game_line_race_test.cc
     game_folder.cc pty_process.cc pty_child.cc)
-  target_link_libraries(game_call_tests PRIVATE gamedata test_support GTest::gtest_main util)
+  target_link_libraries(game_call_tests PRIVATE gamedata leaguecore test_support GTest::gtest_main util)
   target_compile_definitions(game_call_tests PRIVATE
     KT_BINARY="$<TARGET_FILE:kt_game>"
+    KTLEAGUE_BINARY="$<TARGET_FILE:ktleague>"
     KT_INIT_BINARY="$<TARGET_FILE:kt_init>"
     KTCONFIG_BINARY="$<TARGET_FILE:ktconfig>"
     KTMAINT_BINARY="$<TARGET_FILE:ktmaint>"
     IO_FAULT_PRELOAD="$<TARGET_FILE:io_fault_preload>"
     GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
-  add_dependencies(game_call_tests kt_game kt_init ktconfig ktmaint kt_reinit io_fault_preload)
+  add_dependencies(game_call_tests kt_game kt_init ktconfig ktmaint kt_reinit ktleague io_fault_preload)
   gtest_discover_tests(game_call_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+
+  # A call of many actions, KTREINIT and KTSYSOP met with every fault at each write.
+  if(TARGET ktsysop AND TARGET kt_reinit)
+    add_executable(fault_sweep_tests fault_sweep_test.cc game_folder.cc pty_process.cc pty_child.cc)
+    target_link_libraries(fault_sweep_tests PRIVATE gamedata test_support GTest::gtest_main util)
+    target_compile_definitions(fault_sweep_tests PRIVATE
+      KT_BINARY="$<TARGET_FILE:kt_game>"
+      KT_INIT_BINARY="$<TARGET_FILE:kt_init>"
+      KTREINIT_BINARY="$<TARGET_FILE:kt_reinit>"
+      KTSYSOP_BINARY="$<TARGET_FILE:ktsysop>"
+      IO_FAULT_PRELOAD="$<TARGET_FILE:io_fault_preload>"
+      GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
+    add_dependencies(fault_sweep_tests kt_game kt_init kt_reinit ktsysop io_fault_preload)
+    gtest_discover_tests(fault_sweep_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 900)
+  endif()
 endif()
 
 # Many callers in one universe at once: the load test, and the same driver as a

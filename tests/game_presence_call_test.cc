@@ -1,6 +1,7 @@
 // Callers who are on together, with real kt processes on pseudo-terminals:
 // the one idling at the main prompt is told within moments who entered and
-// left, W lists them, radio reaches him while he idles, the web front page
+// left, W lists them, radio reaches him while he idles (from another BBS of
+// the league too, as KTLEAGUE receives it), the web front page
 // the calls write lists who is playing, and a node killed without cleaning
 // up is gone from the list at once.
 
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +22,8 @@
 #include "gamedata/fields.h"
 #include "gamedata/game_lock.h"
 #include "gamedata/records.h"
+#include "league/league_config.h"
+#include "league/packet.h"
 #include "tests/game_folder.h"
 #include "tests/new_player.h"
 #include "tests/pty_process.h"
@@ -135,6 +140,29 @@ TEST_F(PresenceTest, TheIdleCallerHearsWhoEntersAndLeavesAndTheRadioAndWListsThe
   EXPECT_EQ(dir_.Slurp("site/.bbs-name"), "Test BBS\n");
   EXPECT_TRUE(dir_.Exists("site/scores.html"));
   EXPECT_FALSE(dir_.Exists("site/map.html"));
+}
+
+// A league packet that KTLEAGUE receive applies while the caller idles: its
+// radio to him reaches him at once, named with the sending BBS.
+TEST_F(PresenceTest, RadioFromAnotherBbsReachesTheIdleCallerAsItIsReceived) {
+  auto ann = Enter("DORINFO1.DEF", "Nova Star");
+  dir_.Write(kLeagueConfigName,
+             "league = Rim League\nbbs = 2\nname = Test BBS\naddress = 1:1/200\nsecret = s3cret-key\n"
+             "outbound = out\ninbound = in\nmember = 1 1:1/100 BBS One\n");
+  std::filesystem::create_directories("in");
+  Packet p;
+  p.League = "Rim League", p.From = 1, p.Address = {1, 1, 100, 0}, p.Name = "BBS One", p.To = 2;
+  p.Sequence = 7, p.Day = 3;
+  p.Radio = {{"Nova Star", "Rex Ray", "Greetings from BBS One."}};
+  dir_.Write("in/ktleague-1-2-7.ktl", EncodePacket(p, "s3cret-key"));
+  ASSERT_EQ(0, std::system((std::string(KTLEAGUE_BINARY) + " receive >league.out 2>&1").c_str()))
+      << dir_.Slurp("league.out");
+  EXPECT_TRUE(ann->Expect("Incoming radio from BBS One:", kDeadlineMs)) << ann->Output();
+  EXPECT_TRUE(ann->Expect("  From Rex Ray@1:", kDeadlineMs)) << ann->Output();
+  EXPECT_TRUE(ann->Expect("  Greetings from BBS One.", kDeadlineMs)) << ann->Output();
+  EXPECT_TRUE(ann->Expect(kMainPrompt, kDeadlineMs));
+  ann->Send("Q\rY\r");
+  EXPECT_EQ(0, ann->Wait(kDeadlineMs));
 }
 
 TEST_F(PresenceTest, ANodeKilledWithoutCleaningUpLeavesTheListAtOnce) {

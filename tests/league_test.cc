@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
+#include <system_error>
 
 #include "gamedata/clock.h"
 #include "gamedata/data_file.h"
@@ -186,14 +192,14 @@ class LeagueFolderTest : public ::testing::Test {
   void Deliver(const std::string& name, const std::string& bytes) { dir_.Write("in/" + name, bytes); }
   int Receive() {
     std::ostringstream out, err;
-    LeagueIo io{clock_, out, err, 0, {}, {}};
+    LeagueIo io{clock_, out, err, 0, {}, {}, {}};
     const int status = LeagueReceive(config_, io);
     said_ = out.str() + err.str();
     return status;
   }
   int Send() {
     std::ostringstream out, err;
-    LeagueIo io{clock_, out, err, 0, {}, {}};
+    LeagueIo io{clock_, out, err, 0, {}, {}, {}};
     const int status = LeagueSend(config_, io);
     said_ = out.str() + err.str();
     return status;
@@ -269,6 +275,40 @@ TEST_F(LeagueFolderTest, APacketIsAppliedOnceAndInOrderAndEverythingElseIsSetAsi
   EXPECT_EQ(news, dir_.Slurp("ktmesg.dat"));
   EXPECT_EQ(state_bytes, dir_.Slurp(kLeagueStatePath));
   EXPECT_TRUE(RegularFiles("in").size() == 1);
+}
+
+// A file that receive rewrites with more in it, but that cannot be read
+// whole (too large, or not a plain file), is never replaced by less: the
+// packet waits in the inbound and nothing changes.
+TEST_F(LeagueFolderTest, AGameFileThatCannotBeReadWholeIsNeverRewrittenWithLess) {
+  const std::string news = "An old headline.\r\n";
+  struct Case {
+    const char* what;
+    std::function<void()> spoil, mend;
+  } cases[] = {
+      {"a radio file too large to rewrite",
+       [&] { fs::resize_file("ktrmsg.dat", (64u << 20) + 64); }, [&] { fs::remove("ktrmsg.dat"); }},
+      {"a league state that is not a plain file",
+       [&] { fs::create_directories(kLeagueStatePath); }, [&] { fs::remove(kLeagueStatePath); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir_.Write("ktmesg.dat", news);
+    dir_.Write("ktrmsg.dat", "");
+    fs::create_directories("league");
+    c.spoil();
+    const auto radio_size = fs::file_size("ktrmsg.dat");
+    Deliver("ktleague-1-2-5.ktl", EncodePacket(SamplePacket(5), kSecret));
+    EXPECT_THROW(Receive(), std::system_error);  // KTLEAGUE names it and exits 1
+    EXPECT_EQ(std::vector<std::string>{"ktleague-1-2-5.ktl"}, RegularFiles("in"));
+    EXPECT_EQ(news, dir_.Slurp("ktmesg.dat"));
+    EXPECT_EQ(radio_size, fs::file_size("ktrmsg.dat"));
+    c.mend();
+    EXPECT_EQ(kLeagueDone, Receive()) << said_;
+    EXPECT_TRUE(RegularFiles("in").empty());
+    EXPECT_NE(std::string::npos, dir_.Slurp("ktmesg.dat").find("League news from BBS One:")) << said_;
+    fs::remove_all("league");
+  }
 }
 
 TEST_F(LeagueFolderTest, GenesisOnAMemberShowsItsNewDayAndStandings) {
@@ -354,15 +394,67 @@ TEST_F(LeagueFolderTest, AHubForwardsPacketsUnchanged) {
 TEST_F(LeagueFolderTest, TheNightlyRunReceivesThenSends) {
   Deliver("a.ktl", EncodePacket(SamplePacket(5), kSecret));
   std::ostringstream out, err;
-  LeagueIo io{clock_, out, err, 0, {}, {}};
+  LeagueIo io{clock_, out, err, 0, {}, {}, {}};
   EXPECT_EQ(kLeagueDone, NightlyLeague(io)) << err.str();
   EXPECT_EQ(5, LoadLeagueState().Find(1)->Sequence);
   EXPECT_EQ(2u, Files("league/queued"));
+  // Packets set aside are kept 30 days by the clock (2026-12-13 01:00 here).
+  auto aged = [](const std::string& path, int days) {
+    const std::time_t at = 1797123600 - days * 86400;  // 2026-12-13 01:00 UTC
+    const timespec times[2] = {{at, 0}, {at, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0)) << path;
+  };
+  ASSERT_EQ(std::vector<std::string>{"a.ktl"}, RegularFiles("league/done"));
+  aged("league/done/a.ktl", 31);
+  dir_.Write("league/bad/b.ktl", "refused");
+  aged("league/bad/b.ktl", 29);
+  EXPECT_EQ(kLeagueDone, NightlyLeague(io)) << err.str();
+  EXPECT_TRUE(RegularFiles("league/done").empty());
+  EXPECT_EQ(std::vector<std::string>{"b.ktl"}, RegularFiles("league/bad"));
+  EXPECT_NE(std::string::npos, out.str().find("removed 1 packet(s) older than 30 days from league/done")) << out.str();
   // Without league settings the night has no league work.
   fs::remove(kLeagueConfigName);
   fs::remove_all("league");
   EXPECT_EQ(kLeagueDone, NightlyLeague(io));
   EXPECT_FALSE(fs::exists("league"));
+}
+
+// A link where one of the league's own folders should be is refused in one
+// line naming it; nothing is written through it.
+TEST_F(LeagueFolderTest, LinksWhereTheLeaguesFoldersShouldBeAreRefused) {
+  Deliver("a.ktl", EncodePacket(SamplePacket(5), kSecret));
+  for (const char* name : {"league", "league/ready", "league/queued", "league/done", "league/bad"}) {
+    SCOPED_TRACE(name);
+    fs::remove_all("league");
+    fs::remove_all("elsewhere");
+    fs::create_directories("elsewhere");
+    if (std::string(name) != "league") fs::create_directories("league");
+    fs::create_symlink(fs::absolute("elsewhere"), name);
+    std::ostringstream out, err;
+    LeagueIo io{clock_, out, err, 0, {}, {}, {}};
+    EXPECT_EQ(kLeagueRefused, NightlyLeague(io));
+    EXPECT_NE(std::string::npos, err.str().find(std::string("Refused: ") + name + " is a link or not a plain file."))
+        << err.str();
+    EXPECT_TRUE(fs::is_empty("elsewhere"));
+    EXPECT_TRUE(fs::is_symlink(name));
+  }
+}
+
+// A link where a game file should be stops a send or a receive before
+// anything is read through it.
+TEST_F(LeagueFolderTest, ALinkWhereAGameFileShouldBeIsRefused) {
+  Deliver("a.ktl", EncodePacket(SamplePacket(5), kSecret));
+  fs::rename("ktdata.dat", "elsewhere.dat");
+  fs::create_symlink(fs::absolute("elsewhere.dat"), "ktdata.dat");
+  for (const char* command : {"receive", "send"}) {
+    SCOPED_TRACE(command);
+    std::ostringstream out, err;
+    LeagueIo io{clock_, out, err, 0, {}, {}, {}};
+    const char* argv[] = {"KTLEAGUE", command};
+    EXPECT_EQ(kLeagueRefused, RunKtLeague(2, const_cast<char**>(argv), io));
+    EXPECT_NE(std::string::npos, err.str().find("Refused: ktdata.dat is a link or not a plain file.")) << err.str();
+  }
+  EXPECT_TRUE(dir_.Exists("in/a.ktl"));
 }
 
 // Killed at every write in turn, a receive leaves the radio file, the

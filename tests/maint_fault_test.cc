@@ -25,6 +25,7 @@
 #include "gamedata/text_file.h"
 #include "maint/maint_run.h"
 #include "tests/fixture_universe.h"
+#include "tests/game_owner.h"
 #include "tests/temp_dir.h"
 #include "tests/universe_consistency.h"
 #include "tests/write_faults.h"
@@ -288,31 +289,45 @@ TEST(MaintFaultTest, LinksPlantedUnderEveryNameTheRunWritesAreNeverFollowed) {
     if (status != 0) {
       EXPECT_EQ(1, status);
       EXPECT_TRUE(std::filesystem::is_symlink(name));
-      EXPECT_TRUE(Says(err, std::string("Refused: ") + name + " is a link or not a plain file.\n")) << err;
+      EXPECT_TRUE(Says(err, std::string("Refused: ") + name + " is a link or not a plain file.")) << err;
     }
   }
 }
 
+// A link where a game file the run reads should be (to a copy outside, so
+// the game would read as before) is refused in one line naming it, before
+// anything is read through it or written.
+TEST(MaintFaultTest, LinksWhereTheGamesFilesShouldBeAreRefusedBeforeAnyRead) {
+  for (const char* name : {"ktdata.dat", "ktname.dat", "ktmesg.dat", "ktrmsg.dat", "ktfiles.jnl"}) {
+    SCOPED_TRACE(name);
+    ScopedTempDir dir;
+    MakeGame();
+    if (!dir.Exists(name)) dir.Write(name, "KTFILES1\n0\n");
+    const std::filesystem::path outside = dir.path().string() + ".outside";
+    std::filesystem::rename(name, outside);
+    std::filesystem::create_symlink(outside, name);
+    const Files before = GameFiles(dir);
+    const auto [status, err] = RunRealMaint();
+    EXPECT_EQ(1, status);
+    EXPECT_TRUE(Says(err, std::string("Refused: ") + name + " is a link or not a plain file.")) << err;
+    EXPECT_EQ(before, GameFiles(dir));
+    EXPECT_TRUE(std::filesystem::is_symlink(name));
+    std::filesystem::remove(outside);
+  }
+}
+
 // Root's night run on a game the door's user owns: every file it replaces
-// keeps its owner, group and permissions, and a new one takes the folder's.
+// keeps its owner, group and permissions, and a new one takes the folder's,
+// as does the web folder it makes and the pages in it.
 TEST(MaintFaultTest, RootsRunLeavesEveryFileToTheGamesOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root";
   ScopedTempDir dir;
   MakeGame();
-  ASSERT_EQ(0, ::chmod("ktdata.dat", 0640));
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) ASSERT_EQ(0, ::lchown(e.path().c_str(), 65534, 65534));
-  ASSERT_EQ(0, ::chown(dir.path().c_str(), 65534, 65534));
-  const auto [status, err] = RunRealMaint();
+  GiveGameToTheDoorsUser(dir.path());
+  const auto [status, err] = RunRealMaint({"--web", "pages"});
   ASSERT_EQ(0, status) << err;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-    struct stat st;
-    ASSERT_EQ(0, ::lstat(e.path().c_str(), &st));
-    EXPECT_EQ(65534u, st.st_uid) << e.path();
-    EXPECT_EQ(65534u, st.st_gid) << e.path();
-  }
-  struct stat data;
-  ASSERT_EQ(0, ::stat("ktdata.dat", &data));
-  EXPECT_EQ(0640u, data.st_mode & 07777);
+  ASSERT_TRUE(dir.Exists("pages/index.html"));
+  ExpectGameStillTheDoorsUsers(dir.path());
 }
 
 #ifdef IO_FAULT_PRELOAD

@@ -2,6 +2,7 @@
 // the JSON export, against games with known values.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "game/combat/ship_death.h"
 #include "gamedata/text_file.h"
 #include "sysop/json_writer.h"
+#include "tests/game_owner.h"
 #include "tests/sysop_fixture.h"
 
 namespace kt {
@@ -236,6 +238,23 @@ TEST_F(SysopPlayersTest, DeleteDoesWhatTheMaintenanceRunDoes) {
   EXPECT_FALSE(Has(dir_->Slurp("ktname.dat"), "Nova"));
   EXPECT_TRUE(Has(dir_->Slurp("ktname.dat"), "Bob,Ray,Rex,Ray\r\n"));
   EXPECT_EQ(0, Sysop({"check"}).status) << Sysop({"check"}).out;
+}
+
+// Root's writing commands on a game the door's user owns: every file they
+// replace keeps its owner, group and permissions.
+TEST_F(SysopPlayersTest, RootsWritingCommandsLeaveEveryFileToTheGamesOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  file_.Close();
+  testing::GiveGameToTheDoorsUser(dir_->path());
+  for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{{"set", "3", "fighters", "7"},
+                                                                                       {"set", "4", "killed-by", "-1"},
+                                                                                       {"revive", "4"},
+                                                                                       {"delete", "2", "--yes"}}) {
+    SCOPED_TRACE(command[0] + " " + command[1]);
+    const SysopRun run = Sysop(command);
+    ASSERT_EQ(0, run.status) << run.out << run.err;
+    testing::ExpectGameStillTheDoorsUsers(dir_->path());
+  }
 }
 
 TEST_F(SysopPlayersTest, DeletingALivingPlayerDestroysHisShipFirst) {

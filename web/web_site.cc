@@ -1,5 +1,9 @@
 #include "web/web_site.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -8,6 +12,7 @@
 #include "game/teams/scoreboard.h"
 #include "gamedata/data_file.h"
 #include "gamedata/file_names.h"
+#include "gamedata/system_error.h"
 #include "gamedata/text_file.h"
 #include "web/galaxy_layout.h"
 #include "web/galaxy_map.h"
@@ -27,14 +32,28 @@ std::string KeptBbsName(const std::string& path) {
   return lines.empty() ? "" : lines.front().substr(0, 80);
 }
 
+// Makes the web folder when it is missing. Made by root's night run, it
+// gets the owner and group of the game folder: the door's user writes the
+// pages into it at every call.
+void MakeWebFolder(const std::filesystem::path& dir) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir, ec)) return;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw std::system_error(ec, "cannot create the web folder " + dir.string());
+  struct stat game;
+  if (::geteuid() != 0 || ::stat(".", &game) != 0) return;
+  ScopedFd made{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+  if (made.fd < 0 || ::fchown(made.fd, game.st_uid, game.st_gid) != 0)
+    ThrowErrno("cannot give the web folder " + dir.string() + " the game folder's owner");
+}
+
 }  // namespace
 
 void WriteWebSite(const RecordSource& records, const ConfigRecord& config, Clock& clock, const WebOptions& options,
                   const std::string& bbs_name, const std::vector<CallerOnline>& playing) {
   const std::filesystem::path dir(options.Dir);
+  MakeWebFolder(dir);
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) throw std::system_error(ec, "cannot create the web folder " + options.Dir);
   auto path = [&](const char* name) { return (dir / name).string(); };
 
   SiteFacts facts;

@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "game/play/sector_display.h"
 #include "game/teams/radio.h"
+#include "game/teams/radio_check.h"
 #include "gamedata/records.h"
 #include "gamedata/text.h"
 #include "gamedata/whole_number.h"
@@ -45,17 +46,12 @@ double SteadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::string SenderName(Game& g, int sender) {
-  if (sender > 0) return PlayerAlias(g, sender);
-  if (sender == -1) return "The Xannor";
-  return "The Mercenaries";
-}
-
 // Radio appended since the last look that is for this caller: to him, to
 // his team (one message to each member) or to everyone, and not his own.
 void NewRadio(Game& g) {
   CallersWatch& w = g.Callers;
   if (!g.Radio.IsOpen()) return;
+  g.Radio.ReopenIfReplaced();  // the league's receive rewrites the file with its messages at the end
   const int count = g.Radio.Count();
   if (count < w.RadioSeen) w.RadioSeen = count;  // the file was cut down: start again from its end
   int last_sender = 0;
@@ -67,7 +63,7 @@ void NewRadio(Game& g) {
     const bool broadcast = m.Counter > 1;
     if (from == g.PlayerRec || !(broadcast || (to == g.PlayerRec && m.Counter == 1))) continue;
     if (from != last_sender || broadcast != last_broadcast)
-      g.Notices.push_back((broadcast ? "Incoming broadcast from " : "Incoming radio from ") + SenderName(g, from) + ":");
+      g.Notices.push_back((broadcast ? "Incoming broadcast from " : "Incoming radio from ") + RadioSenderName(g, from) + ":");
     last_sender = from;
     last_broadcast = broadcast;
     std::string text = m.Text;

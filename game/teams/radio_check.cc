@@ -16,14 +16,14 @@ namespace {
 
 constexpr int kLinesBeforePause = 22;
 
-std::string SenderName(Game& g, int sender) {
+}  // namespace
+
+std::string RadioSenderName(Game& g, int sender) {
   if (sender > 0) return PlayerAlias(g, sender);
   if (sender == -1) return "The Xannor";
   if (std::optional<int> bbs = LeagueRadioBbs(sender)) return LeagueBbsName(*bbs);
   return "The Mercenaries";
 }
-
-}  // namespace
 
 void CheckRadio(Game& g, int player, bool log) {
   Session& io = g.io;
@@ -46,7 +46,7 @@ void CheckRadio(Game& g, int player, bool log) {
     if (recipient != last_recipient || sender != last_sender) {
       std::string to = recipient > 0 ? PlayerAlias(g, recipient) : "All";
       SendLine(io, "");
-      SendLine(io, "Message to: " + to + " * From: " + SenderName(g, sender));
+      SendLine(io, "Message to: " + to + " * From: " + RadioSenderName(g, sender));
       lines += 2;
     }
     last_recipient = recipient;
