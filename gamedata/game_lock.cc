@@ -412,6 +412,8 @@ void GameLock::ReleaseAction() {
   if (HoldLogPath()) hold_us_.push_back(static_cast<float>(SteadyNanoseconds() - action_taken_ns_) / 1000.0f);
 }
 
+bool GameLock::OthersWaiting() const { return nodes_fd_ >= 0 && HeldElsewhere(nodes_fd_, kWantByte); }
+
 bool GameLock::RecreationBegun() const { return nodes_fd_ >= 0 && HeldElsewhere(nodes_fd_, kRecreatingByte); }
 
 GameClosing GameLock::Closing(long long* leave_by) const {
