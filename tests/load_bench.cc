@@ -107,7 +107,8 @@ Run PlayOnce(LoadOptions o) {
     if (!alone) run.faults.push_back("a call still holds the game");
     DataFile f = OpenDataFile();
     for (std::string& fault : WholeFileFaults(f, config)) run.faults.push_back(fault);
-    const CallerLedger ledger{run.result.asked_at_earth, run.result.calls};
+    CallerLedger ledger{run.result.asked_at_earth, run.result.calls};
+    ledger.planets_named = run.result.planets_named;
     for (std::string& fault : ConservationFaults(before, TallyUniverse(f, config), ledger, config))
       run.faults.push_back(fault);
   }

@@ -96,6 +96,7 @@ class Node {
     total_.orderly_ends += mine_.orderly_ends;
     total_.unknown_lines += mine_.unknown_lines;
     for (auto& [item, n] : mine_.asked_at_earth) total_.asked_at_earth[item] += n;
+    total_.planets_named += mine_.planets_named;
     for (auto& [line, n] : mine_.unknown_examples) total_.unknown_examples[line] += n;
     total_.faults.insert(total_.faults.end(), mine_.faults.begin(), mine_.faults.end());
     mine_ = LoadResult();
@@ -207,6 +208,7 @@ class Node {
 
   CallEnd Finish(ChildProcess& kt, CallEnd end, const CallerMemory& memory) {
     for (auto& [item, n] : memory.asked_at_earth) mine_.asked_at_earth[item] += n;
+    mine_.planets_named += memory.planets_named;
     if (end == CallEnd::kHungUp) ++mine_.hang_ups;
     if (end == CallEnd::kKilled) ++mine_.kills;
     if (end != CallEnd::kHungUp) kt.ReadToEnd(kPatienceMs);

@@ -35,6 +35,7 @@ struct LoadResult {
   long long orderly_ends = 0;   // calls that quit and ended with status 0
   long long unknown_lines = 0;  // waits the script did not know (answered with Enter)
   std::map<std::string, long long> asked_at_earth;  // counts asked, by item
+  long long planets_named = 0;  // names given to new planets (each may have made one)
   std::vector<std::string> faults;  // calls that hung or ended wrongly
   std::map<std::string, int> unknown_examples;
 };
