@@ -252,7 +252,8 @@ void ReadKeys(Session& s) {
       continue;
     }
     // Keys typed ahead hold no other node off: between two of them the lock goes.
-    if (s.ActionBreaks == breaks && s.locks) LetOthersIn(s);
+    // (With no node waiting for it, there is no one to let in.)
+    if (s.ActionBreaks == breaks && s.locks && s.locks->OthersWaiting()) LetOthersIn(s);
     breaks = s.ActionBreaks;
     if (key == kCarriageReturn) {
       s.StayOnLine = 0;

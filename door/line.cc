@@ -107,7 +107,10 @@ bool Line::Write(std::string_view bytes) {
     escaped = EscapeTelnetOutput(bytes);
     bytes = escaped;
   }
-  return WriteRaw(bytes);
+  if (!gather_) return WriteRaw(bytes);
+  if (out_fd_ < 0 || lost_) return false;
+  out_.append(bytes);
+  return out_.size() < kGatherBytes || Push();
 }
 
 bool Line::WriteRaw(std::string_view bytes) {

@@ -48,6 +48,12 @@ class Line {
   // the rest goes out with Flush. False (and the carrier counts as lost)
   // once the line failed.
   bool Write(std::string_view bytes);
+  // From now on the door's output is gathered and goes out at Flush (the
+  // door flushes at every wait for the caller, with no lock held), or once
+  // more than kGatherBytes wait: one write per answer instead of one per
+  // line. Telnet's own replies still go at once.
+  void GatherOutput(bool on) { gather_ = on; }
+  static constexpr size_t kGatherBytes = 16384;
   // Sends what is queued, waiting for the line as long as it takes some of
   // it: a line that takes nothing for `stall_seconds` is dropped (the
   // carrier counts as lost). A signal stops the wait, the rest kept. True
@@ -103,6 +109,7 @@ class Line {
   bool lost_ = false;
   bool modem_lines_ = true;  // the device answers for its carrier-detect line
   bool WriteRaw(std::string_view bytes);
+  bool gather_ = false;
   // Writes what the line takes now; false once the line failed.
   bool Push();
   std::string out_;  // output the line has not taken yet

@@ -63,6 +63,9 @@ struct Session {
   std::string WebCallAddress;  // door option --web-telnet: how the front page says to call the BBS
   // Writes the web pages (the program's main hands it over); empty: no pages.
   WebPageWriter WritePages;
+  // Once in the game, output to the caller's line is gathered and sent when
+  // the action lock is let go (Line::GatherOutput); the program's main sets it.
+  bool GatherLineOutput = false;
 
   // --- output and input state ---
   int Fore = 3;  // ANSI colour 0-7 of the next output

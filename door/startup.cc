@@ -343,6 +343,8 @@ void TakeGameFolder(Session& s, CallData& call, bool one_caller) {
   // node left is settled) under the action lock.
   call.Lock.TakeAction();
   s.locks = &call.Lock;
+  // What the caller is sent goes out when the lock is let go.
+  if (s.GatherLineOutput) s.line.GatherOutput(true);
 }
 
 void ShowOpeningScreen(Session& s) {

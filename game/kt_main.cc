@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   random.Reseed(clock.SecondsSinceMidnight());
   session.wake_fd = signals.WakeFd();
   session.WritePages = kt::WriteWebSite;
+  session.GatherLineOutput = true;
   kt::CallData call;
   int status = 0;
   try {

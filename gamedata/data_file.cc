@@ -131,6 +131,20 @@ std::string JournalPath(const std::string& data_path) {
   return data_path + ".jnl";
 }
 
+bool FlushEmptyJournal(const GameFolder& folder, const std::string& journal_name) {
+  ScopedFd journal{folder.OpenExisting(journal_name, O_RDONLY)};
+  if (journal.fd < 0) return false;
+  struct stat st;
+  return ::fstat(journal.fd, &st) == 0 && st.st_size == 0 && ::fdatasync(journal.fd) == 0;
+}
+
+void FlushJournalBeside(const GameFolder& folder, const std::string& data_name) {
+  const std::string journal = folder.FindIgnoringCase(JournalPath(data_name));
+  if (!folder.Stat(journal)) return;
+  ScopedFd fd{folder.OpenExisting(journal, O_RDONLY)};
+  if (fd.fd >= 0 && ::fdatasync(fd.fd) != 0 && errno != EINVAL) ThrowErrno("cannot flush " + folder.PathOf(journal));
+}
+
 void DataFile::SetBeforeWriteHook(std::function<void()> hook) { kt::SetBeforeWriteHook(std::move(hook)); }
 
 void DataFile::SetActionChecks(bool on) {
@@ -217,8 +231,11 @@ void DataFile::Close() {
   abandoned_ = false;
   if (fd_ >= 0) {
     // An empty journal is of no further use; the game folder keeps only its own files.
+    // It is flushed empty first: a removal that never reached the disk
+    // must not bring back the last action's records over later ones.
     std::optional<struct stat> st = folder_->Stat(journal_name_);
-    if (st && S_ISREG(st->st_mode) && st->st_size == 0) ::unlinkat(folder_->fd(), journal_name_.c_str(), 0);
+    if (st && S_ISREG(st->st_mode) && st->st_size == 0 && FlushEmptyJournal(*folder_, journal_name_))
+      ::unlinkat(folder_->fd(), journal_name_.c_str(), 0);
     ::close(fd_);
   }
   fd_ = -1;
@@ -263,11 +280,11 @@ void DataFile::SettleJournalLeftBehind() {
   SettleJournal();
 }
 
-void DataFile::EmptyJournal() {
+void DataFile::EmptyJournal(bool durable) {
   if (journal_fd_ < 0) return;
   BeforeWrite();
   if (::ftruncate(journal_fd_, 0) != 0) ThrowErrno("cannot empty " + journal_path_);
-  Flush(journal_fd_, journal_path_);
+  if (durable) Flush(journal_fd_, journal_path_);
 }
 
 int DataFile::RecordCount() const {
@@ -445,7 +462,13 @@ void DataFile::WriteAll(const std::map<int, Record>& records) {
   Flush(journal_fd_, journal_path_);
   for (const auto& [n, r] : records) WriteDirect(n, r);
   Flush(fd_, "data file");
-  EmptyJournal();
+  // The records are on disk: the journal is emptied, not flushed. Should the
+  // machine stop before the empty journal reaches the disk, the journal
+  // comes back whole and its records are written once more over the same
+  // records (the next commit's journal, flushed, replaces it first; the
+  // journal is flushed empty before it is removed or its data file replaced).
+  // A file being built is also written outside the journal: flushed empty.
+  EmptyJournal(growable_);
 }
 
 void DataFile::Truncate() {
@@ -457,6 +480,7 @@ void DataFile::Truncate() {
   if (fd_ < 0) return;
   ScopedFd journal{folder_->OpenExisting(journal_name_, O_RDWR)};
   if (journal.fd >= 0 && ::ftruncate(journal.fd, 0) != 0) ThrowErrno("cannot empty " + journal_path_);
+  if (journal.fd >= 0) Flush(journal.fd, journal_path_);
 }
 
 void DataFile::BeginTransaction() {

@@ -6,7 +6,7 @@
 // (RecordTransaction): all of them or none, even when the process is killed
 // between two writes. Its records go first to the journal beside the data
 // file (ktdata.jnl: the records with a checksum, flushed to disk), then to the
-// data file, and the journal is emptied. Opening the data file finishes a
+// data file (flushed), and the journal is emptied. Opening the data file finishes a
 // complete journal left by a killed program and drops an incomplete one, so
 // every program sees either the before or the after of each action. The
 // data file's own format is untouched.
@@ -153,7 +153,7 @@ class DataFile {
   void WriteAll(const std::map<int, Record>& records);
   void MarkChanging(const std::map<int, Record>& records);
   void SettleJournal();
-  void EmptyJournal();
+  void EmptyJournal(bool durable = true);
 
   std::optional<GameFolder> folder_;  // the folder of the file and its journal
   int fd_ = -1;
@@ -178,6 +178,14 @@ class DataFile {
 
 // The name of the journal beside a data file: ktdata.dat -> ktdata.jnl.
 std::string JournalPath(const std::string& data_path);
+// A commit empties its journal without flushing it (its records are on
+// disk by then). Before the journal is removed, or the data file beside it
+// replaced, the empty journal is flushed, so that a machine that stops
+// cannot bring an old action back over newer records.
+// FlushEmptyJournal: true when `journal_name` is there, empty and flushed.
+bool FlushEmptyJournal(const GameFolder& folder, const std::string& journal_name);
+// Flushes the journal of `data_name` in `folder`, when there is one.
+void FlushJournalBeside(const GameFolder& folder, const std::string& data_name);
 // The records of a journal's bytes when it is complete (the action it holds
 // is finished by the next program to open the data file); empty for an
 // incomplete or damaged one, which is dropped.

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "gamedata/data_file.h"
 #include "gamedata/game_folder.h"
 #include "gamedata/system_error.h"
 #include "gamedata/write_hook.h"
@@ -139,6 +140,8 @@ void FileSet::Commit() {
       if (::fsync(fd.fd) != 0 && errno != EINVAL) ThrowErrno("cannot write " + in.PathOf(Building(base)));
     }
     e.flushed = true;
+    // A data file's emptied journal goes to disk before the file is replaced.
+    FlushJournalBeside(in, base);
     names.push_back(e.name);
   }
   // The manifest is written under a name of its own and renamed into place:

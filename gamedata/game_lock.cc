@@ -247,7 +247,11 @@ GameLock& GameLock::operator=(GameLock&& other) noexcept {
 namespace {
 
 // The benchmark's log of action-lock holds, or null.
-const char* HoldLogPath() { return std::getenv("KT_LOCK_LOG"); }
+// Looked up once: the lock is taken and let go thousands of times a call.
+const char* HoldLogPath() {
+  static const char* const path = std::getenv("KT_LOCK_LOG");
+  return path;
+}
 
 long long SteadyNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
@@ -358,9 +362,14 @@ bool GameLock::ClaimCaller(const std::string& name) {
 void GameLock::GiveWay() const {
   if (!HeldElsewhere(nodes_fd_, kWantByte)) return;
   const auto start = Clock::now();
+  // The waiter is woken at once but may wait for a core: looked at less
+  // often the longer it takes, so that giving way costs few system calls.
+  auto pause = std::chrono::microseconds(100);
   while (HeldElsewhere(nodes_fd_, kWantByte) && !HeldElsewhere(nodes_fd_, kActionByte) &&
-         SecondsSince(start) < kGiveWaySeconds)
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+         SecondsSince(start) < kGiveWaySeconds) {
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(3200));
+  }
 }
 
 namespace {
@@ -402,6 +411,8 @@ void GameLock::ReleaseAction() {
   action_held_ = false;
   if (HoldLogPath()) hold_us_.push_back(static_cast<float>(SteadyNanoseconds() - action_taken_ns_) / 1000.0f);
 }
+
+bool GameLock::OthersWaiting() const { return nodes_fd_ >= 0 && HeldElsewhere(nodes_fd_, kWantByte); }
 
 bool GameLock::RecreationBegun() const { return nodes_fd_ >= 0 && HeldElsewhere(nodes_fd_, kRecreatingByte); }
 

@@ -100,6 +100,8 @@ class GameLock {
   bool TakeAction(const std::function<bool()>& keep_waiting = nullptr, bool give_way = false);
   void ReleaseAction();
   bool HoldsAction() const { return action_held_; }
+  // Another node waits for the action lock now.
+  bool OthersWaiting() const;
   // The change mark the nodes share (none without the node lock file).
   ChangeMark Changes() const { return ChangeMark(nodes_fd_); }
   // Another node has begun re-creating the universe (Genesis).

@@ -1,12 +1,17 @@
 // Several callers in one universe at once, with the real programs on
 // pseudo-terminals: all get in and see each other, the same player is on
 // one node only, the maintenance run waits for the last caller and turns
-// new ones away, and Genesis on one node ends the others' calls in order.
+// new ones away, Genesis on one node ends the others' calls in order, and
+// an idle node reads nothing of the data file while nothing changes.
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gamedata/config.h"
@@ -109,6 +114,41 @@ TEST_F(NodesTest, CallersOnSeveralNodesPlayAtOnceAndSeeEachOther) {
   Quit(*bob);
   Quit(*cy);
   ExpectConsistent();
+}
+
+// The reads of ktdata.dat (anyone's: inotify) during `ms` milliseconds.
+int DataFileReadsDuring(int ms) {
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  EXPECT_GE(watch, 0);
+  EXPECT_GE(::inotify_add_watch(watch, "ktdata.dat", IN_ACCESS), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  int reads = 0;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+    for (ssize_t at = 0; at < n; at += static_cast<ssize_t>(sizeof(inotify_event) + reinterpret_cast<inotify_event*>(events + at)->len))
+      ++reads;
+  ::close(watch);
+  return reads;
+}
+
+TEST_F(NodesTest, AnIdleNodeReadsNothingWhileNothingThatConcernsItChanges) {
+  auto ann = Enter(kCallers[0]);  // at the main prompt
+  // The call's start settles (its first waits write the web pages, if any).
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // She idles: her node wakes every second and looks at the change mark only.
+  EXPECT_EQ(0, DataFileReadsDuring(2500));
+  {
+    // Another node changes a port: no news for her, nothing to read.
+    std::optional<GameLock> node = GameLock::Enter(".", nullptr);
+    ASSERT_TRUE(node);
+    node->TakeAction();
+    DataFile f = OpenDataFile();
+    f.SetChangeMark(node->Changes());
+    const int port = LoadConfig(f, Program::kGame).LastSectorRecord() + 1;
+    f.WriteRecord(port, f.ReadRecord(port));
+  }
+  EXPECT_EQ(0, DataFileReadsDuring(2500));
+  Quit(*ann);
 }
 
 TEST_F(NodesTest, ThePlayerIsInTheGameOnOneNodeOnly) {

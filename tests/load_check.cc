@@ -216,6 +216,10 @@ std::vector<std::string> ConservationFaults(const UniverseTally& before, const U
         sold_by_ports += std::max(0.0, was.Units[c] + std::max(was.Production[c], now->second.Production[c]) * days -
                                            now->second.Units[c]);
   }
+  // What a planet bought in a sector starts with: 10 fighters, 1 ground
+  // force and 10 of each good.
+  const double new_planets = static_cast<double>(ledger.planets_named);
+  const double per_new_planet[] = {10, 0, 0, 1};
   const Bound held[] = {
       {"fighters", after.fighters, before.fighters, asked("fighters"), config.StartFighters},
       {"mines", after.mines, before.mines, asked("mines"), 0},
@@ -225,17 +229,20 @@ std::vector<std::string> ConservationFaults(const UniverseTally& before, const U
   const double grown[] = {grown_fighters, grown_mines, grown_missiles, grown_forces};
   for (size_t k = 0; k < std::size(held); ++k) {
     const Bound& b = held[k];
-    const double most = b.before + b.bought + calls * b.per_new_ship + grown[k];
+    const double made = new_planets * per_new_planet[k];
+    const double most = b.before + b.bought + calls * b.per_new_ship + made + grown[k];
     // A hair of slack for the single precision in which records keep numbers.
     if (b.after > most + 1e-6 * std::max(1.0, most))
       faults.push_back("ships, sectors and planets hold " + Num(b.after) + " " + b.name + ", more than the " +
                        Num(b.before) + " there were + " + Num(b.bought) + " asked at Earth + " + Num(calls) +
-                       " new ships + " + Num(grown[k]) + " grown");
+                       " new ships + " + Num(made) + " on new planets + " + Num(grown[k]) + " grown");
   }
-  const double most_goods = before.goods + sold_by_ports + grown_goods;
+  const double new_planet_goods = new_planets * 30;
+  const double most_goods = before.goods + sold_by_ports + new_planet_goods + grown_goods;
   if (after.goods > most_goods + 1e-6 * std::max(1.0, most_goods))
     faults.push_back("ships and planets hold " + Num(after.goods) + " goods, more than the " + Num(before.goods) +
-                     " there were + " + Num(sold_by_ports) + " the ports sold + " + Num(grown_goods) + " grown");
+                     " there were + " + Num(sold_by_ports) + " the ports sold + " + Num(new_planet_goods) +
+                     " on new planets + " + Num(grown_goods) + " grown");
   if (after.port_in_sector != before.port_in_sector) faults.push_back("the ports are not where they were");
   return faults;
 }

@@ -14,8 +14,9 @@
 //     known sources adds up: the living ships, the sectors and the planets
 //     together hold no more fighters, mines, missiles and ground forces, and
 //     the ships and planets no more goods, than there were, plus what the
-//     callers asked for at Earth, a new ship per call, what the planets can
-//     have grown in the time played and (goods) what the ports can have sold.
+//     callers asked for at Earth, a new ship per call, a new planet per name
+//     given to one, what the planets can have grown in the time played and
+//     (goods) what the ports can have sold.
 //     A bribe, a surrender, a take from a planet or a purchase counted twice
 //     shows here;
 //   - cargo holds, sensor robots and shields likewise (Earth and new ships).
@@ -59,6 +60,9 @@ struct CallerLedger {
   // When the play ended (day number, minute of the day), and how long it
   // lasted in days: the time in which planets and ports grew.
   double end_day = 0, end_minute = 0, played_days = 0;
+  // Names given to new planets: each may have made a planet, which starts
+  // with its own fighters, ground forces and goods.
+  long long planets_named = 0;
 };
 
 // Faults of the totals after the play against those before it.

@@ -212,7 +212,9 @@ std::string AnswerTo(Question q, std::string_view last_line, std::string_view ou
     case Question::kEncounter: return Chance(random, 0.55) ? "R\r" : Chance(random, 0.75) ? "A\r" : "B\r";
     case Question::kOffer: return Number(Between(random, 100, 20000));
     case Question::kBuyPlanet: return Chance(random, 0.5) ? "Y\r" : "N\r";
-    case Question::kPlanetName: return "Load Rock\r";
+    case Question::kPlanetName:
+      ++memory.planets_named;
+      return "Load Rock\r";
     case Question::kPlanetMenu:
       if (++memory.planet_answers > 3) return "L\r";
       return one_of({"D", "T", "1", "4", "F", "B", "L"});

@@ -80,6 +80,7 @@ struct CallerMemory {
   int radio_lines = 0;         // lines of the radio message being written
   bool quitting = false;       // the caller means to leave the game
   std::map<std::string, long long> asked_at_earth;  // counts asked per item
+  long long planets_named = 0;  // names given to new planets (each may have made one)
 };
 
 // The keys (with the Enter) that answer `q`, drawn at random within what the

@@ -1,15 +1,19 @@
 #include "tests/load_run.h"
 
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "gamedata/config.h"
@@ -60,6 +64,12 @@ class Node {
       : o_(o), number_(number), stop_(stop), total_(total), total_lock_(total_lock),
         random_(o.seed * 7919u + static_cast<unsigned>(number)) {}
 
+  // At the first main prompt the call waits `seconds`, watched, then quits.
+  void IdleAtThePrompt(double seconds, IdleResult* result) {
+    idle_seconds_ = seconds;
+    idle_ = result;
+  }
+
   // Calls until the stop (`until_stop`), or until one call got in and left.
   void Run(bool until_stop) {
     for (;;) {
@@ -86,6 +96,7 @@ class Node {
     total_.orderly_ends += mine_.orderly_ends;
     total_.unknown_lines += mine_.unknown_lines;
     for (auto& [item, n] : mine_.asked_at_earth) total_.asked_at_earth[item] += n;
+    total_.planets_named += mine_.planets_named;
     for (auto& [line, n] : mine_.unknown_examples) total_.unknown_examples[line] += n;
     total_.faults.insert(total_.faults.end(), mine_.faults.begin(), mine_.faults.end());
     mine_ = LoadResult();
@@ -153,6 +164,10 @@ class Node {
       if (timed && !HoldsAPause(std::string_view(out).substr(answered_at))) {
         mine_.latency_ms[label].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
       }
+      if (q == Question::kMainPrompt && idle_ && !idle_->measured) {
+        Idle(kt);
+        memory.quitting = true;
+      }
       if (q == Question::kMainPrompt) {
         // Callers leave now and then (so that, one caller at a time, the
         // nodes take turns), and all leave at the end.
@@ -193,6 +208,7 @@ class Node {
 
   CallEnd Finish(ChildProcess& kt, CallEnd end, const CallerMemory& memory) {
     for (auto& [item, n] : memory.asked_at_earth) mine_.asked_at_earth[item] += n;
+    mine_.planets_named += memory.planets_named;
     if (end == CallEnd::kHungUp) ++mine_.hang_ups;
     if (end == CallEnd::kKilled) ++mine_.kills;
     if (end != CallEnd::kHungUp) kt.ReadToEnd(kPatienceMs);
@@ -216,6 +232,55 @@ class Node {
     return end;
   }
 
+  // The wait at the main prompt: kt's CPU time and the reads of ktdata.dat
+  // (seen by inotify) while nothing changes, what it prints read all along.
+  void Idle(ChildProcess& kt) {
+    // The call's start settles first (the web pages are written after its first wait).
+    const Clock::time_point settle = Clock::now() + std::chrono::milliseconds(1500);
+    while (Clock::now() < settle) kt.ReadSome(100);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, (o_.folder + "/ktdata.dat").c_str(), IN_ACCESS) < 0) {
+      idle_->faults.push_back("cannot watch ktdata.dat");
+      if (watch >= 0) ::close(watch);
+      return;
+    }
+    const double cpu_before = ProcessCpuMs(kt.pid());
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end = start + std::chrono::milliseconds(static_cast<long long>(idle_seconds_ * 1000));
+    while (Clock::now() < end) kt.ReadSome(100);
+    idle_->cpu_ms = ProcessCpuMs(kt.pid()) - cpu_before;
+    idle_->seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+        if (e->mask & IN_ACCESS) ++idle_->data_reads;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    ::close(watch);
+    idle_->measured = true;
+  }
+
+  // A process's CPU time so far, user and system, in milliseconds: its
+  // scheduler time where the kernel keeps it, else its clock ticks.
+  static double ProcessCpuMs(pid_t pid) {
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    if (double ns; schedstat >> ns) return ns / 1e6;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14) utime = std::atof(field.c_str());
+      if (i == 15) stime = std::atof(field.c_str());
+    }
+    return (utime + stime) * 1000.0 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  }
+
   const LoadOptions& o_;
   const int number_;
   const Clock::time_point stop_;
@@ -224,6 +289,8 @@ class Node {
   std::mt19937 random_;
   LoadResult mine_;
   int generation_ = 0;
+  double idle_seconds_ = 0;
+  IdleResult* idle_ = nullptr;
 };
 
 // Switches every ship's cloak off, with the game to itself.
@@ -263,6 +330,19 @@ LoadResult RunLoad(const LoadOptions& options) {
   for (auto& node : nodes) threads.emplace_back([&node] { node->Run(true); });
   for (std::thread& t : threads) t.join();
   return result;
+}
+
+IdleResult MeasureIdleNode(const LoadOptions& options, double seconds) {
+  ::signal(SIGPIPE, SIG_IGN);
+  IdleResult idle;
+  LoadResult result;
+  std::mutex lock;
+  Node node(options, 0, Clock::now(), result, lock);
+  node.IdleAtThePrompt(seconds, &idle);
+  node.Run(false);
+  idle.faults.insert(idle.faults.end(), result.faults.begin(), result.faults.end());
+  if (!idle.measured && idle.faults.empty()) idle.faults.push_back("the idle call never reached the main prompt");
+  return idle;
 }
 
 std::vector<double> AllLatencies(const LoadResult& result) {

@@ -35,12 +35,24 @@ struct LoadResult {
   long long orderly_ends = 0;   // calls that quit and ended with status 0
   long long unknown_lines = 0;  // waits the script did not know (answered with Enter)
   std::map<std::string, long long> asked_at_earth;  // counts asked, by item
+  long long planets_named = 0;  // names given to new planets (each may have made one)
   std::vector<std::string> faults;  // calls that hung or ended wrongly
   std::map<std::string, int> unknown_examples;
 };
 
 // Runs the callers; returns when every call has ended.
 LoadResult RunLoad(const LoadOptions& options);
+
+// One caller (node 1) waits at the main prompt for `seconds` while nothing
+// changes in the game, then quits: what his kt did meanwhile.
+struct IdleResult {
+  bool measured = false;     // the call reached the main prompt and was watched
+  double seconds = 0;        // how long it was watched
+  double cpu_ms = 0;         // kt's CPU time meanwhile, user and system
+  long long data_reads = 0;  // reads of ktdata.dat meanwhile (by anyone: nobody else plays)
+  std::vector<std::string> faults;
+};
+IdleResult MeasureIdleNode(const LoadOptions& options, double seconds);
 
 // All the latencies of `result` together, and their median and 99th
 // percentile (0 when there are none).

@@ -69,7 +69,7 @@ TEST(LoadTest, CallersPlayingAtOnceWithHangUpsAndKillsLeaveAWholeUniverse) {
   const double end_seconds = clock.SecondsSinceMidnight();
   const double played = end_seconds >= start_seconds ? end_seconds - start_seconds : end_seconds + 86400 - start_seconds;
   const CallerLedger ledger{result.asked_at_earth, result.calls, static_cast<double>(DayNumber(config.BaseYear(), clock.Today())),
-                            end_seconds / 60, played / 86400};
+                            end_seconds / 60, played / 86400, result.planets_named};
   for (const std::string& fault : ConservationFaults(before, TallyUniverse(f, config), ledger, config))
     ADD_FAILURE() << fault;
 }
@@ -230,6 +230,28 @@ TEST(LoadCheckTest, WhatOnlyEarthAndNewShipsCreateAddsUp) {
     }
     ASSERT_EQ(faults.size(), 1u) << h.fault;
     EXPECT_NE(faults[0].find(h.fault), std::string::npos) << faults[0];
+  }
+  // A planet bought in a sector starts with 10 fighters, 1 ground force and
+  // 30 goods: as many more as the callers named new planets, and no more.
+  CallerLedger planted = bought;
+  planted.planets_named = 2;
+  struct Planted {
+    double fighters, ground_forces, goods;
+    const char* fault;
+  } planets[] = {{2220, 2, 560, nullptr}, {2221, 2, 560, "fighters"}, {2220, 3, 560, "ground forces"},
+                 {2220, 2, 561, "goods"}};
+  for (const Planted& p : planets) {
+    UniverseTally after = fleet;
+    after.fighters = p.fighters;
+    after.ground_forces = p.ground_forces;
+    after.goods = p.goods;
+    const std::vector<std::string> faults = ConservationFaults(fleet, after, planted, config);
+    if (!p.fault) {
+      EXPECT_TRUE(faults.empty()) << faults.front();
+      continue;
+    }
+    ASSERT_EQ(faults.size(), 1u) << p.fault;
+    EXPECT_NE(faults[0].find(p.fault), std::string::npos) << faults[0];
   }
   UniverseTally moved = before;
   moved.port_in_sector[7] = 3;

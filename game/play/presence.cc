@@ -40,6 +40,11 @@ void MarkListChanged(const GameLock& lock) {
 }
 
 constexpr double kExitFlushSeconds = 10;
+constexpr double kSlotLookSeconds = 1;
+
+double SteadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // Radio appended since the last look that is for this caller: to him, to
 // his team (one message to each member) or to everyone, and not his own.
@@ -128,7 +133,13 @@ void WhoIsInTheGame(Game& g) {
 void CatchUpWithCallers(Game& g, const Changes& changes) {
   if (g.Leaving || !Listed(g)) return;
   bool look = changes.everything || changes.Has(kNodesChannel);
-  for (const CallerOnline& c : g.Callers.Others) look = look || !g.call.Lock.ListSlotTaken(c.Slot);
+  // A node killed without leaving is found by its free slot: one look per
+  // other caller, not at every wake of a busy game but once a second.
+  const double now = SteadySeconds();
+  if (!look && now - g.Callers.SlotsLookedAt >= kSlotLookSeconds) {
+    g.Callers.SlotsLookedAt = now;
+    for (const CallerOnline& c : g.Callers.Others) look = look || !g.call.Lock.ListSlotTaken(c.Slot);
+  }
   if (look) {
     std::vector<CallerOnline> now = Others(g);
     for (std::string& line : EnteredAndLeft(g.Callers.Others, now)) g.Notices.push_back(std::move(line));

@@ -24,6 +24,9 @@ struct CallersWatch {
   int RadioSeen = -1;                // radio records already looked at; -1 before the watch starts
   bool PagesDue = false;             // the web pages are written at the next wait
   std::string PagesImage;            // the records for them, taken under the lock
+  // When the other callers' list slots were last looked at (a node killed
+  // without leaving says so by nothing else), steady-clock seconds.
+  double SlotsLookedAt = -1e9;
 };
 
 // Once the player is known: his entry in the list, the watch's starting
