@@ -219,16 +219,22 @@ void GameFolder::Sync() const { ::fsync(fd_); }
 std::optional<std::string> GameFolder::Read(const std::string& name) const {
   ScopedFd in{OpenExisting(name, O_RDONLY)};
   if (in.fd < 0) return std::nullopt;
+  std::optional<std::string> text = ReadToEnd(in.fd);
+  if (!text) ThrowErrno("cannot read " + PathOf(name));
+  return text;
+}
+
+std::optional<std::string> ReadToEnd(int fd, size_t max_bytes) {
   std::string text;
   char buf[65536];
   for (;;) {
-    const ssize_t n = ::read(in.fd, buf, sizeof buf);
+    const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowErrno("cannot read " + PathOf(name));
-    if (n == 0) break;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return text;
     text.append(buf, static_cast<size_t>(n));
+    if (text.size() > max_bytes) return std::nullopt;
   }
-  return text;
 }
 
 void WriteWhole(int fd, const void* data, size_t size, off_t at, const std::string& what) {

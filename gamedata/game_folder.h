@@ -17,8 +17,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#include <optional>
 #include <cerrno>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -113,6 +114,10 @@ class GameFolder {
   int fd_ = -1;
   std::string path_;
 };
+
+// The bytes of `fd` from where it stands to its end; nullopt on a read
+// error or once more than `max_bytes` are read.
+std::optional<std::string> ReadToEnd(int fd, size_t max_bytes = SIZE_MAX);
 
 // Writes all of `size` bytes at `at` (at the file's position when `at` is
 // negative) through short writes. Throws std::system_error.

@@ -64,15 +64,7 @@ std::optional<std::string> ReadTextFileBytes(const std::string& path) {
     if (in_game_folder) throw NotAPlainFileError(found);
     return std::nullopt;
   }
-  std::string text;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(in.fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::nullopt;
-    if (n == 0) return text;
-    text.append(buf, static_cast<size_t>(n));
-  }
+  return ReadToEnd(in.fd);
 }
 
 std::optional<std::vector<std::string>> ReadTextLines(const std::string& path) {

@@ -41,16 +41,7 @@ std::optional<std::string> ReadSmallFile(const std::string& path, size_t max_byt
     Fd in{folder.OpenExisting(at.name, O_RDONLY | O_NONBLOCK)};
     struct stat st {};
     if (in.fd < 0 || ::fstat(in.fd, &st) != 0 || static_cast<size_t>(st.st_size) > max_bytes) return std::nullopt;
-    std::string bytes;
-    char buf[65536];
-    for (;;) {
-      const ssize_t n = ::read(in.fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return std::nullopt;
-      if (n == 0) return bytes;
-      bytes.append(buf, static_cast<size_t>(n));
-      if (bytes.size() > max_bytes) return std::nullopt;
-    }
+    return ReadToEnd(in.fd, max_bytes);
   } catch (const std::exception&) {
     return std::nullopt;
   }
