@@ -54,8 +54,12 @@ ChildProcess::ChildProcess(LineKindForTest kind, const std::vector<std::string>&
   std::string slave_name;
   if (kind == LineKindForTest::kPty) {
     fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd_ < 0 || ::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0) throw std::runtime_error("no pty");
-    slave_name = ::ptsname(fd_);
+    // ptsname_r: nodes start their calls from threads of their own at once,
+    // and ptsname's one buffer could hand a call another node's terminal.
+    char name[128];
+    if (fd_ < 0 || ::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0 || ::ptsname_r(fd_, name, sizeof name) != 0)
+      throw std::runtime_error("no pty");
+    slave_name = name;
   } else if (kind == LineKindForTest::kTcp || kind == LineKindForTest::kInheritedHandle) {
     std::tie(fd_, child_fd) = TcpPair();
   } else {
@@ -108,7 +112,20 @@ bool ChildProcess::ReadSome(int timeout_ms) {
   if (fd_ < 0) return false;
   pollfd p = {fd_, POLLIN, 0};
   int ready = ::poll(&p, 1, timeout_ms);
-  if (ready <= 0) return true;
+  if (ready < 0) return true;
+  if (ready == 0) {
+    // Nothing came. A program killed before it opened its side of a
+    // pseudo-terminal never closes it, so the line never ends by itself:
+    // once the program is gone and nothing is left to read, this is the end.
+    if (!reaped_ && pid_ > 0) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        status_ = status;
+      }
+    }
+    return !reaped_ || ::poll(&p, 1, 0) > 0;
+  }
   char buf[4096];
   ssize_t n = ::read(fd_, buf, sizeof buf);
   if (n > 0) {
@@ -147,12 +164,14 @@ void ChildProcess::CloseLine() {
 }
 
 std::optional<int> ChildProcess::WaitExit(int timeout_ms) {
+  if (reaped_) return status_;
   int64_t end = NowMs() + timeout_ms;
   for (;;) {
     int status = 0;
     pid_t r = ::waitpid(pid_, &status, WNOHANG);
     if (r == pid_) {
       reaped_ = true;
+      status_ = status;
       return status;
     }
     if (NowMs() >= end) return std::nullopt;

@@ -48,6 +48,7 @@ class ChildProcess {
   pid_t pid_ = -1;
   int fd_ = -1;
   bool reaped_ = false;
+  std::optional<int> status_;  // the wait status, once reaped
   std::string output_;
 };
 
