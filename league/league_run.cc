@@ -550,9 +550,12 @@ namespace {
 void PruneSetAside(LeagueIo& io) {
   const long long before = ClockSeconds(io.clock) - kKeptPacketDays * 86400;
   for (const char* folder : {kLeagueDoneFolder, kLeagueBadFolder}) {
+    const std::vector<std::string> names = RegularFiles(folder);
+    if (names.empty()) continue;
+    const kt::GameFolder dir(folder);
     int removed = 0;
-    for (const std::string& name : RegularFiles(folder)) {
-      const std::optional<struct stat> st = kt::GameFolder(folder).Stat(name);
+    for (const std::string& name : names) {
+      const std::optional<struct stat> st = dir.Stat(name);
       if (st && S_ISREG(st->st_mode) && st->st_mtime < before && RemoveFile(folder, name)) ++removed;
     }
     if (removed)
