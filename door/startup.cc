@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "door/action_scope.h"
 #include "door/cp437.h"
 #include "door/end_call.h"
 #include "door/error_trap.h"
@@ -339,12 +340,9 @@ void TakeGameFolder(Session& s, CallData& call, bool one_caller) {
   }
   call.Lock = std::move(*lock);
   // From here on, every stretch of the call between two waits for the
-  // caller runs alone: the data file is opened (and a journal a killed
-  // node left is settled) under the action lock.
-  call.Lock.TakeAction();
-  s.locks = &call.Lock;
-  // What the caller is sent goes out when the lock is let go.
-  if (s.GatherLineOutput) s.line.GatherOutput(true);
+  // caller runs alone (door/action_scope.h): the data file is opened (and a
+  // journal a killed node left is settled) in the first action.
+  EnterFirstAction(s, call.Lock);
 }
 
 void ShowOpeningScreen(Session& s) {
@@ -357,7 +355,6 @@ void ShowOpeningScreen(Session& s) {
       s.console.Write(line);
       s.console.NewLine();
     }
-    ServiceSysopKeys(s);
     if (s.console.KeyWaiting()) {
       complete = false;
       break;

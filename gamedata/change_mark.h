@@ -23,6 +23,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "gamedata/record_versions.h"
+
 namespace kt {
 
 // Side channels: files other than ktdata.dat whose changes nodes watch.
@@ -50,6 +52,8 @@ class ChangeMark {
   // std::system_error when the file cannot be written.
   void Bump(const std::vector<int>& items) const;
   void Bump(std::initializer_list<int> items) const { Bump(std::vector<int>(items)); }
+  // The records' versions kept in the same file.
+  RecordVersions Versions() const { return RecordVersions(fd_); }
   // The counter: how many items were ever bumped (0 when unreadable).
   uint64_t Count() const;
 
