@@ -118,7 +118,6 @@ bool Line::Write(std::string_view bytes) {
 
 bool Line::WriteRaw(std::string_view bytes) {
   if (out_fd_ < 0 || lost_) return false;
-  if (out_.empty()) waiting_since_ms_ = SteadyMs();
   out_.append(bytes);
   return held_ || Push();
 }
@@ -147,7 +146,7 @@ bool Line::Push() {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     lost_ = true;
   }
-  if (sent > 0) waiting_since_ms_ = SteadyMs();
+  written_ += static_cast<long long>(sent);
   out_.erase(0, sent);
   if (lost_) out_.clear();
   return !lost_;
@@ -158,8 +157,17 @@ void Line::Send() {
 }
 
 bool Line::Stalled(double stall_seconds) {
-  if (out_.empty() || lost_) return false;
-  if (static_cast<double>(SteadyMs() - waiting_since_ms_) < stall_seconds * 1000) return false;
+  if (out_fd_ < 0 || lost_) return false;
+  int queued = 0;  // in the descriptor's queue, not yet taken by the far end
+  if (::ioctl(out_fd_, TIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+  const long long taken = written_ - queued;
+  const long long now = SteadyMs();
+  if (progress_ms_ < 0 || taken != taken_seen_ || (out_.empty() && queued == 0)) {
+    taken_seen_ = taken;
+    progress_ms_ = now;
+    return false;
+  }
+  if (static_cast<double>(now - progress_ms_) < stall_seconds * 1000) return false;
   lost_ = true;  // the line takes nothing: the caller is gone
   out_.clear();
   return true;

@@ -61,8 +61,10 @@ class Line {
   size_t Queued() const { return out_.size(); }
   // So much waits for the line (kLineOutputCap) that no further key is read.
   bool Backlogged() const { return out_.size() >= kLineOutputCap; }
-  // Output waits and the line has taken none of it for `stall_seconds`:
-  // the caller is gone (the carrier counts as lost). True when so.
+  // Output waits, here or in the descriptor's own queue (a socket's or a
+  // terminal's, TIOCOUTQ), and the far end has taken none of it for
+  // `stall_seconds`: the caller is gone (the carrier counts as lost). True
+  // when so. Looked at every wait.
   bool Stalled(double stall_seconds = kLineStallSeconds);
   // Sends what is queued, waiting for the line as long as it takes some of
   // it (the end of the call: no lock is held then). A line that takes
@@ -122,7 +124,9 @@ class Line {
   // Writes what the line takes now; false once the line failed.
   bool Push();
   std::string out_;  // output the line has not taken yet
-  long long waiting_since_ms_ = 0;  // when the line last took some of out_, or out_ began (steady clock)
+  long long written_ = 0;       // bytes the descriptor took
+  long long taken_seen_ = 0;    // of those, what the far end had taken at the last look
+  long long progress_ms_ = -1;  // when it last took some, or nothing waited (steady clock)
   long long escape_since_ms_ = -1;  // when a lone ESC began waiting (steady clock), or -1
   // Turns what the caller typed into characters, escape sequences dropped.
   void DecodeTyped();

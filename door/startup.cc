@@ -305,6 +305,7 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
 void AttachLocalConsole(Session& s, const StartUpDevices& devices) {
   if (!s.Remote() || !devices.use_controlling_terminal || s.console.HasScreen() || s.console.HasKeyboard()) return;
   s.console = ControllingTerminal(s.line);
+  s.console.HoldOutput(s.action.has_value());  // inside the first action
   s.raw_mode.Add(s.console.keyboard_fd());
 }
 

@@ -15,7 +15,10 @@
 
 namespace kt::testing {
 
-enum class LineKindForTest { kPty, kSocket, kTcp, kInheritedHandle };
+// kTcpUnreadConsole: the line is a TCP connection, and the program's
+// controlling terminal (its local console) a pseudo-terminal whose other
+// side nobody reads, as a BBS that keeps the sysop's view and never drains it.
+enum class LineKindForTest { kPty, kSocket, kTcp, kInheritedHandle, kTcpUnreadConsole };
 constexpr int kInheritedHandle = 7;
 
 class ChildProcess {
@@ -47,6 +50,7 @@ class ChildProcess {
 
   pid_t pid_ = -1;
   int fd_ = -1;
+  int console_fd_ = -1;  // kTcpUnreadConsole: the console's other side, never read
   bool reaped_ = false;
   std::optional<int> status_;  // the wait status, once reaped
   std::string output_;
