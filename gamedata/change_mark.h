@@ -12,7 +12,8 @@
 //
 // The one cross-node rule for news of other nodes:
 //   writer:  records: the data file bumps the mark itself at every commit
-//            (DataFile::SetChangeMark), before it writes them;
+//            (DataFile::SetChangeMark), before it writes them, and raises
+//            the versions of those it changes for real (record_versions.h);
 //            a side file: write it, then mark.Bump({kSomeChannel}).
 //   watcher: ChangeWatch watch;  watch.Start(mark);    // at the start
 //            at each wake (action lock held): Changes c = watch.Take(mark);
