@@ -19,7 +19,7 @@ void CheckLockout(Session& s) {
   if (!path) return;
   auto lines = ReadTextLines(*path);
   if (!lines) return;
-  const std::string caller = s.FirstName + " " + s.LastName;
+  const std::string caller = RealFirstName(s) + " " + s.LastName;
   for (const std::string& line : *lines) {
     // Tidied as the caller's own names were at start-up.
     std::string name = StorableName(line);
