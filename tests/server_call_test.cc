@@ -3,6 +3,7 @@
 // real kt for every call, in a game folder from the real KT-INIT.
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,64 @@ TEST_F(ServerCallTest, AGuestAndACallerOfThisBbsSeeEachOther) {
   ann.Send("Q\rY\r");
   EXPECT_TRUE(ann.Expect("Returning to Test BBS...")) << ann.Output();
   EXPECT_EQ(0, ann.Wait());
+}
+
+TEST_F(ServerCallTest, TheSysopsCommandsKeepNoPasswordInTheClearAndTheCheckNamesWhatIsMissing) {
+  auto run = [](const std::string& command) {
+    return WEXITSTATUS(std::system((command + " >out.txt 2>&1").c_str()));
+  };
+  const std::string server = std::string("'") + KTSERVER_BINARY + "'";
+  const std::string sysop = std::string("'") + KTSYSOP_BINARY + "'";
+  EXPECT_EQ(run(server + " add RUSTY Rusty Nail"), 0);
+  EXPECT_EQ(dir_.Slurp("out.txt"), "BBS RUSTY (Rusty Nail) added: 4 nodes, 60 minutes a call.\n"
+                                   "Set its password with KTSERVER passwd RUSTY.\n");
+  EXPECT_EQ(run(server + " add other Other Place --nodes 2 --minutes 30"), 0);
+  EXPECT_EQ(run(server + " add RUSTY Again"), 1);
+  EXPECT_EQ(run("echo " + std::string(kRustyPassword) + " | " + server + " passwd rusty"), 0);
+  EXPECT_EQ(run("echo short | " + server + " passwd OTHER"), 1);
+
+  EXPECT_EQ(run(sysop + " check"), 1);
+  EXPECT_NE(dir_.Slurp("out.txt").find("ktserver.cfg BBS OTHER has no password, so its callers are refused: "
+                                       "KTSERVER passwd OTHER\n1 fault found.\n"),
+            std::string::npos)
+      << dir_.Slurp("out.txt");
+  EXPECT_EQ(run("echo " + std::string(kOtherPassword) + " | " + server + " passwd OTHER"), 0);
+  EXPECT_EQ(run(sysop + " check"), 0) << dir_.Slurp("out.txt");
+
+  const std::string config = dir_.Slurp("ktserver.cfg");
+  EXPECT_EQ(config.find(kRustyPassword), std::string::npos);
+  EXPECT_EQ(config.find(kOtherPassword), std::string::npos);
+  EXPECT_NE(config.find("bbs = OTHER 2 30 Other Place\r\npassword = OTHER $argon2id$"), std::string::npos) << config;
+  struct stat st;
+  ASSERT_EQ(::stat("ktserver.cfg", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // The hashes written let the BBSes in; a BBS removed is refused.
+  Start();
+  auto bob = Call(kOtherPassword, "[OTHER]Bob");
+  EXPECT_TRUE(bob->Expect("-+> ")) << bob->Output();
+  EXPECT_EQ(run(server + " remove other"), 0);
+  RloginClient removed(server_->port());
+  removed.Handshake(kOtherPassword, "[OTHER]Cy");
+  ExpectRefused(removed, "Access denied.");
+}
+
+TEST_F(ServerCallTest, NoCallerOfThisBbsPassesForAGuestAndAGuestCanBeLockedOut) {
+  testing::WriteLocalDropFile("[rusty]Bob", "", "DORINFO1.DEF");
+  testing::PtyProcess local({KT_BINARY, "DORINFO1.DEF"}, dir_.path().string());
+  EXPECT_TRUE(local.Expect("A name that begins with a [TAG] is kept for callers of other BBSes; please ask the sysop."))
+      << local.Output();
+  EXPECT_EQ(local.Wait(), 0);
+
+  WriteConfig("101-110", 4, 4);
+  dir_.Write("lockout.dat", "[RUSTY]Bob\r\n");
+  Start();
+  auto bob = Call(kRustyPassword, "[RUSTY]Bob");
+  EXPECT_TRUE(bob->Expect("YOUR ACCESS TO THIS GAME HAS BEEN REVOKED!")) << bob->Output();
+  bob->Send("x");  // ends the pause
+  EXPECT_TRUE(bob->ExpectClosed()) << bob->Output();
+  auto ann = Call(kOtherPassword, "[OTHER]Bob");  // another BBS's Bob is not locked out
+  EXPECT_TRUE(ann->Expect("-+> ")) << ann->Output();
 }
 
 }  // namespace
