@@ -15,6 +15,10 @@
 #include <vector>
 
 #include "gamedata/alias_file.h"
+#include "gamedata/config.h"
+#include "gamedata/data_file.h"
+#include "gamedata/fields.h"
+#include "gamedata/records.h"
 #include "server/password.h"
 #include "tests/door_server.h"
 #include "tests/game_folder.h"
@@ -305,6 +309,27 @@ TEST_F(ServerCallTest, AGuestAndACallerOfThisBbsSeeEachOther) {
   ann.Send("Q\rY\r");
   EXPECT_TRUE(ann.Expect("Returning to Test BBS...")) << ann.Output();
   EXPECT_EQ(0, ann.Wait());
+}
+
+TEST_F(ServerCallTest, AGuestWhoFulfilsTheProphecyWatchesTheNewUniverseBeingBuilt) {
+  WriteConfig("101-110", 4, 4);
+  OpenDataFile().SetNumber(1, config_field::kGenesisPorts, 300);
+  Start();
+  auto bob = Call(kRustyPassword, "[RUSTY]Bob");
+  TakeOwnName(*bob, "Bob (Rusty Nail)");
+  {
+    DataFile f = OpenDataFile();
+    for (int r = 2; r <= 51; ++r)
+      if (DecodePlayer(f.ReadRecord(r)).Alias == "Bob (Rusty Nail)") f.SetNumber(r, player_field::kPortsOwned, 300);
+  }
+  bob->Send("G\r");
+  ASSERT_TRUE(bob->Expect("Are you that Trader Bob (Rusty Nail) [y/N]")) << bob->Output();
+  bob->Send("Y\r");
+  EXPECT_TRUE(bob->Expect("Initialization completed sucessfully!")) << bob->Output();
+  EXPECT_TRUE(bob->Expect("Congratulations Bob (Rusty Nail)! You have fulfilled the prophesy!!")) << bob->Output();
+  EXPECT_TRUE(bob->Expect("Returning you to the BBS...")) << bob->Output();
+  EXPECT_TRUE(bob->ExpectClosed()) << bob->Output();
+  EXPECT_TRUE(server_->LogHas("end [RUSTY]Bob on node 101 after 0 min (status 0)"));
 }
 
 TEST_F(ServerCallTest, TheSysopsCommandsKeepNoPasswordInTheClearAndTheCheckNamesWhatIsMissing) {
