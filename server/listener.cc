@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ostream>
 #include <set>
+#include <string>
 
 #include "server/connection.h"
 #include "server/server_log.h"
@@ -105,7 +106,8 @@ int Listen(const ListenAddress& where, const std::string& kt, int most_connectio
     if (static_cast<int>(children.size()) >= most_connections) {
       // A flood: the connections already in hand end within seconds.
       LogServer(PeerAddress(fd), "refused: too many connections at once");
-      ::send(fd, kTooManyAtOnce, std::strlen(kTooManyAtOnce), MSG_NOSIGNAL | MSG_DONTWAIT);
+      const std::string line = std::string(kTooManyAtOnce) + "\r\n";
+      ::send(fd, line.data(), line.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
       ::close(fd);
       continue;
     }
