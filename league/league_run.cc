@@ -53,8 +53,7 @@ int LoggedRun(LeagueIo& io, const std::string& command, const std::function<int(
     return run();
   } catch (const std::exception& e) {
     try {
-      AppendToFile(kLeagueFolder, kLeagueLogName,
-                   Now(io.clock) + " " + command + " stopped: " + WithoutControlBytes(e.what()) + kLineEnd);
+      AppendToLeagueLog(Now(io.clock) + " " + command + " stopped: " + WithoutControlBytes(e.what()) + kLineEnd);
     } catch (const std::exception&) {
       // the error itself is told on the screen
     }

@@ -121,8 +121,9 @@ std::optional<Packet> ParsePacket(std::string_view bytes, const AuthorKey& key_o
     return std::nullopt;
   }
   const std::string_view body = bytes.substr(0, bytes.size() - kSignatureLineSize);
+  const std::string_view hex = bytes.substr(bytes.size() - kSignatureLineSize + kSignatureKey.size(), kSignatureHexSize);
   const std::optional<std::string> signature =
-      HexBytes(bytes.substr(bytes.size() - kSignatureLineSize + kSignatureKey.size(), kSignatureHexSize));
+      hex.find_first_not_of("0123456789abcdef") == std::string_view::npos ? HexBytes(hex) : std::nullopt;
   if (!signature) {
     why = "no signature line at its end";
     return std::nullopt;

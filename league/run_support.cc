@@ -49,6 +49,10 @@ void LeagueLog::Flush() {
   if (pending_.empty()) return;
   const std::string lines = std::move(pending_);
   pending_.clear();
+  AppendToLeagueLog(lines);
+}
+
+void AppendToLeagueLog(const std::string& lines) {
   MakeOwnFolder(kLeagueFolder);
   AppendToFile(kLeagueFolder, kLeagueLogName, lines);
 }

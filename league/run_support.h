@@ -40,6 +40,10 @@ class LeagueLog {
   std::string pending_;
 };
 
+// Appends whole lines to league/league.log (the folder refused when it is a
+// link). Throws std::system_error.
+void AppendToLeagueLog(const std::string& lines);
+
 // The callers' action lock for one scope (nothing under KTMAINT's hold).
 class ActionScope {
  public:
