@@ -15,7 +15,8 @@ if(TARGET ktleague AND TARGET kt_game AND TARGET kt_init AND TARGET ktmaint AND 
     KTLEAGUE_BINARY="$<TARGET_FILE:ktleague>"
     KTMAINT_BINARY="$<TARGET_FILE:ktmaint>"
     KTSYSOP_BINARY="$<TARGET_FILE:ktsysop>"
-    GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
+    GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles"
+    SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   add_dependencies(league_binkd_tests kt_game kt_init ktleague ktmaint ktsysop)
   gtest_discover_tests(league_binkd_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 endif()
