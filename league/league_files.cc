@@ -239,10 +239,28 @@ std::optional<std::string> MoveEntry(const GameFolder& from, const std::string& 
   Fail("no free name for " + base + " in " + to.path());
 }
 
-void AppendToFile(const std::string& folder, const std::string& name, const std::string& line) {
+void AppendToFile(const std::string& folder, const std::string& name, const std::string& lines, bool flush) {
   GameFolder dir(folder);
-  Fd out{dir.OpenOrCreate(name, O_WRONLY | O_APPEND)};
-  AppendWhole(out.fd, line, dir.PathOf(name));
+  if (flush) {
+    Fd out{dir.OpenOrCreate(name, O_WRONLY | O_APPEND)};
+    AppendWhole(out.fd, lines, dir.PathOf(name));
+    return;
+  }
+  // Nothing of it flushed, not even a new name in the folder.
+  Fd out{dir.OpenExisting(name, O_WRONLY | O_APPEND)};
+  if (out.fd < 0) out.fd = dir.CreateNew(name, O_WRONLY | O_APPEND);
+  if (out.fd < 0) out.fd = dir.OpenExisting(name, O_WRONLY | O_APPEND);
+  if (out.fd < 0) Fail("cannot open " + dir.PathOf(name));
+  struct stat st {};
+  if (::fstat(out.fd, &st) != 0) Fail("cannot size " + dir.PathOf(name));
+  try {
+    BeforeFileWrite();
+    WriteWhole(out.fd, lines.data(), lines.size(), -1, dir.PathOf(name));
+  } catch (...) {
+    // What a full disk let through is taken back: the file ends where it did.
+    if (::ftruncate(out.fd, st.st_size) != 0) {}
+    throw;
+  }
 }
 
 bool RemoveFile(const std::string& folder, const std::string& name) {

@@ -87,9 +87,10 @@ struct ReadContents {
 std::optional<std::string> MoveEntry(const GameFolder& from, const std::string& name, const GameFolder& to,
                                      ReadContents read = {});
 
-// Appends `line` to `folder`/`name` (created when missing), flushed.
-// Throws std::system_error.
-void AppendToFile(const std::string& folder, const std::string& name, const std::string& line);
+// Appends `lines` to `folder`/`name` (created when missing) in one write,
+// whole or not at all; flushed unless `flush` is false. Throws
+// std::system_error.
+void AppendToFile(const std::string& folder, const std::string& name, const std::string& lines, bool flush = true);
 
 // Removes `folder`/`name`; false when it was not there.
 bool RemoveFile(const std::string& folder, const std::string& name);

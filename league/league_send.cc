@@ -108,37 +108,56 @@ int LeagueSend(const LeagueConfig& config, LeagueIo& io) {
 }
 
 int QueueReady(const LeagueConfig& config, LeagueIo& io) {
-  // The packets waiting, by the member whose node they go to, oldest first.
-  std::map<int, std::vector<std::pair<PacketFileName, std::string>>> by_hop;
+  // The packets waiting, and those given to the mailer before, by the
+  // member whose node they go to.
+  struct Hop {
+    std::vector<std::pair<PacketFileName, std::string>> Ready;
+    std::vector<std::string> Queued;
+  };
+  std::map<int, Hop> by_hop;
   int status = kLeagueDone;
-  for (const std::string& name : RegularFiles(kLeagueReadyFolder)) {
-    const std::optional<PacketFileName> n = ReadPacketName(name);
-    if (!n) continue;
-    if (const LeagueMember* hop = NextHop(config, n->To)) {
-      by_hop[hop->Bbs].push_back({*n, name});
-    } else {
-      io.err << "KTLEAGUE: " << kLeagueReadyFolder << "/" << name << " is for BBS " << n->To
-             << ", which is not a member; it stays there.\n";
-      status = kLeagueRefused;
+  for (const char* folder : {kLeagueReadyFolder, kLeagueQueuedFolder}) {
+    for (const std::string& name : RegularFiles(folder)) {
+      const std::optional<PacketFileName> n = ReadPacketName(name);
+      if (!n) continue;
+      const LeagueMember* hop = NextHop(config, n->To);
+      if (hop && folder == kLeagueReadyFolder) {
+        by_hop[hop->Bbs].Ready.push_back({*n, name});
+      } else if (hop) {
+        by_hop[hop->Bbs].Queued.push_back(name);
+      } else if (folder == kLeagueReadyFolder) {
+        io.err << "KTLEAGUE: " << kLeagueReadyFolder << "/" << name << " is for BBS " << n->To
+               << ", which is not a member; it stays there.\n";
+        status = kLeagueRefused;
+      }
     }
   }
+  LeagueLog log(io);
   const GameFolder ready(kLeagueReadyFolder), queued(kLeagueQueuedFolder);
   const std::string queued_path = CurrentFolder() + "/" + kLeagueQueuedFolder + "/";
-  for (auto& [bbs, packets] : by_hop) {
-    std::stable_sort(packets.begin(), packets.end(), [](const auto& a, const auto& b) {
+  for (auto& [bbs, hop] : by_hop) {
+    std::stable_sort(hop.Ready.begin(), hop.Ready.end(), [](const auto& a, const auto& b) {
       return a.first.To != b.first.To ? a.first.To < b.first.To : a.first.Sequence < b.first.Sequence;
     });
-    const LeagueMember* hop = config.Member(bbs);
-    const bool done = WithNodeLock(config, hop->Address, io.busy_wait_seconds, [&](const OutboundFiles& node) {
-      // The node's attach lines in one write, flushed before the packets move
-      // to where they name them.
-      std::string lines;
-      for (const auto& [n, name] : packets) lines += "^" + queued_path + name + "\r\n";
-      AppendToFile(node.Folder, node.AttachList(config.Crash), lines);
-      for (const auto& [n, name] : packets) MoveInto(ready, name, queued);
+    const LeagueMember* member = config.Member(bbs);
+    const bool done = WithNodeLock(config, member->Address, io.busy_wait_seconds, [&](const OutboundFiles& node) {
+      // A packet given to the mailer whose line the attach list lost (the
+      // machine stopped before it was on disk) is named again; the rest go
+      // in one write, before they move to where their lines name them.
+      const std::vector<std::string> listed = AttachedPaths(node);
+      std::vector<std::string> paths;
+      for (const std::string& name : hop.Queued)
+        if (std::find(listed.begin(), listed.end(), queued_path + name) == listed.end()) {
+          paths.push_back(queued_path + name);
+          log.Add(std::string(kLeagueQueuedFolder) + "/" + name + " was in no attach list of " +
+                  member->Address.Text() + "; it is named there again");
+        }
+      for (const auto& [n, name] : hop.Ready) paths.push_back(queued_path + name);
+      AttachFiles(config, node, paths);
+      for (const auto& [n, name] : hop.Ready) MoveInto(ready, name, queued);
     });
-    if (!done) {
-      io.err << "KTLEAGUE: the mailer is busy with " << hop->Address.Text() << "; " << packets.size()
+    if (!done && !hop.Ready.empty()) {
+      io.err << "KTLEAGUE: the mailer is busy with " << member->Address.Text() << "; " << hop.Ready.size()
              << " packet(s) wait in " << kLeagueReadyFolder << "/ for the next send.\n";
       status = kLeagueRefused;
     }

@@ -20,3 +20,10 @@ if(TARGET ktleague AND TARGET kt_game AND TARGET kt_init AND TARGET ktmaint AND 
   add_dependencies(league_binkd_tests kt_game kt_init ktleague ktmaint ktsysop)
   gtest_discover_tests(league_binkd_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 endif()
+
+# The benchmark of receive and send against writing their bytes once:
+# scripts/bench_league.sh builds and runs it.
+if(TARGET league)
+  add_executable(league_bench league_bench.cc)
+  target_link_libraries(league_bench PRIVATE league test_support)
+endif()

@@ -682,6 +682,15 @@ TEST_F(LeagueFolderTest, SendQueuesEveryMembersPacketAndWaitsOutABusyMailer) {
   EXPECT_LT(first->Sequence, second->Sequence);
   EXPECT_EQ(1u, first->Radio.size());
   EXPECT_TRUE(second->Radio.empty());
+
+  // An attach list that lost its lines (the machine stopped before they were
+  // on disk) names the packets still waiting again at the next send.
+  dir_.Write("out/0001012c.flo", "");
+  clock_.Advance(60);
+  EXPECT_EQ(kLeagueDone, Send());
+  lines = SplitTextLines(dir_.Slurp("out/0001012c.flo"));
+  ASSERT_EQ(3u, lines.size());
+  EXPECT_NE(std::string::npos, said_.find("was in no attach list of 1:1/300; it is named there again")) << said_;
 }
 
 TEST_F(LeagueFolderTest, AHubForwardsPacketsUnchanged) {
@@ -698,9 +707,10 @@ TEST_F(LeagueFolderTest, AHubForwardsPacketsUnchanged) {
   const std::string bytes = Signed(p);
   Deliver("x.ktl", bytes);
   EXPECT_EQ(kLeagueDone, Receive());
+  // (This BBS's own packet for BBS Three, queued for the hub before, now goes there direct too.)
   std::vector<std::string> lines = SplitTextLines(dir_.Slurp("out/0001012c.flo"));
-  ASSERT_EQ(1u, lines.size());
-  EXPECT_EQ(bytes, *ReadSmallFile(lines[0].substr(1), kMaxPacketBytes));
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ(bytes, *ReadSmallFile(lines[1].substr(1), kMaxPacketBytes));
   EXPECT_EQ(nullptr, LoadLeagueState().Find(1));
 
   // A BBS that sends through a hub forwards nothing, so hubs never loop.
