@@ -93,25 +93,42 @@ struct Run {
   std::string Moment;    // "mm-dd-yyyy hh:mm:ss"
 };
 
-Inputs ReadInputs(LeagueIo& io, bool locked) {
+// The players' records as the data file holds them, read with no lock: a
+// read that meets another node's commit half done is caught by the check
+// at the commit.
+std::string PlayerRecordsWithoutLock() {
+  const GameFolder folder(".");
+  ScopedFd in{folder.OpenExisting(folder.FindIgnoringCase(kDataFileName), O_RDONLY)};
+  if (in.fd < 0) ThrowErrno("cannot open " + std::string(kDataFileName));
+  auto read = [&](size_t size) {
+    std::string bytes(size, '\0');
+    const ssize_t got = ::pread(in.fd, bytes.data(), size, 0);
+    if (got < 0) ThrowErrno("cannot read " + std::string(kDataFileName));
+    bytes.resize(static_cast<size_t>(got));
+    return bytes;
+  };
+  const ConfigRecord config = DecodeConfig(RecordImage(read(kRecordSize)).ReadRecord(1));
+  return read(static_cast<size_t>(std::max(1, config.LastPlayerRecord())) * kRecordSize);
+}
+
+// What the run builds from. Under the action lock (`locked`) the players
+// are read as every node reads them, what a killed node left settled first.
+Inputs ReadInputs(bool locked) {
   Inputs in;
   in.State = ReadLeagueStateBytes();
   in.Radio = ReadFileToRewrite(GameFilePath(kRadioFileName), kMaxRadioBytes);
   in.News = ReadFileToRewrite(GameFilePath(kNewsFileName), kMaxRadioBytes);
-  // The players' aliases, as one read under the action lock: the game's own
-  // reads settle what a killed node left first.
-  auto traders = [&] {
+  std::string players;
+  if (locked) {
     DataFile file;
     file.OpenExisting(GameFilePath(kDataFileName));
-    const ConfigRecord config = CorrectConfig(DecodeConfig(file.ReadRecord(1)), Program::kGame);
-    in.Traders = LivingTraders(RecordImage(file.ReadBytes(1, config.LastPlayerRecord())), config);
-  };
-  if (locked) {
-    traders();
+    const ConfigRecord config = DecodeConfig(file.ReadRecord(1));
+    players = file.ReadBytes(1, std::max(1, config.LastPlayerRecord()));
   } else {
-    ActionScope lock(io);
-    traders();
+    players = PlayerRecordsWithoutLock();
   }
+  const RecordImage records(players);
+  in.Traders = LivingTraders(records, CorrectConfig(DecodeConfig(records.ReadRecord(1)), Program::kGame));
   return in;
 }
 
@@ -224,12 +241,19 @@ int LeagueReceive(const LeagueConfig& config, LeagueIo& io) {
   SettleLeftBehind(io);
   Run run{config, io, ClockSeconds(io.clock) + kSequenceLeadSeconds, Now(io.clock)};
   // A state that cannot be read whole stops the run before anything moves.
-  Inputs before = ReadInputs(io, false);
+  Inputs before = ReadInputs(false);
   LeagueState state = LeagueStateOf(before.State);
 
   int status = kLeagueDone;
   bool forwarded = false;
-  const GameFolder inbound(config.Inbound), bad(kLeagueBadFolder), done(kLeagueDoneFolder);
+  const GameFolder bad(kLeagueBadFolder), done(kLeagueDoneFolder);
+  const GameFolder inbound = [&] {
+    try {
+      return GameFolder(config.Inbound);
+    } catch (const std::system_error& e) {
+      throw std::system_error(e.code(), "cannot open the mailer's inbound " + config.Inbound);
+    }
+  }();
   std::vector<UnmovableEntry> unmovable;
   // An entry that cannot be set aside is told once, and passed over while it stays.
   auto set_aside = [&](const FolderEntry& e, const GameFolder& to, const std::string& why, ReadContents read) {
@@ -245,7 +269,7 @@ int LeagueReceive(const LeagueConfig& config, LeagueIo& io) {
   };
 
   std::vector<Arrival> arrivals;
-  for (const FolderEntry& e : FolderEntries(config.Inbound)) {
+  for (const FolderEntry& e : FolderEntries(inbound.path())) {
     if (!LeagueFile(e.Name)) continue;
     if (std::find(state.Unmovable.begin(), state.Unmovable.end(), Unmovable(e.Name, e.Stat)) !=
         state.Unmovable.end()) {
@@ -303,7 +327,7 @@ int LeagueReceive(const LeagueConfig& config, LeagueIo& io) {
   if (out.StateChanged || out.Radio || out.News) {
     std::unique_ptr<FileSet> set = Build(out);
     ActionScope lock(io);
-    const Inputs now = ReadInputs(io, true);
+    const Inputs now = ReadInputs(true);
     if (!(now == before)) {
       // A caller's radio message or headline came meanwhile: the same
       // packets, built again from the files as they are now.

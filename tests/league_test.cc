@@ -578,19 +578,19 @@ TEST_F(LeagueFolderTest, HeadlinesAreTheNewsUnderTheMembersOwnName) {
 }
 
 // Packets are read, checked and built with no lock held; the callers'
-// action lock is taken for a short read of the players and for the commit
-// alone, however many packets come. A caller's radio message written in
-// between is kept, and the run is built again around it.
+// action lock is taken for the commit alone, however many packets come. A
+// caller's radio message written in between is kept, and the run is built
+// again around it.
 TEST_F(LeagueFolderTest, ACallersMessageWrittenWhileTheRunBuildsIsKept) {
   for (long long seq = 5; seq < 25; ++seq) Deliver("p" + std::to_string(seq) + ".ktl", Signed(SamplePacket(seq)));
   on_take_ = [](int take) {
-    if (take != 2) return;
+    if (take != 1) return;
     RadioFile radio;
     radio.Open();
     radio.Append(RadioMessage{1, 3, 2, "A caller's own message."});
   };
   EXPECT_EQ(kLeagueDone, Receive()) << said_;
-  EXPECT_EQ(2, takes_);
+  EXPECT_EQ(1, takes_);
   EXPECT_EQ(1u, RadioWith("A caller's own message."));
   EXPECT_EQ(20u, RadioWith("Hello from afar."));
   EXPECT_EQ(24, LoadLeagueState().Find(1)->Sequence);
