@@ -229,6 +229,14 @@ std::unique_ptr<FileSet> Build(const Outcome& out) {
   return set;
 }
 
+// Where an inbound file went, for the log: " (now league/done/NAME)".
+std::string Whereabouts(const std::optional<std::string>& moved, const std::string& folder, int error) {
+  if (moved) return " (now " + folder + "/" + *moved + ")";
+  if (error == ENOENT) return " (gone from the inbound meanwhile)";
+  return std::string(" (left in the inbound, which it cannot be moved from: ") + std::strerror(error) +
+         "; it is passed over from now on)";
+}
+
 UnmovableEntry Unmovable(const std::string& name, const struct stat& st) {
   return {name, static_cast<unsigned long long>(st.st_ino), std::max<long long>(0, st.st_mtime)};
 }
@@ -258,14 +266,10 @@ int LeagueReceive(const LeagueConfig& config, LeagueIo& io) {
   // An entry that cannot be set aside is told once, and passed over while it stays.
   auto set_aside = [&](const FolderEntry& e, const GameFolder& to, const std::string& why, ReadContents read) {
     const std::optional<std::string> moved = MoveEntry(inbound, e.Name, to, read);
+    const int error = errno;
     const std::string refused = &to == &bad ? "refused " : "";
-    if (moved) {
-      log.Add(refused + ShownFileName(e.Name) + " (now " + to.path() + "/" + *moved + "): " + why);
-    } else if (errno != ENOENT) {
-      unmovable.push_back(Unmovable(e.Name, e.Stat));
-      log.Add(refused + ShownFileName(e.Name) + " (left in the inbound, which it cannot be moved from: " +
-              std::strerror(errno) + "; it is passed over from now on): " + why);
-    }
+    if (!moved && error != ENOENT) unmovable.push_back(Unmovable(e.Name, e.Stat));
+    log.Add(refused + ShownFileName(e.Name) + Whereabouts(moved, to.path(), error) + ": " + why);
   };
 
   std::vector<Arrival> arrivals;
@@ -349,15 +353,11 @@ int LeagueReceive(const LeagueConfig& config, LeagueIo& io) {
     const Verdict& v = out.Verdicts[i];
     const std::string refused = v.Bad ? "refused " : "";
     if (v.Bad) status = kLeagueRefused;
-    const std::optional<std::string> moved = MoveEntry(inbound, a.File, v.Bad ? bad : done, {&a.Bytes, a.Inode});
-    if (moved) {
-      log.Add(refused + a.File + " (now " + (v.Bad ? kLeagueBadFolder : kLeagueDoneFolder) + "/" + *moved + "): " +
-              v.Text);
-    } else {
-      if (errno != ENOENT) stuck.push_back({a.File, a.Inode, 0});
-      log.Add(refused + a.File + " (left in the inbound, which it cannot be moved from: " + std::strerror(errno) +
-              "; it is passed over from now on): " + v.Text);
-    }
+    const GameFolder& to = v.Bad ? bad : done;
+    const std::optional<std::string> moved = MoveEntry(inbound, a.File, to, {&a.Bytes, a.Inode});
+    const int error = errno;
+    if (!moved && error != ENOENT) stuck.push_back({a.File, a.Inode, 0});
+    log.Add(refused + a.File + Whereabouts(moved, to.path(), error) + ": " + v.Text);
   }
   if (!stuck.empty()) {
     // Passed over from now on, while each stays the same file.
