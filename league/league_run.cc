@@ -7,23 +7,16 @@
 #include <functional>
 #include <optional>
 
-#include "gamedata/data_file.h"
-#include "gamedata/file_names.h"
-#include "gamedata/file_set.h"
 #include "gamedata/folder_checks.h"
 #include "gamedata/change_mark.h"
 #include "gamedata/game_folder.h"
 #include "gamedata/game_lock.h"
-#include "gamedata/radio_file.h"
-#include "gamedata/records.h"
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
+#include "gamedata/write_hook.h"
 #include "league/league_files.h"
-#include "league/league_news.h"
 #include "league/league_state.h"
 #include "league/league_table.h"
-#include "league/outbound.h"
-#include "league/packet.h"
 #include "league/run_support.h"
 #include "league/signing_key.h"
 #include "sysop/json_writer.h"
@@ -76,9 +69,9 @@ int LeagueKeygen(LeagueIo& io) {
            << " exists already; nothing was done. KTLEAGUE status shows its public key.\n";
     return kLeagueRefused;
   }
-  io.out << "Made " << kLeagueKeyName
-         << ", this BBS's signing key. Only this BBS may read it (mode 600); keep a copy somewhere safe.\n"
-            "This BBS's public key, for the member line the other sysops of the league write for it:\n"
+  io.out << "Made " << kLeagueKeyName << ", this BBS's signing key (mode 600: only this BBS reads it).\n"
+            "Keep a copy of it somewhere safe.\n"
+            "This BBS's public key, for the member line the other sysops write for it:\n"
          << key->Public().Hex() << "\n";
   return kLeagueDone;
 }
@@ -285,13 +278,13 @@ namespace {
 void PruneSetAside(LeagueIo& io) {
   const long long before = ClockSeconds(io.clock) - kKeptPacketDays * 86400;
   for (const char* folder : {kLeagueDoneFolder, kLeagueBadFolder}) {
-    const std::vector<std::string> names = RegularFiles(folder);
-    if (names.empty()) continue;
     const kt::GameFolder dir(folder);
     int removed = 0;
-    for (const std::string& name : names) {
-      const std::optional<struct stat> st = dir.Stat(name);
-      if (st && S_ISREG(st->st_mode) && st->st_mtime < before && RemoveFile(folder, name)) ++removed;
+    // Whatever was set aside there: packets, and the links and pipes found in the inbound.
+    for (const FolderEntry& e : FolderEntries(folder)) {
+      if (S_ISDIR(e.Stat.st_mode) || e.Stat.st_mtime >= before || !IsPlainFileName(e.Name)) continue;
+      BeforeFileWrite();
+      if (dir.Remove(e.Name)) ++removed;
     }
     if (removed)
       LeagueLog(io).Add("removed " + std::to_string(removed) + " packet(s) older than " +
@@ -321,6 +314,14 @@ int NightlyLeague(LeagueIo& io) {
     return kLeagueRefused;
   }
   io.out << "\nLeague " << config->League << ": receiving and sending packets.\n";
+  // Until this night's work has gone well, it is due.
+  try {
+    MakeOwnFolder(kLeagueFolder);
+    GameFolder(kLeagueFolder).Remove(kLeagueNightName);
+  } catch (const std::exception& e) {
+    io.err << "KTMAINT: league: " << e.what() << "\n";
+    return kLeagueRefused;
+  }
   // A packet refused or a mailer busy is told, and the night goes on; a
   // failure (a file that cannot be read or written) fails the night.
   bool failed = false;

@@ -732,15 +732,21 @@ TEST_F(LeagueFolderTest, TheNightlyRunReceivesThenSends) {
   auto aged = [&](const std::string& path, int days) {
     const std::time_t at = ClockSeconds(clock_) - days * 86400;
     const timespec times[2] = {{at, 0}, {at, 0}};
-    ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, 0)) << path;
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW)) << path;
   };
   ASSERT_EQ(std::vector<std::string>{"a.ktl"}, RegularFiles("league/done"));
   aged("league/done/a.ktl", 31);
   dir_.Write("league/bad/b.ktl", "refused");
   aged("league/bad/b.ktl", 29);
+  // A link set aside from the inbound goes too, never what it names.
+  dir_.Write("named.txt", "kept");
+  fs::create_symlink(fs::absolute("named.txt"), "league/bad/c.ktl");
+  aged("league/bad/c.ktl", 40);
   EXPECT_EQ(kLeagueDone, NightlyLeague(io)) << err.str();
   EXPECT_TRUE(RegularFiles("league/done").empty());
   EXPECT_EQ(std::vector<std::string>{"b.ktl"}, RegularFiles("league/bad"));
+  EXPECT_FALSE(fs::is_symlink("league/bad/c.ktl"));
+  EXPECT_EQ("kept", dir_.Slurp("named.txt"));
   EXPECT_NE(std::string::npos, out.str().find("removed 1 packet(s) older than 30 days from league/done")) << out.str();
   // Without league settings the night has no league work.
   fs::remove(kLeagueConfigName);
@@ -758,11 +764,11 @@ TEST_F(LeagueFolderTest, AFailedLeagueNightFailsKtmaintAndItsNextRunTriesAgain) 
     full.AddPlayer(2, "Rex Ray");
     full.file().SetNumber(1, config_field::kLastMaintenanceDay, DayNumber(full.config().BaseYear(), clock_.Today()) - 1);
   }
-  Deliver("a.ktl", Signed(SamplePacket(5)));
-  fs::create_directories("league");
-  dir_.Write(kLeagueStatePath, "KTLEAGUE-STATE 2\r\nsent\t0\r\n");
-  auto maint = [&](std::string& said) {
+  auto maint = [&](std::string& said, std::vector<const char*> args = {}) {
+    args.insert(args.begin(), "KTMAINT");
     MaintOptions options;
+    std::string error;
+    EXPECT_TRUE(ParseMaintOptions(static_cast<int>(args.size()), const_cast<char**>(args.data()), options, error));
     ScriptedRandom random;
     std::ostringstream out, err;
     const int status = RunKtMaintInFolder(options, clock_, random, out, err);
@@ -770,7 +776,12 @@ TEST_F(LeagueFolderTest, AFailedLeagueNightFailsKtmaintAndItsNextRunTriesAgain) 
     return status;
   };
   std::string said;
-  EXPECT_EQ(1, maint(said));
+  ASSERT_EQ(0, maint(said)) << said;
+  // The run again, whose league work fails: a state that cannot be read whole.
+  Deliver("a.ktl", Signed(SamplePacket(5)));
+  const std::string state = dir_.Slurp(kLeagueStatePath);
+  dir_.Write(kLeagueStatePath, state.substr(0, state.size() / 2));
+  EXPECT_EQ(1, maint(said, {"--again"}));
   EXPECT_NE(std::string::npos, said.find("Daily Maintenance Completed OK")) << said;
   EXPECT_NE(std::string::npos, said.find("KTMAINT: league receive: league/state.txt cannot be read whole")) << said;
   EXPECT_NE(std::string::npos, said.find("KTMAINT: the league's work of the night failed; KTMAINT run again today "
@@ -780,8 +791,8 @@ TEST_F(LeagueFolderTest, AFailedLeagueNightFailsKtmaintAndItsNextRunTriesAgain) 
   EXPECT_EQ(1, maint(said));
   EXPECT_NE(std::string::npos, said.find("The league's work of the night is not done yet today: KTMAINT does it now."))
       << said;
-  fs::remove(kLeagueStatePath);
-  EXPECT_EQ(0, maint(said)) << said;
+  dir_.Write(kLeagueStatePath, state);
+  EXPECT_EQ(0, maint(said, {"--when-due"})) << said;
   EXPECT_EQ(5, LoadLeagueState().Find(1)->Sequence);
   EXPECT_EQ(0, maint(said)) << said;
   EXPECT_EQ(std::string::npos, said.find("League")) << said;
