@@ -134,23 +134,6 @@ bool PublishNewFile(const std::string& folder, const std::string& name, const st
   return linked;
 }
 
-std::string MoveFile(const std::string& from, const std::string& name, const std::string& to) {
-  CheckName(name);
-  GameFolder src(from), dst(to);
-  for (int n = 0; n < 1000; ++n) {
-    const std::string target = n == 0 ? name : name + "." + std::to_string(n);
-    if (!PlainName(target)) break;
-    BeforeFileWrite();
-    if (::renameat2(src.fd(), name.c_str(), dst.fd(), target.c_str(), RENAME_NOREPLACE) == 0) {
-      dst.Sync();
-      return target;
-    }
-    if (errno != EEXIST) Fail("cannot move " + src.PathOf(name) + " to " + to);
-  }
-  errno = EEXIST;
-  Fail("no free name for " + name + " in " + to);
-}
-
 void MoveInto(const GameFolder& from, const std::string& name, const GameFolder& to) {
   CheckName(name);
   BeforeFileWrite();

@@ -49,10 +49,6 @@ bool WriteNewFile(const std::string& folder, const std::string& name, const std:
 // taken.
 bool PublishNewFile(const std::string& folder, const std::string& name, const std::string& bytes);
 
-// Moves `from`/`name` into `to` under the same name, or under name.1, .2, ...
-// when taken; the name it got. Throws std::system_error.
-std::string MoveFile(const std::string& from, const std::string& name, const std::string& to);
-
 // Moves the plain file `name` of `from` into `to` under the same name,
 // replacing one there; nothing is flushed. Throws std::system_error.
 void MoveInto(const GameFolder& from, const std::string& name, const GameFolder& to);

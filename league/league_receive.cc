@@ -88,7 +88,6 @@ struct Outcome {
 // What the run knows about the world: the settings, the clock's moment.
 struct Run {
   const LeagueConfig& Config;
-  LeagueIo& Io;
   long long Latest = 0;  // the highest sequence number this clock allows
   std::string Moment;    // "mm-dd-yyyy hh:mm:ss"
 };
@@ -247,7 +246,7 @@ int LeagueReceive(const LeagueConfig& config, LeagueIo& io) {
   LeagueRunLock run_lock;
   LeagueLog log(io);
   SettleLeftBehind(io);
-  Run run{config, io, ClockSeconds(io.clock) + kSequenceLeadSeconds, Now(io.clock)};
+  Run run{config, ClockSeconds(io.clock) + kSequenceLeadSeconds, Now(io.clock)};
   // A state that cannot be read whole stops the run before anything moves.
   Inputs before = ReadInputs(false);
   LeagueState state = LeagueStateOf(before.State);
