@@ -219,7 +219,8 @@ void ServeConnection(int fd, const std::string& kt) {
   std::vector<std::string> faults;
   const std::optional<ServerConfig> config = LoadServerConfig(faults);
   if (!config || kt.empty()) {
-    LogServer(address, "refused: " + (config ? std::string("the game door kt is not beside KTSERVER") : faults.front()));
+    LogServer(address, "refused: " + (config ? std::string("the game door kt is not beside KTSERVER")
+                                             : std::string(kServerConfigName) + ": " + faults.front()));
     Close(fd, kServerClosed);
     return;
   }

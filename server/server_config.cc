@@ -243,7 +243,7 @@ std::optional<ServerConfig> LoadServerConfig(std::vector<std::string>& faults) {
     const GameFolder folder(".");
     ScopedFd fd{folder.OpenExisting(folder.FindIgnoringCase(kServerConfigName), O_RDONLY)};
     if (fd.fd < 0) {
-      faults.push_back(std::string(kServerConfigName) + " is missing: KTSERVER add TAG NAME makes it");
+      faults.push_back("is missing: KTSERVER add TAG NAME makes it");
       return std::nullopt;
     }
     text = ReadToEnd(fd.fd, kMaxConfigBytes);
@@ -252,7 +252,7 @@ std::optional<ServerConfig> LoadServerConfig(std::vector<std::string>& faults) {
     return std::nullopt;
   }
   if (!text) {
-    faults.push_back(std::string(kServerConfigName) + " cannot be read");
+    faults.push_back("cannot be read");
     return std::nullopt;
   }
   return ParseServerConfig(*text, faults);

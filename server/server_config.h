@@ -49,8 +49,8 @@ std::string NewServerConfigText();
 // nullopt when any fault was found.
 std::optional<ServerConfig> ParseServerConfig(const std::string& text, std::vector<std::string>& faults);
 
-// ktserver.cfg of the current folder; nullopt (and the reason in `faults`)
-// when it is missing, cannot be read or has faults.
+// ktserver.cfg of the current folder; nullopt (and the reason in `faults`,
+// without the file's name) when it is missing, cannot be read or has faults.
 bool ServerConfigExists();
 std::optional<ServerConfig> LoadServerConfig(std::vector<std::string>& faults);
 
