@@ -50,13 +50,13 @@ void TakeForAction(Session& s, GameLock& lock, bool give_way) {
 
 }  // namespace
 
-ActionScope::ActionScope(Session& s, GameLock& locks) : s_(s), locks_(locks) {
+ActionLockScope::ActionLockScope(Session& s, GameLock& locks) : s_(s), locks_(locks) {
   ++g_scopes_held;
   s_.line.HoldOutput(true);
   s_.console.HoldOutput(true);
 }
 
-ActionScope::~ActionScope() {
+ActionLockScope::~ActionLockScope() {
   s_.line.HoldOutput(false);
   s_.console.HoldOutput(false);
   --g_scopes_held;

@@ -4,7 +4,7 @@
 // Every stretch of a call between two waits for the caller is an action, and
 // runs alone among the nodes: it holds the action lock from the moment the
 // door stops waiting (a key came, or the clock) to the next wait. The lock is
-// held by one object, the ActionScope in Session::action. BeginAction makes
+// held by one object, the ActionLockScope in Session::action. BeginAction makes
 // it when a wait ends (and when the call enters the game); EndAction ends it
 // when a wait begins (and when the call ends). Nothing else takes or lets go
 // of the lock. An action commits its writes before the next wait
@@ -47,14 +47,14 @@ class ActionEdges {
   virtual void Ended() = 0;
 };
 
-class ActionScope {
+class ActionLockScope {
  public:
   // Holds the action lock of `locks`, which was just taken for it (the
   // functions below take it).
-  ActionScope(Session& s, GameLock& locks);
-  ~ActionScope();
-  ActionScope(const ActionScope&) = delete;
-  ActionScope& operator=(const ActionScope&) = delete;
+  ActionLockScope(Session& s, GameLock& locks);
+  ~ActionLockScope();
+  ActionLockScope(const ActionLockScope&) = delete;
+  ActionLockScope& operator=(const ActionLockScope&) = delete;
 
  private:
   Session& s_;

@@ -104,7 +104,7 @@ struct Session {
   // The action being carried out: holds the action lock while it lasts
   // (door/action_scope.h). Made after the line and the console, which it
   // holds and sends, so it ends first.
-  std::optional<ActionScope> action;
+  std::optional<ActionLockScope> action;
 
   bool Remote() const { return LocalMode != 1 && line.IsOpen(); }
   bool Guest() const { return !GuestTag.empty(); }

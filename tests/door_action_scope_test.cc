@@ -26,9 +26,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class ActionScopeTest : public DoorTest {
+class ActionLockScopeTest : public DoorTest {
  protected:
-  ActionScopeTest() {
+  ActionLockScopeTest() {
     lock_ = GameLock::Enter(".", nullptr);
     EXPECT_TRUE(lock_);
   }
@@ -40,7 +40,7 @@ class ActionScopeTest : public DoorTest {
   std::optional<GameLock> lock_;
 };
 
-TEST_F(ActionScopeTest, WhatAnActionSendsGoesOutWhenItEnds) {
+TEST_F(ActionLockScopeTest, WhatAnActionSendsGoesOutWhenItEnds) {
   EnterFirstAction(s_, *lock_);
   EXPECT_TRUE(InActionScope());
   EXPECT_FALSE(AnotherNodeGetsTheLock());
@@ -54,7 +54,7 @@ TEST_F(ActionScopeTest, WhatAnActionSendsGoesOutWhenItEnds) {
   EXPECT_EQ(Screen().rfind("Hello\r\n", 0), 0u);
 }
 
-TEST_F(ActionScopeTest, WritingToTheLineOrActingOnASysopKeyInsideTheScopeFailsTheChecks) {
+TEST_F(ActionLockScopeTest, WritingToTheLineOrActingOnASysopKeyInsideTheScopeFailsTheChecks) {
   const std::pair<const char*, void (*)(Session&)> cases[] = {
       {"a write to the caller's line while the action lock is held", [](Session& s) { s.line.Send(); }},
       {"a write to the console while the action lock is held", [](Session& s) { s.console.Send(); }},
@@ -75,7 +75,7 @@ TEST_F(ActionScopeTest, WritingToTheLineOrActingOnASysopKeyInsideTheScopeFailsTh
   }
 }
 
-TEST_F(ActionScopeTest, ASysopKeyDuringAnActionLetsNoOtherNodeInUntilTheNextWait) {
+TEST_F(ActionLockScopeTest, ASysopKeyDuringAnActionLetsNoOtherNodeInUntilTheNextWait) {
   EnterFirstAction(s_, *lock_);
   // F8 while the action prints: the sysop is asked for the minutes only at
   // the next wait, and answers a moment later.
@@ -105,7 +105,7 @@ TEST_F(ActionScopeTest, ASysopKeyDuringAnActionLetsNoOtherNodeInUntilTheNextWait
   EndAction(s_);
 }
 
-TEST_F(ActionScopeTest, AConsoleThatTakesNothingSlowsNobody) {
+TEST_F(ActionLockScopeTest, AConsoleThatTakesNothingSlowsNobody) {
   // The screen pipe is never read: far more is shown than it holds.
   s_.NonStop = 1;
   const auto start = Clock::now();
