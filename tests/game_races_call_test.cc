@@ -391,6 +391,47 @@ TEST_F(RacesTest, ATradeGoesThroughWhileOthersVisitThePort) {
   EXPECT_GE(std::floor(port.Units[0]), units_before - 5);  // grown, less what she bought
 }
 
+// Bob shoots at Ann's ship while she weighs a price: what she decided from
+// (her credits, holds, ship) changed for real, so her trade is refused and
+// she is asked again at the port as it stands, not carried past it.
+TEST_F(RacesTest, ATradeRefusedForAHitOnTheShipIsAskedAgain) {
+  MeetAtThePort();
+  AsAnotherNode([](DataFile& f, const ConfigRecord& c) {
+    const int rec = c.PortRecord(kPort);
+    for (int k = 0; k < 3; ++k) {
+      f.SetNumber(rec, port_field::TradeStatus(k), k == 0 ? 1 : -1);
+      f.SetNumber(rec, port_field::Units(k), k == 0 ? 500 : 0);
+    }
+    f.SetNumber(PlayerWithAlias("Nova Star"), player_field::kFighters, 1000);
+    f.SetNumber(PlayerWithAlias("Nova Star"), player_field::kShields, 1000);
+    f.SetNumber(PlayerWithAlias("Dark Moon"), player_field::kFighters, 100);
+  });
+  ann_->Send("P\r");
+  ASSERT_TRUE(ann_->Expect("How many holds of Ore do you want to buy", kDeadlineMs)) << ann_->Output();
+  ann_->Send("5\r");
+  ASSERT_TRUE(ann_->Expect("Do you agree? [Y/n] ", kDeadlineMs)) << ann_->Output();
+  bob_->Send("A\r");
+  ASSERT_TRUE(bob_->Expect("(Y/N)[Y]? ", kDeadlineMs)) << bob_->Output();
+  bob_->Send("\r");
+  ASSERT_TRUE(bob_->Expect("How many fighters do you wish to use [0]? ", kDeadlineMs)) << bob_->Output();
+  bob_->Send("10\r");
+  ASSERT_TRUE(bob_->Expect(kMainPrompt, kDeadlineMs)) << bob_->Output();
+  const size_t before = ann_->Output().size();
+  ann_->Send("Y\r");
+  ASSERT_TRUE(ann_->Expect(kChanged, kDeadlineMs)) << ann_->Output();
+  ASSERT_TRUE(ann_->Expect("How many holds of Ore do you want to buy", kDeadlineMs)) << ann_->Output();
+  const std::string again = ann_->Output().substr(before);
+  EXPECT_NE(std::string::npos, again.find("Commerce report for")) << again;
+  EXPECT_EQ(std::string::npos, again.find("It's Yours!")) << again;
+  EXPECT_EQ(0, Player("Nova Star").Cargo[0]);
+  ann_->Send("5\r");
+  ASSERT_TRUE(ann_->Expect("Do you agree? [Y/n] ", kDeadlineMs)) << ann_->Output();
+  ann_->Send("Y\r");
+  EXPECT_TRUE(ann_->Expect("It's Yours!", kDeadlineMs)) << ann_->Output();
+  EXPECT_TRUE(ann_->Expect(kMainPrompt, kDeadlineMs)) << ann_->Output();
+  EXPECT_EQ(5, Player("Nova Star").Cargo[0]);
+}
+
 // Ann attacks Bob's 10 fighters with 1000; while she weighs their offer to
 // surrender, Bob leaves `defending` fighters there instead; then Ann answers.
 // Her answer, decided on the old group, does nothing: she hears why and is

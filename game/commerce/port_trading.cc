@@ -144,7 +144,10 @@ void TradeCommodity(Game& g, int port, int c, bool& asked) {
 // A commodity's dialogue, asked again (with the port as it stands shown
 // again) when another trader's change refused it.
 void Trade(Game& g, int port, int c, bool& asked) {
-  while (!Decide(g, [&] { TradeCommodity(g, port, c, asked); })) CommerceReport(g, port);
+  while (!Decide(g, [&] { TradeCommodity(g, port, c, asked); })) {
+    RefreshPort(g, port);
+    CommerceReport(g, port);
+  }
 }
 
 }  // namespace
