@@ -159,12 +159,12 @@ bool LeagueConfigExists() { return FindFileIgnoringCase(kLeagueConfigName).has_v
 std::optional<LeagueConfig> LoadLeagueConfig(std::vector<std::string>& faults) {
   std::optional<std::string> path = FindFileIgnoringCase(kLeagueConfigName);
   if (!path) {
-    faults.push_back(std::string(kLeagueConfigName) + " is missing");
+    faults.push_back(kNoLeagueSettings);
     return std::nullopt;
   }
   std::optional<std::string> text = ReadSmallFile(*path, 1 << 20);
   if (!text) {
-    faults.push_back(std::string(kLeagueConfigName) + " cannot be read");
+    faults.push_back("cannot be read");
     return std::nullopt;
   }
   return ParseLeagueConfig(*text, faults);

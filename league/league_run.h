@@ -60,7 +60,7 @@ int NightlyLeague(LeagueIo& io);
 
 constexpr const char* kLeagueUsage =
     "KTLEAGUE, the InterBBS league of the Korvex Trader game in the current directory.\n"
-    "Usage: KTLEAGUE send | receive | status [--json] | --help\n"
+    "Usage: KTLEAGUE send | receive | status [--json] | --help (-h)\n"
     "  send       today's packet for every member into the mailer's outbound\n"
     "  receive    checks and applies every league packet in the mailer's inbound\n"
     "             (applied ones go to league/done/, refused ones to league/bad/)\n"

@@ -176,10 +176,18 @@ TEST_F(SysopPlayersTest, SetChangesOneFieldInItsRangeAndNothingElse) {
     std::vector<std::string> args;
     std::string error;
   } bad[] = {
-      {{"set", "2", "fighters", "-1"}, "KTSYSOP: fighters -1 is below 0 (a whole number 0 to 1000000000000)\n"},
-      {{"set", "2", "fighters", "1e13"},
-       "KTSYSOP: fighters 10000000000000 is above 1000000000000 (a whole number 0 to 1000000000000)\n"},
-      {{"set", "2", "turns", "2.7"}, "KTSYSOP: turns 2.7 is not a whole number (a whole number 0 to 1000000000000)\n"},
+      {{"set", "2", "fighters", "-1"}, "KTSYSOP: fighters -1 is below 0 (a whole number 0 to 16777216)\n"},
+      {{"set", "2", "fighters", "1e13"}, "KTSYSOP: fighters 10000000000000 is above 16777216 (a whole number 0 to 16777216)\n"},
+      // A count a record would keep as another number.
+      {{"set", "2", "turns", "100000000000"}, "KTSYSOP: turns 100000000000 is above 16777216 (a whole number 0 to 16777216)\n"},
+      {{"set", "2", "fighters", "16777217"}, "KTSYSOP: fighters 16777217 is above 16777216 (a whole number 0 to 16777216)\n"},
+      {{"set", "2", "turns", "2.7"}, "KTSYSOP: turns 2.7 is not a whole number (a whole number 0 to 16777216)\n"},
+      {{"set", "2", "credits", "1e12"},
+       "KTSYSOP: credits 1000000000000 cannot be stored exactly: a record would keep 999999995904 (0 to "
+       "1000000000000000; every whole number up to 16777216 is kept exactly)\n"},
+      {{"set", "2", "credits", "0.1"},
+       "KTSYSOP: credits 0.1 cannot be stored exactly: a record would keep 0.100000001 (0 to 1000000000000000; every whole "
+       "number up to 16777216 is kept exactly)\n"},
       {{"set", "2", "holds", "2000"}, "KTSYSOP: holds 2000 is above 1000 (a whole number 0 to 1000)\n"},
       {{"set", "2", "sector", "0"},
        "KTSYSOP: sector 0: sector 0 is for a dead ship; a living ship is in a sector 1 to 1000\n"},

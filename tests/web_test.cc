@@ -154,6 +154,15 @@ TEST(WebPagesTest, TheStructuralCheckFindsBrokenPages) {
 }
 
 TEST(WebOptionsTest, DoorOptionsNameTheFolderWithoutTakingItForTheDropFile) {
+  auto words = [](const std::string& line) {  // the arguments a shell would give
+    std::vector<std::string> args;
+    for (size_t at = 0; at < line.size();) {
+      const size_t end = std::min(line.find(' ', at), line.size());
+      if (end > at) args.push_back(line.substr(at, end - at));
+      at = end + 1;
+    }
+    return args;
+  };
   const struct {
     std::string line, dir, drop, unknown;
     bool map;
@@ -171,7 +180,7 @@ TEST(WebOptionsTest, DoorOptionsNameTheFolderWithoutTakingItForTheDropFile) {
   };
   for (const auto& c : cases) {
     std::string unknown;
-    DoorOptions options = ParseDoorOptions(c.line, unknown);
+    DoorOptions options = ParseDoorOptions(words(c.line), unknown);
     EXPECT_EQ(options.WebDir, c.dir) << c.line;
     if (c.unknown.empty() && c.line.find("telnet") != std::string::npos) {
       EXPECT_FALSE(options.WebCallAddress.empty()) << c.line;
@@ -179,7 +188,7 @@ TEST(WebOptionsTest, DoorOptionsNameTheFolderWithoutTakingItForTheDropFile) {
     EXPECT_EQ(options.WebMap, c.map) << c.line;
     EXPECT_EQ(unknown.empty(), std::string(c.unknown).empty()) << c.line;
     EXPECT_NE(unknown.find(c.unknown), std::string::npos) << c.line;  // the refusal names the option
-    EXPECT_EQ(DropFilePath(c.line), c.drop) << c.line;
+    EXPECT_EQ(DropFilePath(words(c.line)), c.drop) << c.line;
   }
 }
 

@@ -70,14 +70,14 @@ GalaxyFacts ReadGalaxy(const RecordSource& records, const ConfigRecord& config) 
     for (int owner : {f.PortOwner, f.PlanetOwner})
       if (owner >= 2 && !g.Names.count(owner)) {
         const PlayerRecord p = DecodePlayer(records.ReadRecord(owner));
-        g.Names[owner] = p.IsFree() ? "Player record" + NumberText(owner) : p.Alias;
+        g.Names[owner] = p.IsFree() ? "Player record" + NumberText(owner) : ShownName(p.Alias);
       }
     f.Fighters = sector.Fighters;
     f.Owner = ClampedInt(sector.FighterOwner, Rounding::kHalfEven);
     f.Mines = sector.Mines;
     if (f.Fighters > 0 && f.Owner >= 2 && f.Owner <= last_player && !g.Owners.count(f.Owner)) {
       const PlayerRecord p = DecodePlayer(records.ReadRecord(f.Owner));
-      g.Owners[f.Owner] = p.IsFree() ? "Player record" + NumberText(f.Owner) : p.Alias;
+      g.Owners[f.Owner] = p.IsFree() ? "Player record" + NumberText(f.Owner) : ShownName(p.Alias);
     }
   }
   for (int group = 1; group <= std::min(sector_field::kXannorGroupCount, n); ++group) {
