@@ -63,22 +63,13 @@ bool IsControllingTerminal(int fd) { return fd >= 0 && ::isatty(fd) && ::tcgetsi
 
 }  // namespace
 
-namespace {
-
-// A refused start's line in ERRORS.DOR, with the date and time.
-void LogRefusal(Session& s, const std::string& line) {
+void RefuseStart(Session& s, std::string_view text) {
+  const std::string line = WithoutControlBytes(text);
   try {
     AppendLine(kErrorLogName, DateText(s.clock.Today()) + " " + TimeText(s.clock.SecondsSinceMidnight()) + " " + line);
   } catch (const std::exception&) {
     // A folder that cannot be written: the screens are all there is.
   }
-}
-
-}  // namespace
-
-void RefuseStart(Session& s, std::string_view text) {
-  const std::string line = WithoutControlBytes(text);
-  LogRefusal(s, line);
   // The screens are written with no lock held.
   if (s.locks) s.locks->ReleaseAction();
   if (s.Remote()) s.line.Write(line + "\r\n");
@@ -234,8 +225,8 @@ void StartUp(Session& s, const std::vector<std::string>& args, const StartUpDevi
     throw EndCall(EndReason::kQuit);
   }
   if (!option_error.empty()) {
-    // The refusal, then the usage, as every program refuses an option.
-    LogRefusal(s, option_error);
+    // The refusal, then the usage, as every program refuses an option; a
+    // command line refused runs nothing and writes nothing.
     LocalLine(s, option_error);
     for (const char* line : kUsageText) LocalLine(s, line);
     throw EndCall(EndReason::kRefused);

@@ -61,8 +61,8 @@ constexpr const char* kOpeningScreenText = "KTOPEN.Asc";
 void StartUp(Session& s, const std::vector<std::string>& args, const StartUpDevices& devices, const GameHooks& hooks,
              CallData& call);
 
-// A start the door refuses because of what it was given (the command line,
-// the drop file, the line, the game folder): the one plain line that says
+// A start the door refuses because of what it was given (the drop file, the
+// line, the game folder): the one plain line that says
 // what is wrong and where goes to the caller when his line is open and to
 // the local screen, and with the date and time into ERRORS.DOR; then the
 // call ends (EndCall kRefused, exit status 1).
