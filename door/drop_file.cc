@@ -7,7 +7,6 @@
 #include <sstream>
 #include <vector>
 
-#include "door/error_trap.h"
 #include "door/text_display.h"
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"

@@ -153,6 +153,17 @@ TEST(LeagueConfigTest, ReadsTheSettingsAndNamesEveryFault) {
   fs::permissions(kLeagueConfigName, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
   EXPECT_EQ(std::vector<std::string>{"may be read by other users (mode 644): chmod 600 ktleague.cfg keeps the league's secret"},
             LeagueConfigFaults());
+
+  // Without settings KTLEAGUE says so once, in the words every program uses.
+  fs::remove(kLeagueConfigName);
+  FixedClock clock;
+  std::ostringstream out, err;
+  LeagueIo io{clock, out, err, 0, {}, {}, {}};
+  const char* argv[] = {"KTLEAGUE", "status"};
+  EXPECT_EQ(kLeagueRefused, RunKtLeague(2, const_cast<char**>(argv), io));
+  EXPECT_EQ("KTLEAGUE: ktleague.cfg is missing: this game is in no league (LEAGUE.md tells how to join one)\n"
+            "KTLEAGUE: nothing was done.\n",
+            err.str());
 }
 
 TEST(LeagueOutboundTest, NamesFilesAsTheMailerDoes) {
