@@ -311,8 +311,9 @@ void Line::LetGo(double bound_seconds) {
       std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(bound_seconds * 1000));
   if (kind_ == LineKind::kTerminal) {
     DrainTerminal(out_fd_, deadline);
+    // A serial line, or a terminal the BBS lent, stays the BBS's.
     const char* name = ::ttyname(out_fd_);
-    if (!name || !std::string_view(name).starts_with("/dev/pts/")) return;  // a serial line stays the BBS's
+    if (lent_ || !name || !std::string_view(name).starts_with("/dev/pts/")) return;
     const pid_t parent = ::getppid();
     LetGoOfTerminal(out_fd_);
     in_fd_ = out_fd_ = -1;

@@ -79,7 +79,7 @@ class Line {
   //   sending side is shut down behind the last output, and what the caller
   //   still sends is read until he closes, so closing resets nothing.
   // - A lent TCP connection: waits until the caller has acknowledged the output.
-  // - A serial line: its output queue drained.
+  // - A serial line or a lent terminal: its output queue drained.
   // Nothing is waited for once the line is gone or a signal came.
   void LetGo(double bound_seconds = kLetGoSeconds);
 

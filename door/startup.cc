@@ -34,7 +34,8 @@ constexpr int kOpeningScreenPauseSeconds = 3;
 constexpr const char* kUsageText[] = {
     "Korvex Trader, the game door.",
     "Usage: kt [door options] DROPFILE",
-    "  DROPFILE     the BBS's drop file for this call, told by its content whatever its name:",
+    "  DROPFILE     the BBS's drop file for this call, one argument (blanks and all), told by",
+    "               its content whatever its name:",
     "               DOOR.SYS or DORINFOn.DEF with the caller's line on standard input and",
     "               output, or DOOR32.SYS naming the line's inherited handle;",
     "               local logon: COM0: / COM0 / comm type 0",
@@ -50,8 +51,9 @@ constexpr const char* kUsageText[] = {
     "  --web DIR    write the game's web pages into DIR at the start and end of every call",
     "  --web-map    with --web: the galaxy map page too (it shows the whole universe)",
     "  --web-telnet HOST[:PORT]  with --web: the front page tells callers to telnet there",
-    "  --help       this text",
-    "Run in the game folder. Exit status: 0 a call that ended normally, 1 a refused start,",
+    "  --help, -h   this text",
+    "Run in the game folder. Exit status: 0 a call that ended normally, 1 a refused start",
+    "(its line also in ERRORS.DOR),",
     "the game in use by another program or the caller already in it on another node,",
     "2 an end by the error trap (see ERRORS.DOR).",
 };
@@ -63,13 +65,22 @@ bool IsControllingTerminal(int fd) { return fd >= 0 && ::isatty(fd) && ::tcgetsi
 
 }  // namespace
 
-void RefuseStart(Session& s, std::string_view text) {
-  const std::string line = WithoutControlBytes(text);
+namespace {
+
+// A refused start's line in ERRORS.DOR, with the date and time.
+void LogRefusedStart(Session& s, const std::string& line) {
   try {
     AppendLine(kErrorLogName, DateText(s.clock.Today()) + " " + TimeText(s.clock.SecondsSinceMidnight()) + " " + line);
   } catch (const std::exception&) {
     // A folder that cannot be written: the screens are all there is.
   }
+}
+
+}  // namespace
+
+void RefuseStart(Session& s, std::string_view text) {
+  const std::string line = WithoutControlBytes(text);
+  LogRefusedStart(s, line);
   // The screens are written with no lock held.
   if (s.locks) s.locks->ReleaseAction();
   if (s.Remote()) s.line.Write(line + "\r\n");
@@ -220,16 +231,16 @@ void StartUp(Session& s, const std::vector<std::string>& args, const StartUpDevi
 
   std::string option_error;
   const DoorOptions options = ParseDoorOptions(args, option_error);
-  if (options.Help) {
-    for (const char* line : kUsageText) LocalLine(s, line);
-    throw EndCall(EndReason::kQuit);
-  }
   if (!option_error.empty()) {
     // The refusal, then the usage, as every program refuses an option; a
     // command line refused runs nothing and writes nothing.
     LocalLine(s, option_error);
     for (const char* line : kUsageText) LocalLine(s, line);
     throw EndCall(EndReason::kRefused);
+  }
+  if (options.Help) {
+    for (const char* line : kUsageText) LocalLine(s, line);
+    throw EndCall(EndReason::kQuit);
   }
   s.WebDir = options.WebDir;
   s.WebMap = options.WebMap;
@@ -249,8 +260,12 @@ void StartUp(Session& s, const std::vector<std::string>& args, const StartUpDevi
     RefuseStart(s, e.what());
   }
   if (PortNumber(drop.Port) > 2) {
+    const std::string text = "ERROR! ONLY COM PORTS 1 AND 2 SUPPORTED!";
+    const std::string port = drop.Kind == DropFileKind::kDoor32 ? "comm type " + std::to_string(drop.CommType)
+                                                                 : WithoutControlBytes(drop.Port);
+    LogRefusedStart(s, text + " (the drop file " + drop.Path + " names " + port + ")");
     s.console.Beep();
-    LocalLine(s, "ERROR! ONLY COM PORTS 1 AND 2 SUPPORTED!");
+    LocalLine(s, text);
     s.console.Beep();
     throw EndCall(EndReason::kRefused);
   }

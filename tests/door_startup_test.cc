@@ -407,6 +407,8 @@ TEST_F(StartUpTest, PortAboveTwoIsRefused) {
   dir_.Write("DORINFO1.DEF", DropFileText("COM3"));
   EXPECT_EQ(Run("DORINFO1.DEF"), EndReason::kRefused);
   EXPECT_EQ(Sent(), "\aERROR! ONLY COM PORTS 1 AND 2 SUPPORTED!\r\n\a");
+  EXPECT_TRUE(dir_.Slurp("ERRORS.DOR")
+                  .ends_with(" ERROR! ONLY COM PORTS 1 AND 2 SUPPORTED! (the drop file DORINFO1.DEF names COM3)\r\n"));
 }
 
 TEST_F(StartUpTest, AnsiCallerGetsTheOpeningScreenOrARefusal) {

@@ -35,6 +35,34 @@ struct Box {
   bool Overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
 };
 
+// The boxes placed so far, found by the squares of a grid over the drawing
+// they cover, so that a new box is compared with its neighbours only.
+class PlacedBoxes {
+ public:
+  bool Overlaps(const Box& box) const {
+    bool found = false;
+    ForCells(box, [&](size_t cell) {
+      for (size_t i : cells_[cell]) found = found || boxes_[i].Overlaps(box);
+    });
+    return found;
+  }
+  void Add(const Box& box) {
+    boxes_.push_back(box);
+    ForCells(box, [&](size_t cell) { cells_[cell].push_back(boxes_.size() - 1); });
+  }
+
+ private:
+  static constexpr int kCells = 40;  // per side
+  template <typename F>
+  void ForCells(const Box& box, F f) const {
+    auto cell = [](double v) { return std::clamp(static_cast<int>(v / kMapSize * kCells), 0, kCells - 1); };
+    for (int y = cell(box.y0); y <= cell(box.y1); ++y)
+      for (int x = cell(box.x0); x <= cell(box.x1); ++x) f(static_cast<size_t>(y * kCells + x));
+  }
+  std::vector<Box> boxes_;
+  std::vector<std::vector<size_t>> cells_ = std::vector<std::vector<size_t>>(kCells * kCells);
+};
+
 Box BoxOf(const MapLabel& label, double font) {
   const double width = static_cast<double>(label.Text.size()) * kCharWidthEm * font;
   const double height = kLineHeightEm * font;
@@ -62,13 +90,12 @@ std::vector<std::string> PlaceMapLabels(const std::vector<MapLabel>& labels) {
         if (shown_before[i]) tries.push_back(i);
       for (size_t i : order)
         if (!shown_before[i] && (view.Zoom > 1 || labels[i].Landmark)) tries.push_back(i);
-      std::vector<Box> placed;
+      PlacedBoxes placed;
       std::vector<bool> shown(labels.size(), false);
       for (size_t i : tries) {
         const Box box = BoxOf(labels[i], view.FontSize);
-        if (box.x0 < 0 || box.y0 < 0 || box.x1 > kMapSize || box.y1 > kMapSize) continue;
-        if (std::any_of(placed.begin(), placed.end(), [&](const Box& b) { return b.Overlaps(box); })) continue;
-        placed.push_back(box);
+        if (box.x0 < 0 || box.y0 < 0 || box.x1 > kMapSize || box.y1 > kMapSize || placed.Overlaps(box)) continue;
+        placed.Add(box);
         shown[i] = true;
         classes[i] += std::string(classes[i].empty() ? "" : " ") + view.Class;
       }
