@@ -223,12 +223,13 @@ void Done(LeagueIo& io, const LeagueConfig& config, const std::string& name, con
   Log(io, name + " (now " + kLeagueDoneFolder + "/" + moved + "): " + what);
 }
 
-// The living player whose alias is `alias` (case-blind); 0 for none.
+// The living player whose alias is `alias` (case-blind, as shown: a
+// one-word alias without its stored blank); 0 for none.
 int TraderRecord(const DataFile& file, const ConfigRecord& config, const std::string& alias) {
-  const std::string wanted = UpperCased(alias);
+  const std::string wanted = UpperCased(ShownName(alias));
   for (int r = 2; r <= config.LastPlayerRecord(); ++r) {
     const PlayerRecord p = DecodePlayer(file.ReadRecord(r));
-    if (!p.IsFree() && !p.IsDead() && UpperCased(p.Alias) == wanted) return r;
+    if (!p.IsFree() && !p.IsDead() && UpperCased(ShownName(p.Alias)) == wanted) return r;
   }
   return 0;
 }
