@@ -337,6 +337,7 @@ TEST_F(BrowserTest, ScreenshotsForAPerson) {
   Screenshot("scores.html", 360, 1400, "scores-360-dark", {"--force-dark-mode", "--enable-features=WebContentsForceDark:false"});
   dir_->Write("site/map-zoom2.html", Zoomed(dir_->Slurp("site/map.html"), "z2"));
   dir_->Write("site/map-zoom4.html", Zoomed(dir_->Slurp("site/map.html"), "z4"));
+  Screenshot("map-zoom2.html", 1280, 1000, "map-1280-zoom2");
   Screenshot("map-zoom4.html", 1280, 1000, "map-1280-zoom4");
   Screenshot("map-zoom2.html", 360, 800, "map-360-zoom2");
   Screenshot("map-zoom4.html", 360, 800, "map-360-zoom4");
