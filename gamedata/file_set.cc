@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -89,11 +90,16 @@ std::optional<std::vector<std::string>> DecodeManifest(const std::string& text) 
 // Renames every new file over its old one; a new file already gone was put
 // in place before. Then the manifest is removed.
 void PutInPlace(const GameFolder& folder, const std::vector<std::string>& names) {
+  std::vector<std::string> inner;  // the folders inside this one that a rename changed
   for (const std::string& name : names) {
     const auto [in, base] = Place(folder, name);
     if (!in.Stat(FileSet::Building(base))) continue;
     in.Rename(FileSet::Building(base), base);
+    const std::string where = SplitGamePath(name).folder;
+    if (where != "." && std::find(inner.begin(), inner.end(), where) == inner.end()) inner.push_back(where);
   }
+  // Every rename is on disk before the manifest goes.
+  for (const std::string& where : inner) GameFolder(folder.PathOf(where)).Sync();
   folder.Sync();
   BeforeFileWrite();
   folder.Remove(kFileSetManifestName);

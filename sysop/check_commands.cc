@@ -6,6 +6,8 @@
 #include "gamedata/data_file_check.h"
 #include "gamedata/game_lock.h"
 #include "league/league_config.h"
+#include "league/league_state.h"
+#include "league/signing_key.h"
 #include "sysop/commands.h"
 #include "sysop/game_check.h"
 #include "sysop/game_view.h"
@@ -15,11 +17,14 @@ namespace kt {
 
 namespace {
 
-// The league's settings, when the game is in a league.
+// The league's settings, this BBS's signing key and the league's state,
+// when the game is in a league.
 std::vector<Fault> LeagueFaults() {
   std::vector<Fault> faults;
   if (!LeagueConfigExists()) return faults;
   for (const std::string& line : LeagueConfigFaults()) faults.push_back({kLeagueConfigName, line});
+  for (const std::string& line : LeagueKeyFaults()) faults.push_back({kLeagueKeyName, line});
+  for (const std::string& line : LeagueStateFaults()) faults.push_back({kLeagueStatePath, line});
   return faults;
 }
 

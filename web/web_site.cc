@@ -89,9 +89,10 @@ void WriteWebSite(const RecordSource& records, const ConfigRecord& config, Clock
     std::filesystem::remove(path(kMapPage), ec);
   }
   if (league) {
-    const LeagueState state = LoadLeagueState();
-    ReplaceSiteFile(path(kLeaguePage),
-                    LeaguePage(facts, *league, state, BuildLeagueTable(*league, state, ReadOwnStandings(records, config))));
+    // A league state that cannot be read whole leaves the page as it was.
+    if (const std::optional<LeagueState> state = LeagueStateToShow())
+      ReplaceSiteFile(path(kLeaguePage), LeaguePage(facts, *league, *state,
+                                                    BuildLeagueTable(*league, *state, ReadOwnStandings(records, config))));
   } else {
     std::filesystem::remove(path(kLeaguePage), ec);
   }
