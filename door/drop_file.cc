@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "door/text_display.h"
+#include "gamedata/guest_name.h"
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
 #include "gamedata/typed_number.h"
@@ -35,6 +36,7 @@ int ClampedWhole(double value, int low, int high) {
 
 constexpr const char* kWebOption = "--web";
 constexpr const char* kWebTelnetOption = "--web-telnet";
+constexpr const char* kGuestOption = "--guest";
 
 // An option with its value as the next word or after '=': true when `word`
 // is `name` or `name=...`; the value (empty when missing) in `value`.
@@ -172,6 +174,9 @@ DoorOptions ParseDoorOptions(const std::vector<std::string>& words, std::string&
     } else if (std::string address; OptionWithValue(words, i, kWebTelnetOption, address)) {
       if (ValidCallAddress(address)) options.WebCallAddress = address;
       else refuse("--web-telnet takes the BBS's telnet address: --web-telnet HOST[:PORT]");
+    } else if (std::string tag; OptionWithValue(words, i, kGuestOption, tag)) {
+      if (IsBbsTag(tag)) options.GuestTag = UpperCased(tag);
+      else refuse("--guest takes the tag of the guest's BBS, 1 to 8 letters or digits: --guest TAG");
     } else if (word == "--web-map") options.WebMap = true;
     else if (word == "--music") options.AnsiMusic = true;
     else if (word == "--utf8") options.Utf8 = true;
@@ -191,7 +196,8 @@ DoorOptions ParseDoorOptions(const std::vector<std::string>& words, std::string&
 
 std::string DropFilePath(const std::vector<std::string>& words) {
   for (size_t i = 0; i < words.size(); ++i) {
-    if (words[i] == kWebOption || words[i] == kWebTelnetOption) ++i;  // its value is no drop file
+    if (words[i] == kWebOption || words[i] == kWebTelnetOption || words[i] == kGuestOption)
+      ++i;  // its value is no drop file
     else if (!IsOption(words[i])) return words[i];
   }
   return "";

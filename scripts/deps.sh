@@ -10,9 +10,9 @@
 # telnetd test, as the README tells a sysop to set it up (its package leaves
 # its inetd line off).
 set -euo pipefail
-needed=(cmake ninja-build g++ libgtest-dev libgmock-dev libssl-dev tmux faketime chromium python3 telnet socat binkd
-        inetutils-telnetd)
-[ "${1:-}" = play ] && needed=(cmake ninja-build g++ libgtest-dev libssl-dev)
+needed=(cmake ninja-build g++ libgtest-dev libgmock-dev libssl-dev libsodium-dev pkg-config tmux faketime chromium python3
+        telnet socat binkd inetutils-telnetd)
+[ "${1:-}" = play ] && needed=(cmake ninja-build g++ libgtest-dev libssl-dev libsodium-dev pkg-config)
 [ "${1:-}" = fuzz ] && needed+=(clang-16 libclang-rt-16-dev)
 missing=()
 for p in "${needed[@]}"; do

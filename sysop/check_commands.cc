@@ -8,6 +8,7 @@
 #include "league/league_config.h"
 #include "league/league_state.h"
 #include "league/signing_key.h"
+#include "server/server_config.h"
 #include "sysop/commands.h"
 #include "sysop/game_check.h"
 #include "sysop/game_view.h"
@@ -28,6 +29,14 @@ std::vector<Fault> LeagueFaults() {
   return faults;
 }
 
+// The door server's settings, when the game has them.
+std::vector<Fault> ServerFaults() {
+  std::vector<Fault> faults;
+  if (!ServerConfigExists()) return faults;
+  for (const std::string& line : ServerConfigFaults()) faults.push_back({kServerConfigName, line});
+  return faults;
+}
+
 void PrintFaults(SysopIo& io, const std::vector<Fault>& faults) {
   for (const Fault& f : faults) io.out << Shown(f.Line()) << "\n";
 }
@@ -40,6 +49,7 @@ int CheckCommand(const Args& args, SysopIo& io) {
   if (!game) return kSysopBadUsage;
   std::vector<Fault> faults = CheckGame(*game);
   for (const Fault& f : LeagueFaults()) faults.push_back(f);
+  for (const Fault& f : ServerFaults()) faults.push_back(f);
   PrintFaults(io, faults);
   if (faults.empty()) {
     io.out << "No faults found.\n";
