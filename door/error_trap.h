@@ -85,9 +85,7 @@ StepResult RunUnderMainTrap(Session& s, const std::function<void()>& step);
 enum class TrappedOperation {
   kStarMap,        // memory for the star map
   kOpenDataFile,   // opening ktdata.dat
-  kOpeningScreen,  // opening KTOPEN.ANS
   kScoreboard,     // the scoreboard file
-  kDropFile,       // reading the drop file or opening the port
   kAliasFile,      // the alias file ktname.dat
   kOther,
 };

@@ -35,9 +35,9 @@ void LeaveGame(Game& g) {
   g.Leaving = true;
   ExitToBbs(g.io, MakeGameHooks(g), g.config().ScoreboardPath); }
 
-void RunCall(Session& io, CallData& call, std::string_view command_line, const StartUpDevices& devices) {
+void RunCall(Session& io, CallData& call, const std::vector<std::string>& args, const StartUpDevices& devices) {
   Game g(io, call);
-  g.CommandLine = std::string(command_line);
+  g.Arguments = args;
   WatchOtherNodes(g);
   WatchDecisions(g);
   // The hooks refer to this call's Game: gone with it.
@@ -53,7 +53,7 @@ void RunCall(Session& io, CallData& call, std::string_view command_line, const S
   } unhook{io, g.data()};
   Next start = Next::kArrive;
   StepResult result = RunUnderMainTrap(io, [&] {
-    StartUp(io, command_line, devices, MakeGameHooks(g), call);
+    StartUp(io, args, devices, MakeGameHooks(g), call);
     start = Login(g);
     JoinCallersList(g);
   });

@@ -12,6 +12,7 @@
 #include "door/drop_file.h"
 #include "door/raw_mode.h"
 #include "door/startup.h"
+#include "gamedata/command_line.h"
 #include "gamedata/folder_checks.h"
 #include "gamedata/game_lock.h"
 #include "gamedata/alias_file.h"
@@ -210,11 +211,12 @@ int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
   std::ostream no_screen(nullptr);
   std::ostream* local = &devices.screen;
   if (remote) {
-    const DropFile drop = ReadDropFile(DropFilePath(*handover));
+    const std::vector<std::string> args = SplitArguments(*handover);
+    const DropFile drop = ReadDropFile(DropFilePath(args));
     const int port = PortNumber(drop.Port);
     // The line as the game took it: the hand-over holds its door options.
     std::string unknown_option;
-    const DoorOptions options = ParseDoorOptions(*handover, unknown_option);
+    const DoorOptions options = ParseDoorOptions(args, unknown_option);
     const CallerLineFds fds = CallerLine(drop, options, devices.line_in_fd, devices.line_out_fd);
     const Line caller(fds.in_fd, fds.out_fd);
     const int rate = port == 1 || port == 2 ? caller.Rate() : 0;

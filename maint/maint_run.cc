@@ -56,7 +56,7 @@ int RunKtMaint(Clock& clock, Random& random, std::ostream& out, std::ostream& er
     const std::string path = GameFilePath(kDataFileName);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || st.st_size == 0) {
-      err << "KTMAINT: " << kDataFileName << " is missing or empty in this folder. Please run KT-INIT first.\n";
+      err << "KTMAINT: " << NoGameText() << "\n";
       return 1;
     }
     UniverseImage data;
