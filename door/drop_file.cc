@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <vector>
 

@@ -107,11 +107,11 @@ void StartTelnet(Session& s, const DropFile& drop, bool door32_handle) {
   s.line.StartTelnet(known);
 }
 
-// The door started where no game is (the host's start folder set wrong, or
-// KT-INIT not run yet): one plain line on the local screen and to the
-// caller, a line in ERRORS.DOR, and a refused start.
-[[noreturn]] void RefuseNoGame(Session& s) {
-  const std::string text = NoGameText();
+// A start refused before the call begins (the door started where no game
+// is, a folder or file it cannot write, a link planted at a game file): one
+// plain line on the local screen and to the caller, the line in ERRORS.DOR,
+// and a refused start.
+[[noreturn]] void RefuseStart(Session& s, const std::string& text) {
   if (s.Remote()) {
     s.line.Write(text + "\r\n");
     Console local = ControllingTerminal(s.line);
@@ -261,11 +261,8 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   ProperName(s.LastName);
   // Checked first, before the locks: a folder without a game is left as it
   // was, and a folder the door cannot write has no room for its locks either.
-  if (!FolderHoldsGame()) RefuseNoGame(s);
-  if (std::optional<std::string> refusal = UnwritableGameFiles("the door")) {
-    StopNotice(s, *refusal);
-    throw EndCall(EndReason::kRefused);
-  }
+  if (!FolderHoldsGame()) RefuseStart(s, NoGameText());
+  if (std::optional<std::string> refusal = UnwritableGameFiles("the door")) RefuseStart(s, *refusal);
   TakeGameFolder(s, call, options.OneCaller);
   AttachLocalConsole(s, devices);
   RunHook(s, hooks.DrawBasePrices);

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/file_names.h"
+
 namespace kt {
 
-constexpr const char* kLeagueConfigName = "ktleague.cfg";
 
 // A FidoNet-technology address zone:net/node[.point].
 struct FtnAddress {

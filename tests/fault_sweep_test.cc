@@ -160,7 +160,51 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& input, b
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class FaultSweepTest : public ::testing::TestWithParam<const char*> {
+// A played game (a new trader with money to spend) and the means to sweep
+// a program's writes over it.
+// What a run whose output was cut came to: its exit status (-1 when a
+// signal ended it) and the bytes it showed before the cut.
+struct CutRun {
+  int status = -1;
+  size_t shown = 0;
+};
+
+// `argv` run in the current directory with `input`, its output read until
+// `cut` bytes have come (or its end) and then closed.
+CutRun RunCutProgram(const std::vector<std::string>& argv, const std::string& input, size_t cut) {
+  {
+    std::ofstream("program.in", std::ios::binary) << input;
+  }
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    if (!::freopen("program.in", "r", stdin) || ::dup2(out[1], 1) < 0 || !::freopen("/dev/null", "w", stderr))
+      ::_exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  CutRun run;
+  char buf[4096];
+  while (run.shown < cut) {
+    const ssize_t n = ::read(out[0], buf, std::min(sizeof buf, cut - run.shown));
+    if (n <= 0) break;
+    run.shown += static_cast<size_t>(n);
+  }
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  std::filesystem::remove("program.in");
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class SweepTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("KT_TEST_CLOCK", kMoment, 1);
@@ -289,6 +333,8 @@ class FaultSweepTest : public ::testing::TestWithParam<const char*> {
   std::set<std::string> whole_;  // every state ktdata.dat may be found in
 };
 
+class FaultSweepTest : public SweepTest, public ::testing::WithParamInterface<const char*> {};
+
 TEST_P(FaultSweepTest, EveryActionOfACallIsDoneOrNotBegun) {
   const Files before = FolderFiles(dir_);
   PlayCall(false);
@@ -340,6 +386,23 @@ TEST_P(FaultSweepTest, ReinitLeavesTheOldGameOrTheNew) {
   EXPECT_GT(writes, 1000);
 }
 
+// KT-INIT over a played game: the old game or the new one, whole, at each
+// of its writes (the backup, the new files, the set put in place).
+TEST_P(FaultSweepTest, InitLeavesTheOldGameOrTheNew) {
+  const std::vector<std::string> init = {KT_INIT_BINARY};
+  whole_.insert(dir_.Slurp("ktdata.dat"));
+  const Files old_files = FolderFiles(dir_);
+  ASSERT_EQ(0, RunProgram(init, "Y\n\n", false));
+  whole_.insert(dir_.Slurp("ktdata.dat"));
+  const Files new_files = FolderFiles(dir_);
+  EXPECT_GT(Sweep(GetParam(), 1, old_files,
+                  [&] {
+                    RunProgram(init, "Y\n\n", true);
+                    ExpectFilesOfOneGame(old_files, new_files);
+                  }),
+            5);
+}
+
 // KTSYSOP's writing commands: the player as he was or as changed.
 TEST_P(FaultSweepTest, SysopWritingCommandsChangeWholeOrNotAtAll) {
   for (const std::vector<std::string>& command : {std::vector<std::string>{KTSYSOP_BINARY, "set", "2", "credits", "5"},
@@ -357,6 +420,40 @@ TEST_P(FaultSweepTest, SysopWritingCommandsChangeWholeOrNotAtAll) {
                     }),
               0);
   }
+}
+
+// KT-INIT whose output is cut (a pager quit, `KT-INIT | head`) after any
+// number of bytes: it ends, and the game is the old one, or the new one
+// when it was complete before the cut; the old one when nothing could be
+// shown at all. Nothing is left behind either way.
+TEST_F(SweepTest, InitWithItsOutputCutLeavesTheOldGameOrTheNew) {
+  const std::vector<std::string> init = {KT_INIT_BINARY};
+  whole_.insert(dir_.Slurp("ktdata.dat"));
+  const Files old_files = FolderFiles(dir_);
+  ASSERT_EQ(0, RunProgram(init, "Y\n\n", false));
+  whole_.insert(dir_.Slurp("ktdata.dat"));
+  const Files new_files = FolderFiles(dir_);
+  PutFolderFiles(dir_, old_files);
+  const size_t shown = RunCutProgram(init, "Y\n\n", SIZE_MAX).shown;
+  ASSERT_GT(shown, 1000u);
+  for (size_t cut = 0; cut <= shown; cut += shown / 24 + 1) {
+    SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
+    PutFolderFiles(dir_, old_files);
+    const CutRun run = RunCutProgram(init, "Y\n\n", cut);
+    ExpectWholeGame(false);
+    ExpectFilesOfOneGame(old_files, new_files);
+    if (run.status != 0 || cut == 0) {
+      EXPECT_EQ(old_files.at("ktdata.dat"), dir_.Slurp("ktdata.dat")) << "status " << run.status;
+    }
+    if (cut == 0) {
+      EXPECT_EQ(1, run.status);
+    }
+  }
+  PutFolderFiles(dir_, old_files);
+  const std::string piped = std::string("printf 'Y\\n\\n' | ") + KT_INIT_BINARY + " | head -20 > /dev/null";
+  std::system(piped.c_str());
+  ExpectWholeGame(false);
+  ExpectFilesOfOneGame(old_files, new_files);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultSweepTest, ::testing::Values("kill", "eio", "enospc", "short"),
