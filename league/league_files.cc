@@ -82,6 +82,7 @@ std::vector<std::string> RegularFiles(const std::string& folder) {
     return names;
   }
   if (!dir) return names;
+  ::rewinddir(dir);  // the copy shares its place with the folder's own descriptor
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
     if (!PlainName(name)) continue;

@@ -102,6 +102,7 @@ class FolderWalk {
       if (fd >= 0) ::close(fd);
       return names;
     }
+    ::rewinddir(dir);  // the copy shares its place with the folder's own descriptor
     while (const dirent* e = ::readdir(dir))
       if (IsPlainFileName(e->d_name)) names.push_back(e->d_name);
     ::closedir(dir);

@@ -66,8 +66,11 @@ std::vector<Fault> CheckGame(const GameSnapshot& game) {
                                      " bytes of an unfinished action that never reached " + data + " (to be dropped)"});
   }
   for (const Fault& f : FolderFaults()) faults.push_back(f);
+  // A manifest every program refuses is named above as such.
+  const bool refused = FileSetRefusal(".").has_value();
   for (const std::string& file : LeftoverFiles())
-    faults.push_back({file, file == kFileSetManifestName
+    if (!(refused && file == kFileSetManifestName))
+      faults.push_back({file, file == kFileSetManifestName
                                 ? "holds a set of files a killed program committed but did not put in place "
                                   "(checked here as the files stand)"
                                 : "is left behind by a program cut short before it put its files in place"});

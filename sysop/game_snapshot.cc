@@ -51,7 +51,7 @@ std::optional<GameSnapshot> GameSnapshot::Read(std::string& error) {
     std::this_thread::sleep_for(kBetweenReadings);
   }
   if (!data) {
-    error = "cannot read " + *found + ": " + std::strerror(errno);
+    error = errno == ELOOP ? NotAPlainFileError(*found).what() : "cannot read " + *found + ": " + std::strerror(errno);
     return std::nullopt;
   }
   GameSnapshot snap;

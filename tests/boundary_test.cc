@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/game_folder.h"
@@ -60,11 +61,47 @@ ProgramRun RunProgram(std::vector<std::string> argv, const fs::path& dir, const 
   return run;
 }
 
-// A played-looking game of the door's user: a universe, a league with its
-// mailer's folders inside the game folder, and a local caller's drop file.
+// A game with one trader, made once (KT-INIT and his first call) and copied
+// for each case.
+class TemplateGame {
+ public:
+  TemplateGame() : path_(fs::temp_directory_path() / ("kt-boundary-" + std::to_string(::getpid()))) {
+    fs::remove_all(path_);
+    fs::create_directory(path_);
+    const fs::path before = fs::current_path();
+    fs::current_path(path_);
+    testing::MakeGameFolder();
+    testing::WriteLocalDropFile("Ann", "Lee");
+    PtyProcess kt({KT_BINARY, "DORINFO1.DEF"}, path_.string());
+    for (const auto& [question, keys] : std::vector<std::pair<std::string, std::string>>{
+             {"-+> ", "Nova Star\r"},
+             {"Is this OK (Y/[N])? ", "Y\r"},
+             {"Do you want instructions (Y/N) [N]? ", "N\r"},
+             {"Main Command (?=Help)? ", "Q\rY\r"}}) {
+      if (!kt.Expect(question)) break;
+      kt.Send(keys);
+    }
+    made_ = kt.Wait() == 0;
+    fs::current_path(before);
+  }
+  ~TemplateGame() { fs::remove_all(path_); }
+  // Copies the game into the current directory.
+  void CopyHere() const {
+    ASSERT_TRUE(made_) << "the trader's first call failed";
+    fs::copy(path_, ".", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+
+ private:
+  fs::path path_;
+  bool made_ = false;
+};
+
+// A played game of the door's user: a universe with one trader, a league
+// with its mailer's folders inside the game folder, and a local caller's
+// drop file.
 void MakeLeagueGame(const ScopedTempDir& dir) {
-  testing::MakeGameFolder();
-  testing::WriteLocalDropFile("Ann", "Lee");
+  static const TemplateGame game;
+  game.CopyHere();
   fs::create_directory("in");
   fs::create_directory("out");
   dir.Write("ktleague.cfg", std::string("league = Rim League\nbbs = 2\nname = BBS Two\naddress = 1:1/200\nsecret = ") +
