@@ -1,7 +1,7 @@
 // The real programs met with a kill, an I/O error, a full disk or a write cut
 // short at each of their writes in turn (io_fault_preload.cc): a call that
-// plays through a broad set of actions, KTREINIT and KTSYSOP's writing
-// commands. Clock and draws are fixed, so a run without faults shows every
+// plays through a broad set of actions, KT-INIT and KTREINIT over it, and
+// KTSYSOP's writing commands; and KT-INIT whose output is cut. Clock and draws are fixed, so a run without faults shows every
 // state the game may be left in: after each faulted run the next program to
 // open the game finds ktdata.dat byte for byte as one of them (each action
 // done or not begun), the game's consistency check clean and the side files
@@ -258,39 +258,28 @@ class SweepTest : public ::testing::Test {
     }
   }
 
-  // Runs `run` on the folder as `before`, meeting `mode` at write 1,
-  // 1 + stride, ... until a run that meets none, then at each of the last
-  // writes not met yet (where a program puts its work in place); after each,
-  // the next program to open the game must find it whole. The count of the
-  // run's writes.
+  // Runs `run` on the folder as `before`, meeting `mode` at write 1, 2, ...
+  // until a run that meets none; after each, the next program to open the
+  // game must find it whole. The count of the run's writes.
   template <typename Run>
-  int Sweep(const std::string& mode, int stride, const Files& before, Run run) {
-    constexpr int kTail = 40;
+  int Sweep(const std::string& mode, const Files& before, Run run) {
     int writes = 0;
-    auto met = [&](int k) {
+    for (int k = 1; !HasFailure(); ++k) {
       SCOPED_TRACE(mode + " at write " + std::to_string(k));
+      if (k > 5000) {
+        ADD_FAILURE() << "the fault is never met";
+        break;
+      }
       PutFolderFiles(dir_, before);
       dir_.Write(kFaultFile, "at " + mode + " " + std::to_string(k));
       run();
       const bool fired = dir_.Exists(kFiredFile);
       std::filesystem::remove(kFaultFile);
       std::filesystem::remove(kFiredFile);
-      if (fired) {
-        writes = std::max(writes, k);
-        ExpectWholeGame(mode == "kill");
-      }
-      return fired;
-    };
-    int end = 1;
-    while (met(end) && !HasFailure()) {
-      end += stride;
-      if (end > 5000) {
-        ADD_FAILURE() << "the fault is never met";
-        break;
-      }
+      if (!fired) break;
+      writes = k;
+      ExpectWholeGame(mode == "kill");
     }
-    for (int k = std::max(1, end - stride - kTail); k < end && !HasFailure(); ++k)
-      if ((k - 1) % stride != 0) met(k);
     PutFolderFiles(dir_, before);
     return writes;
   }
@@ -339,7 +328,7 @@ TEST_P(FaultSweepTest, EveryActionOfACallIsDoneOrNotBegun) {
   const Files before = FolderFiles(dir_);
   PlayCall(false);
   ASSERT_FALSE(HasFailure());
-  EXPECT_GT(Sweep(GetParam(), 1, before, [&] { PlayCall(true); }), 100)
+  EXPECT_GT(Sweep(GetParam(), before, [&] { PlayCall(true); }), 100)
       << "the call writes more than this";
 }
 
@@ -358,7 +347,7 @@ TEST_P(FaultSweepTest, ANewPlayerIsWholeOrNotThere) {
   PlayCall(false, first, "DORINFO2.DEF");
   ASSERT_FALSE(HasFailure());
   const Files after = FolderFiles(dir_);
-  EXPECT_GT(Sweep(GetParam(), 1, before,
+  EXPECT_GT(Sweep(GetParam(), before,
                   [&] {
                     PlayCall(true, first, "DORINFO2.DEF");
                     const std::string aliases = dir_.Slurp("ktname.dat");
@@ -367,10 +356,9 @@ TEST_P(FaultSweepTest, ANewPlayerIsWholeOrNotThere) {
             10);
 }
 
-// KTREINIT: the old game or the new one, whole. Of the thousands of records
-// it writes into its new data file, a kill and a short write meet every
-// fifth, the plain errors (which fail the same writes) every fifteenth;
-// every one of its last writes, which put the new game in place.
+// KTREINIT by hand: the old game or the new one, whole, at each of its
+// writes (the backup, the new files written in one piece each, the set put
+// in place).
 TEST_P(FaultSweepTest, ReinitLeavesTheOldGameOrTheNew) {
   const std::vector<std::string> reinit = {KTREINIT_BINARY};
   whole_.insert(dir_.Slurp("ktdata.dat"));
@@ -378,12 +366,12 @@ TEST_P(FaultSweepTest, ReinitLeavesTheOldGameOrTheNew) {
   ASSERT_EQ(0, RunProgram(reinit, "Y\n", false));
   whole_.insert(dir_.Slurp("ktdata.dat"));
   const Files new_files = FolderFiles(dir_);
-  const std::string mode = GetParam();
-  const int writes = Sweep(mode, mode == "kill" || mode == "short" ? 5 : 15, old_files, [&] {
-    RunProgram(reinit, "Y\n", true);
-    ExpectFilesOfOneGame(old_files, new_files);
-  });
-  EXPECT_GT(writes, 1000);
+  EXPECT_GT(Sweep(GetParam(), old_files,
+                  [&] {
+                    RunProgram(reinit, "Y\n", true);
+                    ExpectFilesOfOneGame(old_files, new_files);
+                  }),
+            5);
 }
 
 // KT-INIT over a played game: the old game or the new one, whole, at each
@@ -395,7 +383,7 @@ TEST_P(FaultSweepTest, InitLeavesTheOldGameOrTheNew) {
   ASSERT_EQ(0, RunProgram(init, "Y\n\n", false));
   whole_.insert(dir_.Slurp("ktdata.dat"));
   const Files new_files = FolderFiles(dir_);
-  EXPECT_GT(Sweep(GetParam(), 1, old_files,
+  EXPECT_GT(Sweep(GetParam(), old_files,
                   [&] {
                     RunProgram(init, "Y\n\n", true);
                     ExpectFilesOfOneGame(old_files, new_files);
@@ -413,7 +401,7 @@ TEST_P(FaultSweepTest, SysopWritingCommandsChangeWholeOrNotAtAll) {
     ASSERT_EQ(0, RunProgram(command, "", false));
     whole_.insert(dir_.Slurp("ktdata.dat"));
     const Files after = FolderFiles(dir_);
-    EXPECT_GT(Sweep(GetParam(), 1, before,
+    EXPECT_GT(Sweep(GetParam(), before,
                     [&] {
                       RunProgram(command, "", true);
                       ExpectFilesOfOneGame(before, after);
