@@ -239,6 +239,23 @@ TEST(BoundaryTest, APlantedSetNeverMakesRootWriteOutsideTheGame) {
   }
 }
 
+// A web folder inside the game folder that the door's user replaced by a
+// link: root's night run writes no page through it.
+TEST(BoundaryTest, RootsRunWritesNoPageThroughALinkedWebFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  ScopedTempDir dir;
+  MakeLeagueGame(dir);
+  const Decoy decoy;
+  const std::string outside = decoy.Contents();
+  fs::create_directory_symlink(decoy.path(), "web");
+  const ProgramRun run = RunProgram({KTMAINT_BINARY, "--web", "web"}, dir.path());
+  EXPECT_EQ(1, run.status);
+  EXPECT_NE(std::string::npos,
+            run.said.find("KTMAINT: the web pages were not written: Refused: web is a link or not a plain file."))
+      << run.said;
+  EXPECT_EQ(outside, decoy.Contents());
+}
+
 // kt meets a link (a dangling one too) or another entry planted at any game
 // file before the call begins: one line to the caller and the console, the
 // line in ERRORS.DOR, status 1; the call never begins.
