@@ -47,8 +47,11 @@ std::string SettingsBulletin(const GameFolder& folder) {
     ScopedFd in{folder.OpenExisting(folder.FindIgnoringCase(kDataFileName), O_RDONLY)};
     Record first;
     if (in.fd < 0 || ::pread(in.fd, first.bytes.data(), kRecordSize, 0) != kRecordSize) return "";
+    // As the maintenance run names it (the game names no other: an empty
+    // path is its KTSCORE.ASC, a default of every set).
     const std::string path = DecodeConfig(first).ScoreboardPath;
-    return IsPlainFileName(path) ? path : "";
+    const std::string file = ScoreboardFileName(path.empty() ? "NUL" : path);
+    return IsPlainFileName(file) ? file : "";
   } catch (const std::exception&) {
     return "";
   }

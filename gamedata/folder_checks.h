@@ -25,8 +25,9 @@ std::string NoGameText();
 // runs ("the door", "KTMAINT").
 std::optional<std::string> UnwritableGameFiles(const std::string& runner);
 
-// The scoreboard bulletin the settings in the folder's data file name, when
-// it is a plain name of the folder; "" otherwise.
+// The scoreboard bulletin the settings in the folder's data file name (the
+// file the maintenance run writes it to), when it is a plain name of the
+// folder; "" otherwise.
 std::string SettingsBulletin(const GameFolder& folder);
 
 // The game's files (GameFileNames and the settings' bulletin, found

@@ -16,9 +16,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 #include <system_error>
 
 #include "gamedata/data_file.h"
+#include "gamedata/fields.h"
+#include "gamedata/record.h"
 #include "gamedata/handover_file.h"
 #include "gamedata/text_file.h"
 #include "gamedata/write_hook.h"
@@ -160,6 +164,35 @@ TEST(FileSetTest, AManifestThatIsNotWholeIsDroppedAndAForgedOneRefused) {
   EXPECT_FALSE(FileSetRefusal().has_value());
   SettleFileSet();
   EXPECT_EQ("new", dir.Slurp("ktname.dat"));
+}
+
+// The scoreboard bulletin joins a set under the name the settings give it
+// ("kttemp" when they give none), or KTSCORE.ASC; any other name of the
+// folder is no file of a set, and a set naming one is never committed.
+TEST(FileSetTest, TheBulletinJoinsUnderTheNameTheSettingsGive) {
+  for (const auto& [path, bulletin] : std::vector<std::pair<std::string, std::string>>{
+           {"bulletin.txt", "bulletin.txt"}, {"", "kttemp"}, {"NUL", "kttemp"}, {"/bbs/ktscore.asc", "KTSCORE.ASC"}}) {
+    SCOPED_TRACE(path);
+    ScopedTempDir dir;
+    {
+      DataFile data = OpenDataFile();
+      Record first;
+      SetText(first, path);
+      SetNumber(first, config_field::kScoreboardPathLength, static_cast<double>(path.size()));
+      data.WriteRecord(1, first);
+    }
+    {
+      FileSet set;
+      set.Write(bulletin, "scores\r\n");
+      set.Commit();
+    }
+    EXPECT_EQ("scores\r\n", dir.Slurp(bulletin));
+    FileSet other;
+    other.Write("other.txt", "scores\r\n");
+    EXPECT_THROW(other.Commit(), ForgedFileSetError);
+    EXPECT_FALSE(dir.Exists("other.txt"));
+    EXPECT_FALSE(dir.Exists(kFileSetManifestName));
+  }
 }
 
 // A set may remove a file: the new game has none (KT-INIT's radio file).
