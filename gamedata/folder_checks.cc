@@ -1,7 +1,9 @@
 #include "gamedata/folder_checks.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,14 +62,25 @@ std::string SettingsBulletin(const GameFolder& folder) {
 std::vector<std::string> NotPlainGameFiles(const GameFolder& folder) {
   std::vector<std::string> names = GameFileNames();
   if (const std::string bulletin = SettingsBulletin(folder); !bulletin.empty()) names.push_back(bulletin);
+  // One look through the folder finds every game file in any case.
   std::vector<std::string> found;
-  for (const std::string& listed : names) {
-    const std::string present = folder.FindIgnoringCase(listed);
-    const std::optional<struct stat> st = folder.Stat(present);
-    if (st && (!S_ISREG(st->st_mode) || st->st_nlink > 1) &&
-        std::find(found.begin(), found.end(), present) == found.end())
-      found.push_back(present);
+  const int fd = ::fcntl(folder.fd(), F_DUPFD_CLOEXEC, 0);
+  DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+  if (!dir) {
+    if (fd >= 0) ::close(fd);
+    ThrowErrno("cannot read the game folder " + folder.path());
   }
+  ::rewinddir(dir);  // the copy shares its place with the folder's own descriptor
+  while (const dirent* e = ::readdir(dir)) {
+    const bool listed = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+      return ::strcasecmp(name.c_str(), e->d_name) == 0;
+    });
+    if (!listed) continue;
+    const std::optional<struct stat> st = folder.Stat(e->d_name);
+    if (st && (!S_ISREG(st->st_mode) || st->st_nlink > 1)) found.push_back(e->d_name);
+  }
+  ::closedir(dir);
+  std::sort(found.begin(), found.end());
   return found;
 }
 
