@@ -7,6 +7,7 @@
 
 #include "door/error_trap.h"
 #include "door/text_display.h"
+#include "gamedata/guest_name.h"
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
 #include "gamedata/typed_number.h"
@@ -48,6 +49,7 @@ int ClampedWhole(double value, int low, int high) {
 
 constexpr const char* kWebOption = "--web";
 constexpr const char* kWebTelnetOption = "--web-telnet";
+constexpr const char* kGuestOption = "--guest";
 
 // An option with its value as the next word or after '=': true when `word`
 // is `name` or `name=...`; the value (empty when missing) in `value`.
@@ -185,6 +187,9 @@ DoorOptions ParseDoorOptions(std::string_view command_line, std::string& error) 
     } else if (std::string address; OptionWithValue(words, i, kWebTelnetOption, address)) {
       if (ValidCallAddress(address)) options.WebCallAddress = address;
       else refuse("--web-telnet takes the BBS's telnet address: --web-telnet HOST[:PORT]");
+    } else if (std::string tag; OptionWithValue(words, i, kGuestOption, tag)) {
+      if (IsBbsTag(tag)) options.GuestTag = UpperCased(tag);
+      else refuse("--guest takes the tag of the guest's BBS, 1 to 8 letters or digits: --guest TAG");
     } else if (word == "--web-map") options.WebMap = true;
     else if (word == "--music") options.AnsiMusic = true;
     else if (word == "--utf8") options.Utf8 = true;
@@ -205,7 +210,8 @@ DoorOptions ParseDoorOptions(std::string_view command_line, std::string& error) 
 std::string DropFilePath(std::string_view command_line) {
   const std::vector<std::string> words = Words(command_line);
   for (size_t i = 0; i < words.size(); ++i) {
-    if (words[i] == kWebOption || words[i] == kWebTelnetOption) ++i;  // its value is no drop file
+    if (words[i] == kWebOption || words[i] == kWebTelnetOption || words[i] == kGuestOption)
+      ++i;  // its value is no drop file
     else if (!IsOption(words[i])) return words[i];
   }
   return "";

@@ -62,6 +62,8 @@ std::optional<DropFileKind> DropFileKindOf(const std::vector<std::string>& lines
 //   --no-telnet  the line is passed through untouched, never as telnet
 //   --stdio      the line is standard input and output even when DOOR32.SYS
 //                names a handle (a host that runs doors on its own pipes)
+//   --guest TAG  the caller is a guest from the BBS with this tag, sent in
+//                by the door server (KTSERVER): known by his name and the tag
 //   --web DIR    the game's web pages are written into DIR at the end of the
 //                call (also --web=DIR; DIR without blanks)
 //   --web-map    with --web, the galaxy map too
@@ -78,6 +80,7 @@ struct DoorOptions {
   std::string WebCallAddress;  // --web-telnet ADDRESS
   bool Help = false;  // --help: the usage and the options, and no call
   bool OneCaller = false;  // one caller at a time, the others turned away
+  std::string GuestTag;    // --guest TAG: a guest of the door server from this BBS
 };
 
 // The options of the command line; `error` gets the line that refuses the

@@ -19,7 +19,9 @@ void CheckLockout(Session& s) {
   if (!path) return;
   auto lines = ReadTextLines(*path);
   if (!lines) return;
-  const std::string caller = s.FirstName + " " + s.LastName;
+  // Tidied as a whole: a one-word name has no blank after it on a line.
+  std::string caller = RealFirstName(s) + " " + s.LastName;
+  ProperName(caller);
   for (const std::string& line : *lines) {
     // Tidied as the caller's own names were at start-up.
     std::string name = StorableName(line);

@@ -58,6 +58,9 @@ struct Session {
   std::string VersionText = kVersionText;
   std::string PortSettings;  // e.g. "COM1:2400,N,8,1,CS65535,DS,CD"
   int Node = 1;              // the BBS node the caller is on
+  // Door option --guest: the tag of the BBS the door server sent this caller
+  // in from ("" for this BBS's own callers); BbsName is then his BBS's name.
+  std::string GuestTag;
   std::string WebDir;        // door option --web: the folder of the game's web pages; empty for none
   bool WebMap = false;       // door option --web-map: the web pages include the galaxy map
   std::string WebCallAddress;  // door option --web-telnet: how the front page says to call the BBS
@@ -112,8 +115,13 @@ struct Session {
   Random& random;
 
   bool Remote() const { return LocalMode != 1 && line.IsOpen(); }
+  bool Guest() const { return !GuestTag.empty(); }
   // Whole clock seconds now.
   double Now() const;
 };
+
+// The caller's first name as the alias file, the lockout list and the node
+// locks know him: a guest's carries his BBS's tag (GuestRealFirstName).
+std::string RealFirstName(const Session& s);
 
 }  // namespace kt

@@ -45,6 +45,7 @@ constexpr const char* kUsageText[] = {
     "  --no-telnet  the line is passed through untouched (the BBS does the telnet work)",
     "  --stdio      standard input and output are the line even when DOOR32.SYS names a handle",
     "  --one-caller one caller at a time (the others are told someone is in the game)",
+    "  --guest TAG  the caller is a guest of the door server (KTSERVER) from the BBS with tag TAG",
     "  --web DIR    write the game's web pages into DIR at the start and end of every call",
     "  --web-map    with --web: the galaxy map page too (it shows the whole universe)",
     "  --web-telnet HOST[:PORT]  with --web: the front page tells callers to telnet there",
@@ -224,6 +225,7 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   s.WebDir = options.WebDir;
   s.WebMap = options.WebMap;
   s.WebCallAddress = options.WebCallAddress;
+  s.GuestTag = options.GuestTag;
   const std::string path = DropFilePath(command_line);
   if (path.empty()) {
     LocalLine(s, "");
@@ -329,7 +331,7 @@ void TakeGameFolder(Session& s, CallData& call, bool one_caller) {
     }
     throw EndCall(EndReason::kGameInUse);
   }
-  if (!one_caller && !lock->ClaimCaller(s.FirstName + " " + s.LastName)) {
+  if (!one_caller && !lock->ClaimCaller(RealFirstName(s) + " " + s.LastName)) {
     PrintBlank(s);
     SendLine(s, "You are already in the game on another node.");
     throw EndCall(EndReason::kAlreadyPlaying);

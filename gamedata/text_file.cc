@@ -173,4 +173,8 @@ std::vector<std::string> SplitFields(const std::string& line) {
 
 void AppendNews(const std::string& line) { AppendLine(kNewsFileName, line); }
 
+bool IsMaintenanceWorkings(const std::string& line) {
+  return line.find("Calculated Dynamic Xannor Regeneration is") != std::string::npos;
+}
+
 }  // namespace kt

@@ -58,5 +58,8 @@ std::vector<std::string> SplitFields(const std::string& line);
 constexpr const char* kNewsFileName = "ktmesg.dat";
 // Appends one line to the galactic newspaper.
 void AppendNews(const std::string& line);
+// A line of the maintenance run's own arithmetic, which it prints into the
+// newspaper too: no news for the web pages or the league.
+bool IsMaintenanceWorkings(const std::string& line);
 
 }  // namespace kt

@@ -20,6 +20,7 @@
 #include "gamedata/data_file.h"
 #include "gamedata/fields.h"
 #include "gamedata/file_names.h"
+#include "gamedata/guest_name.h"
 #include "gamedata/file_set.h"
 #include "gamedata/handover_file.h"
 #include "gamedata/radio_file.h"
@@ -127,11 +128,13 @@ void MakeFreePlayers(NewGame& game, ReinitScreen& screen, int last_player) {
   for (int r = kFirstPlayerRec; r <= last_player; ++r) game.At(r) = free_player;
 }
 
-// The winner in a remote call: the alias of the caller the drop file names.
-std::string CallersAlias(const DropFile& drop) {
+// The winner in a remote call: the alias of the caller the drop file names
+// (a guest of the door server by his BBS's tag too).
+std::string CallersAlias(const DropFile& drop, const std::string& guest_tag) {
   std::string first = drop.FirstName, last = drop.LastName;
   ProperName(first);
   ProperName(last);
+  if (!guest_tag.empty()) first = GuestRealFirstName(guest_tag, first);
   std::string winner;
   for (const AliasEntry& e : ReadAliases(GameFilePath(kAliasFileName)))
     if (e.RealFirst + " " + e.RealLast == first + " " + last) winner = e.Alias();
@@ -215,8 +218,8 @@ int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
     const int port = PortNumber(drop.Port);
     // The line as the game took it: the hand-over holds its door options.
     std::string unknown_option;
-    const CallerLineFds fds =
-        CallerLine(drop, ParseDoorOptions(*handover, unknown_option), devices.line_in_fd, devices.line_out_fd);
+    const DoorOptions options = ParseDoorOptions(*handover, unknown_option);
+    const CallerLineFds fds = CallerLine(drop, options, devices.line_in_fd, devices.line_out_fd);
     const Line caller(fds.in_fd, fds.out_fd);
     const int rate = port == 1 || port == 2 ? caller.Rate() : 0;
     if (rate > 0) {
@@ -227,7 +230,7 @@ int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
       local = devices.screen_beside_line ? devices.screen_beside_line(line) : nullptr;
       if (!local) local = &no_screen;
     }
-    winner = CallersAlias(drop);
+    winner = CallersAlias(drop, options.GuestTag);
   }
   ReinitScreen screen(*local, line.IsOpen() ? &line : nullptr);
 

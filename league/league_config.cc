@@ -1,11 +1,8 @@
 #include "league/league_config.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 
 #include "gamedata/file_names.h"
 #include "gamedata/text.h"
@@ -17,7 +14,6 @@ namespace kt {
 namespace {
 
 constexpr size_t kMaxNameSize = 40;
-constexpr size_t kMinSecretSize = 8;
 
 std::string Trimmed(std::string_view s) {
   const size_t b = s.find_first_not_of(" \t");
@@ -71,6 +67,11 @@ const LeagueMember* LeagueConfig::Member(int bbs) const {
   return nullptr;
 }
 
+std::optional<LeaguePublicKey> LeagueConfig::KeyOf(int bbs) const {
+  if (const LeagueMember* m = Member(bbs)) return m->Key;
+  return std::nullopt;
+}
+
 std::string LeagueConfig::BbsName(int bbs) const {
   if (bbs == Bbs) return Name;
   if (const LeagueMember* m = Member(bbs)) return m->Name;
@@ -118,8 +119,8 @@ std::optional<LeagueConfig> ParseLeagueConfig(const std::string& text, std::vect
       if (!a) faults.push_back(where + "address must be zone:net/node or zone:net/node.point, not \"" + value + "\"");
       else c.Address = *a;
     } else if (key == "secret") {
-      if (value.size() < kMinSecretSize) faults.push_back(where + "secret must be at least 8 characters");
-      else c.Secret = value;
+      faults.push_back(where + "secret is no longer used: each BBS signs its packets with its own key (KTLEAGUE "
+                               "keygen), and the member lines carry the members' public keys");
     } else if (key == "outbound" || key == "inbound") {
       if (value.empty()) faults.push_back(where + key + " names no folder");
       else (key == "outbound" ? c.Outbound : c.Inbound) = value;
@@ -127,25 +128,50 @@ std::optional<LeagueConfig> ParseLeagueConfig(const std::string& text, std::vect
       if (value == "crash") c.Crash = true;
       else if (value != "normal") faults.push_back(where + "flavour must be normal or crash, not \"" + value + "\"");
     } else if (key == "member") {
-      const size_t s1 = value.find_first_of(" \t");
-      const size_t s2 = s1 == std::string::npos ? s1 : value.find_first_of(" \t", value.find_first_not_of(" \t", s1));
-      LeagueMember m;
-      std::optional<int> bbs = s1 == std::string::npos ? std::nullopt : Digits(value.substr(0, s1), 1, 255);
-      std::optional<FtnAddress> a;
-      if (s2 != std::string::npos) a = ParseFtnAddress(Trimmed(value.substr(s1, s2 - s1)));
+      // NUMBER ADDRESS PUBLIC-KEY NAME: three words, then the rest of the line.
+      std::vector<std::string> words;
+      size_t at = 0;
+      while (words.size() < 3) {
+        const size_t start = value.find_first_not_of(" \t", at);
+        if (start == std::string::npos) break;
+        const size_t end = value.find_first_of(" \t", start);
+        words.push_back(value.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        at = end;
+        if (end == std::string::npos) break;
+      }
+      const std::string name = at == std::string::npos ? "" : Trimmed(value.substr(at));
+      std::optional<int> bbs = words.size() >= 1 ? Digits(words[0], 1, 255) : std::nullopt;
+      std::optional<FtnAddress> a = words.size() >= 2 ? ParseFtnAddress(words[1]) : std::nullopt;
       if (!bbs || !a) {
-        faults.push_back(where + "member must be \"NUMBER ADDRESS NAME\" (number 1 to 255), not \"" + value + "\"");
+        faults.push_back(where + "member must be \"NUMBER ADDRESS PUBLIC-KEY NAME\" (number 1 to 255), not \"" + value +
+                         "\"");
         continue;
       }
-      m.Bbs = *bbs, m.Address = *a, m.Name = Trimmed(value.substr(s2));
-      if (!GoodName(m.Name)) faults.push_back(where + "the member's name must be 1 to 40 characters");
-      else if (c.Member(m.Bbs)) faults.push_back(where + "member " + std::to_string(m.Bbs) + " is named twice");
-      else c.Members.push_back(m);
+      std::optional<LeaguePublicKey> k = words.size() >= 3 ? ParsePublicKey(words[2]) : std::nullopt;
+      if (!k) {
+        faults.push_back(where + "member " + words[0] +
+                         " has no public key: \"member = NUMBER ADDRESS PUBLIC-KEY NAME\", the key as 64 hex "
+                         "digits (the member's KTLEAGUE keygen prints it)");
+        continue;
+      }
+      LeagueMember m{*bbs, *a, *k, name};
+      if (!GoodName(m.Name)) {
+        faults.push_back(where + "the member's name must be 1 to 40 characters");
+      } else if (c.Member(m.Bbs)) {
+        faults.push_back(where + "member " + std::to_string(m.Bbs) + " is named twice");
+      } else {
+        // One key speaks for one member only.
+        for (const LeagueMember& other : c.Members)
+          if (other.Key == m.Key)
+            faults.push_back(where + "member " + std::to_string(m.Bbs) + " has the public key of member " +
+                             std::to_string(other.Bbs));
+        c.Members.push_back(m);
+      }
     } else {
       faults.push_back(where + "unknown setting \"" + key + "\"");
     }
   }
-  for (const char* key : {"league", "bbs", "name", "address", "secret", "outbound", "inbound"})
+  for (const char* key : {"league", "bbs", "name", "address", "outbound", "inbound"})
     if (std::find(seen.begin(), seen.end(), key) == seen.end()) faults.push_back(std::string(key) + " is not set");
   if (c.Bbs != 0 && c.Member(c.Bbs)) faults.push_back("member " + std::to_string(c.Bbs) + " is this BBS's own number");
   if (c.Hub != 0 && !c.Member(c.Hub)) faults.push_back("hub " + std::to_string(c.Hub) + " is not a member");
@@ -159,12 +185,12 @@ bool LeagueConfigExists() { return FindFileIgnoringCase(kLeagueConfigName).has_v
 std::optional<LeagueConfig> LoadLeagueConfig(std::vector<std::string>& faults) {
   std::optional<std::string> path = FindFileIgnoringCase(kLeagueConfigName);
   if (!path) {
-    faults.push_back(std::string(kLeagueConfigName) + " is missing");
+    faults.push_back("is missing");
     return std::nullopt;
   }
   std::optional<std::string> text = ReadSmallFile(*path, 1 << 20);
   if (!text) {
-    faults.push_back(std::string(kLeagueConfigName) + " cannot be read");
+    faults.push_back("cannot be read");
     return std::nullopt;
   }
   return ParseLeagueConfig(*text, faults);
@@ -174,14 +200,6 @@ std::optional<LeagueConfig> LoadLeagueConfig(std::vector<std::string>& faults) {
 std::vector<std::string> LeagueConfigFaults() {
   std::vector<std::string> faults;
   LoadLeagueConfig(faults);
-  struct stat st {};
-  if (std::optional<std::string> path = FindFileIgnoringCase(kLeagueConfigName);
-      path && ::stat(path->c_str(), &st) == 0 && (st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
-    faults.push_back(std::string("may be read by other users (mode ") + mode + "): chmod 600 " + kLeagueConfigName +
-                     " keeps the league's secret");
-  }
   return faults;
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // The league settings, ktleague.cfg in the game folder: text lines of
-// `key = value`, `#` starting a comment, and one `member = NUMBER ADDRESS NAME`
-// line per other BBS of the league.
+// `key = value`, `#` starting a comment, and one
+// `member = NUMBER ADDRESS PUBLIC-KEY NAME` line per other BBS of the league.
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "gamedata/file_names.h"
+#include "league/signing_key.h"
 
 namespace kt {
 
@@ -25,6 +26,7 @@ std::optional<FtnAddress> ParseFtnAddress(const std::string& text);
 struct LeagueMember {
   int Bbs = 0;
   FtnAddress Address;
+  LeaguePublicKey Key;  // checks the member's packets
   std::string Name;
 };
 
@@ -33,7 +35,6 @@ struct LeagueConfig {
   int Bbs = 0;          // this BBS's number, 1-255
   std::string Name;     // this BBS's name
   FtnAddress Address;   // this BBS's address
-  std::string Secret;   // the league's shared secret
   std::string Outbound; // the mailer's outbound folder (of this BBS's zone)
   std::string Inbound;  // the mailer's inbound folder
   bool Crash = false;   // `flavour = crash`: .clo in place of .flo
@@ -41,6 +42,8 @@ struct LeagueConfig {
   std::vector<LeagueMember> Members;  // the other BBSes, in file order
 
   const LeagueMember* Member(int bbs) const;
+  // The public key of member `bbs`; nullopt for a BBS that is not a member.
+  std::optional<LeaguePublicKey> KeyOf(int bbs) const;
   // This BBS's name, or a member's; "BBS N" for a number the league lacks.
   std::string BbsName(int bbs) const;
 };
@@ -52,8 +55,7 @@ std::optional<LeagueConfig> ParseLeagueConfig(const std::string& text, std::vect
 // when there is none, or (with `faults`) when it cannot be used.
 bool LeagueConfigExists();
 std::optional<LeagueConfig> LoadLeagueConfig(std::vector<std::string>& faults);
-// What KTSYSOP check reports of ktleague.cfg: every fault LoadLeagueConfig
-// finds, and a file other users may read (it holds the league's secret).
+// What KTSYSOP check reports of ktleague.cfg: every fault LoadLeagueConfig finds.
 std::vector<std::string> LeagueConfigFaults();
 
 }  // namespace kt

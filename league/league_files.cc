@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 #include "gamedata/game_folder.h"
@@ -119,7 +120,7 @@ bool PublishNewFile(const std::string& folder, const std::string& name, const st
   CheckName(name);
   const std::string own = "." + name + "." + std::to_string(::getpid());
   GameFolder dir(folder);
-  dir.WriteNew(own, bytes, "");
+  dir.WriteNew(own, bytes, "", false);
   BeforeFileWrite();
   const bool linked = ::linkat(dir.fd(), own.c_str(), dir.fd(), name.c_str(), 0) == 0;
   const int error = errno;
@@ -131,27 +132,116 @@ bool PublishNewFile(const std::string& folder, const std::string& name, const st
   return linked;
 }
 
-std::string MoveFile(const std::string& from, const std::string& name, const std::string& to) {
+void MoveInto(const GameFolder& from, const std::string& name, const GameFolder& to) {
   CheckName(name);
-  GameFolder src(from), dst(to);
-  for (int n = 0; n < 1000; ++n) {
-    const std::string target = n == 0 ? name : name + "." + std::to_string(n);
-    if (!PlainName(target)) break;
-    BeforeFileWrite();
-    if (::renameat2(src.fd(), name.c_str(), dst.fd(), target.c_str(), RENAME_NOREPLACE) == 0) {
-      dst.Sync();
-      return target;
-    }
-    if (errno != EEXIST) Fail("cannot move " + src.PathOf(name) + " to " + to);
-  }
-  errno = EEXIST;
-  Fail("no free name for " + name + " in " + to);
+  BeforeFileWrite();
+  if (::renameat(from.fd(), name.c_str(), to.fd(), name.c_str()) != 0)
+    Fail("cannot move " + from.PathOf(name) + " to " + to.path());
 }
 
-void AppendToFile(const std::string& folder, const std::string& name, const std::string& line) {
+std::vector<FolderEntry> FolderEntries(const std::string& folder) {
+  const GameFolder dir(folder);
+  const int fd = ::fcntl(dir.fd(), F_DUPFD_CLOEXEC, 0);
+  DIR* d = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (!d) {
+    if (fd >= 0) ::close(fd);
+    Fail("cannot read the folder " + folder);
+  }
+  std::vector<FolderEntry> entries;
+  errno = 0;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    FolderEntry entry{name, {}};
+    if (::fstatat(dir.fd(), name.c_str(), &entry.Stat, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+    entries.push_back(entry);
+  }
+  ::closedir(d);
+  std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.Name < b.Name; });
+  return entries;
+}
+
+std::string ShownFileName(const std::string& name) {
+  std::string shown;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      shown += hex;
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  return shown;
+}
+
+std::string SafeFileName(const std::string& name) {
+  std::string safe;
+  for (unsigned char c : name) safe += (c < 0x20 || c == 0x7F || c == '/') ? '_' : static_cast<char>(c);
+  if (safe.size() > 200) safe.resize(200);
+  if (safe.empty() || safe == "." || safe == "..") safe = "unnamed" + safe;
+  return safe;
+}
+
+std::optional<std::string> MoveEntry(const GameFolder& from, const std::string& name, const GameFolder& to,
+                                     ReadContents read) {
+  const std::string base = SafeFileName(name);
+  for (int n = 0; n < 1000; ++n) {
+    const std::string target = n == 0 ? base : base + "." + std::to_string(n);
+    BeforeFileWrite();
+    if (::renameat2(from.fd(), name.c_str(), to.fd(), target.c_str(), RENAME_NOREPLACE) == 0) return target;
+    if (errno == EEXIST) continue;
+    if (errno == EXDEV && read.Bytes) {
+      // Another file system: a copy, then the old name goes, if it is still the file read.
+      struct stat st {};
+      if (::fstatat(from.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || st.st_ino != read.Inode) return std::nullopt;
+      Fd out{to.CreateNew(target, O_WRONLY)};
+      if (out.fd < 0) continue;
+      try {
+        WriteWhole(out.fd, read.Bytes->data(), read.Bytes->size(), 0, to.PathOf(target));
+        if (::fsync(out.fd) != 0) Fail("cannot flush " + to.PathOf(target));
+      } catch (...) {
+        ::unlinkat(to.fd(), target.c_str(), 0);
+        throw;
+      }
+      if (::unlinkat(from.fd(), name.c_str(), 0) != 0) {
+        const int error = errno;
+        ::unlinkat(to.fd(), target.c_str(), 0);
+        errno = error;
+        return std::nullopt;
+      }
+      return target;
+    }
+    if (errno == EXDEV || errno == EACCES || errno == EPERM || errno == EROFS || errno == EBUSY || errno == ENOENT)
+      return std::nullopt;
+    Fail("cannot move " + from.PathOf(ShownFileName(name)) + " to " + to.path());
+  }
+  errno = EEXIST;
+  Fail("no free name for " + base + " in " + to.path());
+}
+
+void AppendToFile(const std::string& folder, const std::string& name, const std::string& lines, bool flush) {
   GameFolder dir(folder);
-  Fd out{dir.OpenOrCreate(name, O_WRONLY | O_APPEND)};
-  AppendWhole(out.fd, line, dir.PathOf(name));
+  if (flush) {
+    Fd out{dir.OpenOrCreate(name, O_WRONLY | O_APPEND)};
+    AppendWhole(out.fd, lines, dir.PathOf(name));
+    return;
+  }
+  // Nothing of it flushed, not even a new name in the folder.
+  Fd out{dir.OpenExisting(name, O_WRONLY | O_APPEND)};
+  if (out.fd < 0) out.fd = dir.CreateNew(name, O_WRONLY | O_APPEND);
+  if (out.fd < 0) out.fd = dir.OpenExisting(name, O_WRONLY | O_APPEND);
+  if (out.fd < 0) Fail("cannot open " + dir.PathOf(name));
+  struct stat st {};
+  if (::fstat(out.fd, &st) != 0) Fail("cannot size " + dir.PathOf(name));
+  try {
+    BeforeFileWrite();
+    WriteWhole(out.fd, lines.data(), lines.size(), -1, dir.PathOf(name));
+  } catch (...) {
+    // What a full disk let through is taken back: the file ends where it did.
+    if (::ftruncate(out.fd, st.st_size) != 0) {}
+    throw;
+  }
 }
 
 bool RemoveFile(const std::string& folder, const std::string& name) {

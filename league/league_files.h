@@ -4,11 +4,15 @@
 // GameFolder: plain names only, opened relative to the folder, never through
 // a link, new files created exclusively.
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace kt {
+
+class GameFolder;
 
 // A name that is one plain entry of a folder (IsPlainFileName).
 bool PlainName(const std::string& name);
@@ -42,16 +46,48 @@ bool WriteNewFile(const std::string& folder, const std::string& name, const std:
 
 // Creates `folder`/`name` exclusively with `bytes` in one step (written to a
 // file of its own first and linked to the name), so that no one ever sees it
-// without its contents. False when the name is taken.
+// without its contents; not flushed (a lock's mark). False when the name is
+// taken.
 bool PublishNewFile(const std::string& folder, const std::string& name, const std::string& bytes);
 
-// Moves `from`/`name` into `to` under the same name, or under name.1, .2, ...
-// when taken; the name it got. Throws std::system_error.
-std::string MoveFile(const std::string& from, const std::string& name, const std::string& to);
+// Moves the plain file `name` of `from` into `to` under the same name,
+// replacing one there; nothing is flushed. Throws std::system_error.
+void MoveInto(const GameFolder& from, const std::string& name, const GameFolder& to);
 
-// Appends `line` to `folder`/`name` (created when missing), flushed.
-// Throws std::system_error.
-void AppendToFile(const std::string& folder, const std::string& name, const std::string& line);
+// Every entry of `folder` as it stands (a link not followed), with the name
+// the folder lists, control bytes and all; sorted by name. Throws
+// std::system_error when the folder cannot be read.
+struct FolderEntry {
+  std::string Name;
+  struct stat Stat {};
+};
+std::vector<FolderEntry> FolderEntries(const std::string& folder);
+
+// `name` as a log line shows it: control bytes as \xNN.
+std::string ShownFileName(const std::string& name);
+// A plain name made of `name` for a file set aside: control bytes as '_'.
+std::string SafeFileName(const std::string& name);
+
+// The contents of a regular file read before it is moved, for a move to
+// another file system: the bytes of inode `Inode`.
+struct ReadContents {
+  const std::string* Bytes = nullptr;
+  ino_t Inode = 0;
+};
+// Moves the entry `name` of `from` (whatever it is: a link moves as the
+// link, never what it names) into `to` as SafeFileName(name), or that with
+// .1, .2, ... when taken, and returns the name it got. Nothing is flushed
+// (Sync both folders after a batch). A regular file read before (`read`)
+// moves to another file system as a flushed copy, then the old name is
+// removed. nullopt (errno set) when it cannot be moved: another file system
+// otherwise, no right to, or gone. Throws std::system_error on other failures.
+std::optional<std::string> MoveEntry(const GameFolder& from, const std::string& name, const GameFolder& to,
+                                     ReadContents read = {});
+
+// Appends `lines` to `folder`/`name` (created when missing) in one write,
+// whole or not at all; flushed unless `flush` is false. Throws
+// std::system_error.
+void AppendToFile(const std::string& folder, const std::string& name, const std::string& lines, bool flush = true);
 
 // Removes `folder`/`name`; false when it was not there.
 bool RemoveFile(const std::string& folder, const std::string& name);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "gamedata/text_file.h"
 #include "league/packet.h"
 
 namespace kt {
@@ -32,6 +33,7 @@ std::vector<std::string> NotableHeadlines(const std::vector<std::string>& news) 
     if (line.find_first_not_of(' ') == std::string::npos) continue;
     if (Stamped(line) || line.starts_with("-=*=-") || line.starts_with("***") || line.starts_with(kNewsHeading) ||
         line.starts_with(kNewsIndent) || line.find("Maintenance Program Ran") != std::string::npos ||
+        IsMaintenanceWorkings(line) ||
         line.find("Report:") != std::string::npos || line.find("report:") != std::string::npos)
       continue;
     notable.push_back(line);

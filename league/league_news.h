@@ -10,10 +10,11 @@
 namespace kt {
 
 // The newspaper lines worth telling the league: not the log-ons, the
-// maintenance stamp, radio broadcasts or other BBSes' news.
+// maintenance stamp and workings, radio broadcasts or other BBSes' news.
 std::vector<std::string> NotableHeadlines(const std::vector<std::string>& news);
 
-// The newspaper lines for the headlines of BBS `bbs_name`.
+// The newspaper lines for the headlines of BBS `bbs_name` (as this BBS's
+// settings name the member, never as a packet does).
 std::vector<std::string> LeagueNewsLines(const std::string& bbs_name, const std::vector<std::string>& headlines);
 
 // The sender field of a radio message from a trader on BBS `bbs` (1-255):

@@ -30,8 +30,9 @@ struct LeagueIo {
   std::ostream& out;
   std::ostream& err;
   double busy_wait_seconds = kBusyWaitSeconds;
-  // The action lock around each stretch that reads or writes the game (a
-  // caller's hold); unset under KTMAINT, which holds the whole game.
+  // The action lock around each stretch that reads the game or puts a file
+  // set in place (a caller's hold); unset under KTMAINT, which holds the
+  // whole game.
   std::function<void()> take_action, release_action;
   // Tells the callers in the game that radio messages arrived (unset under
   // KTMAINT: no one is in the game).
@@ -45,27 +46,40 @@ class GameLock;
 void UseCallersHold(LeagueIo& io, GameLock& lock);
 
 // The three commands on the game of the current folder, whose game lock the
-// caller holds (KTLEAGUE a caller's shared hold and the action lock, KTMAINT
-// the game). Each returns the exit status.
+// caller holds (KTLEAGUE a caller's shared hold, KTMAINT the game). Each
+// returns the exit status; a file that cannot be read or written throws
+// (std::system_error; LeagueStateError for a state that cannot be read whole).
 int LeagueSend(const LeagueConfig& config, LeagueIo& io);
 int LeagueReceive(const LeagueConfig& config, LeagueIo& io);
 int LeagueStatus(const LeagueConfig& config, LeagueIo& io, bool json);
+// Gives every packet waiting in league/ready/ to the mailer, oldest first;
+// 1 when a node stayed busy (its packets wait for the next send).
+int QueueReady(const LeagueConfig& config, LeagueIo& io);
+// KTLEAGUE keygen: makes ktleague.key, this BBS's signing key, and prints its
+// public key; refuses when there is one.
+int LeagueKeygen(LeagueIo& io);
 
 // KTLEAGUE's command line, the settings and the lock; the exit status.
 int RunKtLeague(int argc, char** argv, LeagueIo& io);
 
 // KTMAINT's nightly league work, under its lock: receive then send, when
-// ktleague.cfg exists. 0 without settings or when both went well.
+// ktleague.cfg exists. 0 without settings or when the night's work went
+// well (packets refused, or a mailer busy, are told and do not fail it);
+// else 1, with what failed told on `err`, and the night is due again.
 int NightlyLeague(LeagueIo& io);
+// The game is in a league whose night's work has not gone well today:
+// KTMAINT run again the same day does it (and only it).
+bool LeagueNightDue(Clock& clock);
 
 constexpr const char* kLeagueUsage =
     "KTLEAGUE, the InterBBS league of the Korvex Trader game in the current directory.\n"
-    "Usage: KTLEAGUE send | receive | status [--json] | --help\n"
-    "  send       today's packet for every member into the mailer's outbound\n"
+    "Usage: KTLEAGUE send | receive | status [--json] | keygen | --help\n"
+    "  send       today's packet for every member, signed, into the mailer's outbound\n"
     "  receive    checks and applies every league packet in the mailer's inbound\n"
     "             (applied ones go to league/done/, refused ones to league/bad/)\n"
     "  status     the league table, each member's last packet, what is queued\n"
     "  --json     with status: the same as one JSON document\n"
+    "  keygen     makes ktleague.key, this BBS's signing key, and prints its public key\n"
     "  --help     this text\n"
     "Settings: ktleague.cfg in the game folder (KTSYSOP check checks it).\n"
     "Exit status: 0 done, 1 refused or a packet rejected, 2 bad arguments.\n";

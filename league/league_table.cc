@@ -107,7 +107,9 @@ std::optional<LeagueAddressee> FindLeagueAddressee(const std::string& typed) {
   a.Bbs = bbs, a.BbsName = config->BbsName(bbs);
   std::string alias = typed.substr(0, at);
   ProperName(alias);
-  std::optional<std::string> listed = LeagueTraderAlias(LoadLeagueState(), bbs, alias);
+  // A state that cannot be read whole lists no one (the run that reads it stops).
+  std::optional<std::string> listed =
+      LeagueTraderAlias(LeagueStateToShow().value_or(LeagueState{}), bbs, alias);
   a.Known = listed.has_value();
   a.Alias = listed.value_or(alias);
   return a;
@@ -118,7 +120,8 @@ std::string LeagueBbsName(int bbs) {
   if (LeagueConfigExists())
     if (std::optional<LeagueConfig> config = LoadLeagueConfig(faults); config && config->Member(bbs))
       return config->BbsName(bbs);
-  if (const MemberStanding* m = LoadLeagueState().Find(bbs); m && !m->Name.empty()) return m->Name;
+  const std::optional<LeagueState> state = LeagueStateToShow();
+  if (const MemberStanding* m = state ? state->Find(bbs) : nullptr; m && !m->Name.empty()) return m->Name;
   return "BBS " + std::to_string(bbs);
 }
 

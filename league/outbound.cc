@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "gamedata/text_file.h"
 #include "league/league_files.h"
 
 namespace kt {
@@ -69,8 +70,24 @@ bool WithNodeLock(const LeagueConfig& config, const FtnAddress& to, double wait_
   return true;
 }
 
-void AttachFile(const LeagueConfig& config, const OutboundFiles& node, const std::string& path) {
-  AppendToFile(node.Folder, node.AttachList(config.Crash), "^" + path + "\r\n");
+void AttachFiles(const LeagueConfig& config, const OutboundFiles& node, const std::vector<std::string>& paths) {
+  std::string lines;
+  for (const std::string& path : paths) lines += "^" + path + "\r\n";
+  if (!lines.empty()) AppendToFile(node.Folder, node.AttachList(config.Crash), lines, false);
+}
+
+std::vector<std::string> AttachedPaths(const OutboundFiles& node) {
+  std::vector<std::string> paths;
+  // normal, crash, direct, hold and immediate
+  for (const char* flavour : {".flo", ".clo", ".dlo", ".hlo", ".ilo"}) {
+    const std::optional<std::string> list = ReadSmallFile(node.Folder + "/" + node.Stem + flavour, 16 << 20);
+    if (!list) continue;
+    for (std::string line : SplitTextLines(*list)) {
+      if (!line.empty() && std::string("^#~-@").find(line[0]) != std::string::npos) line.erase(0, 1);
+      if (!line.empty()) paths.push_back(line);
+    }
+  }
+  return paths;
 }
 
 }  // namespace kt

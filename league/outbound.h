@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "league/league_config.h"
 
@@ -29,7 +30,12 @@ OutboundFiles OutboundFor(const std::string& outbound, int own_zone, const FtnAd
 bool WithNodeLock(const LeagueConfig& config, const FtnAddress& to, double wait_seconds,
                   const std::function<void(const OutboundFiles&)>& work);
 
-// Adds `path` to the node's attach list, to be deleted once sent.
-void AttachFile(const LeagueConfig& config, const OutboundFiles& node, const std::string& path);
+// Adds `paths` to the node's attach list, each to be deleted once sent, in
+// one write. Not flushed: a line lost with the machine is added again by
+// the next send (AttachedPaths), and a packet sent twice is applied once.
+void AttachFiles(const LeagueConfig& config, const OutboundFiles& node, const std::vector<std::string>& paths);
+// The paths the node's attach lists of every flavour name (the mailer's
+// marks before them dropped). Read while holding the node's lock.
+std::vector<std::string> AttachedPaths(const OutboundFiles& node);
 
 }  // namespace kt

@@ -1,9 +1,5 @@
 #include "league/packet.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -18,22 +14,9 @@ constexpr long long kMaxScore = 999'999'999'999'999;
 constexpr int kMaxCount = 99'999;
 constexpr int kMaxDay = 999'999;
 constexpr long long kMaxSequence = 999'999'999'999'999'999;
-constexpr std::string_view kHmacKey = "hmac ";
-constexpr size_t kHmacHexSize = 64;
-
-std::string Hmac(std::string_view body, const std::string& secret) {
-  unsigned char mac[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  HMAC(EVP_sha256(), secret.data(), static_cast<int>(secret.size()), reinterpret_cast<const unsigned char*>(body.data()),
-       body.size(), mac, &size);
-  static const char* hex = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < size; ++i) {
-    text += hex[mac[i] >> 4];
-    text += hex[mac[i] & 15];
-  }
-  return text;
-}
+constexpr std::string_view kSignatureKey = "sig ";
+constexpr size_t kSignatureHexSize = 2 * kSignatureSize;
+constexpr size_t kSignatureLineSize = kSignatureKey.size() + kSignatureHexSize + 2;
 
 // A number of only digits (at most 18) within 0..hi.
 std::optional<long long> Whole(std::string_view s, long long hi) {
@@ -84,7 +67,7 @@ std::string PacketText(std::string_view text, size_t size) {
   return t;
 }
 
-std::string EncodePacket(const Packet& p, const std::string& secret) {
+std::string EncodePacket(const Packet& p, const SigningKey& key) {
   auto text = [](std::string_view t, size_t size) {
     std::string s = PacketText(t, size);
     return s.empty() ? std::string("?") : s;
@@ -94,7 +77,6 @@ std::string EncodePacket(const Packet& p, const std::string& secret) {
   line(kPacketMagic);
   line("league " + text(p.League, kMaxAliasSize - 1));
   line("from " + std::to_string(p.From) + " " + p.Address.Text());
-  line("name " + text(p.Name, kMaxAliasSize - 1));
   line("to " + std::to_string(p.To));
   line("seq " + std::to_string(p.Sequence));
   line("day " + std::to_string(std::clamp(p.Day, 0, kMaxDay)));
@@ -114,29 +96,51 @@ std::string EncodePacket(const Packet& p, const std::string& secret) {
     const LeagueRadio& r = p.Radio[i];
     line("radio " + text(r.To, kMaxAliasSize) + "\t" + text(r.From, kMaxAliasSize) + "\t" + text(r.Text, kMaxRadioTextSize));
   }
-  return b + std::string(kHmacKey) + Hmac(b, secret) + "\r\n";
+  return b + std::string(kSignatureKey) + HexText(key.Sign(b)) + "\r\n";
 }
 
-std::optional<Packet> ParsePacket(std::string_view bytes, const std::string& secret, std::string& why) {
-  constexpr size_t kHmacLine = 5 + kHmacHexSize + 2;
+std::optional<Packet> ParsePacket(std::string_view bytes, const AuthorKey& key_of, std::string& why) {
   if (bytes.size() > kMaxPacketBytes) {
     why = "larger than " + std::to_string(kMaxPacketBytes) + " bytes";
     return std::nullopt;
   }
-  if (bytes.size() < kHmacLine || !bytes.ends_with("\r\n") ||
-      bytes.substr(bytes.size() - kHmacLine, kHmacKey.size()) != kHmacKey ||
-      (bytes.size() > kHmacLine && bytes[bytes.size() - kHmacLine - 1] != '\n')) {
+  // Another version is named, so that a sysop sees which member still sends it.
+  const std::string_view first = bytes.substr(0, bytes.find("\r\n"));
+  if (first.starts_with("KTLEAGUE ") && first != kPacketMagic) {
+    const std::string_view version = first.substr(9, 12);
+    if (!version.empty() && version.find_first_not_of("0123456789") == std::string_view::npos) {
+      why = "a packet of version " + std::string(version) + "; this BBS reads version " +
+            std::to_string(kPacketVersion) + " only";
+      return std::nullopt;
+    }
+  }
+  if (bytes.size() < kSignatureLineSize || !bytes.ends_with("\r\n") ||
+      bytes.substr(bytes.size() - kSignatureLineSize, kSignatureKey.size()) != kSignatureKey ||
+      (bytes.size() > kSignatureLineSize && bytes[bytes.size() - kSignatureLineSize - 1] != '\n')) {
     why = "no signature line at its end";
     return std::nullopt;
   }
-  const std::string_view body = bytes.substr(0, bytes.size() - kHmacLine);
-  const std::string_view mac = bytes.substr(bytes.size() - kHmacLine + kHmacKey.size(), kHmacHexSize);
-  const std::string expected = Hmac(body, secret);
-  if (CRYPTO_memcmp(expected.data(), mac.data(), kHmacHexSize) != 0) {
-    why = "the signature does not match (another secret, or changed on the way)";
+  const std::string_view body = bytes.substr(0, bytes.size() - kSignatureLineSize);
+  const std::string_view hex = bytes.substr(bytes.size() - kSignatureLineSize + kSignatureKey.size(), kSignatureHexSize);
+  const std::optional<std::string> signature =
+      hex.find_first_not_of("0123456789abcdef") == std::string_view::npos ? HexBytes(hex) : std::nullopt;
+  if (!signature) {
+    why = "no signature line at its end";
     return std::nullopt;
   }
-  return ParsePacketBody(body, why);
+  std::optional<Packet> p = ParsePacketBody(body, why);
+  if (!p) return std::nullopt;
+  const std::optional<LeaguePublicKey> key = key_of(p->From);
+  if (!key) {
+    why = "from BBS " + std::to_string(p->From) + ", which is not a member";
+    return std::nullopt;
+  }
+  if (!SignatureHolds(*key, body, *signature)) {
+    why = "the signature is not BBS " + std::to_string(p->From) +
+          "'s (signed with another key, or changed on the way)";
+    return std::nullopt;
+  }
+  return p;
 }
 
 std::optional<Packet> ParsePacketBody(std::string_view body, std::string& why) {
@@ -163,7 +167,7 @@ std::optional<Packet> ParsePacketBody(std::string_view body, std::string& why) {
       return std::nullopt;
     return lines[at].substr(key.size() + 1);
   };
-  if (lines.empty() || lines[0] != kPacketMagic) return fail("not a league packet of version 1");
+  if (lines.empty() || lines[0] != kPacketMagic) return fail("not a league packet of version 2");
   ++at;
   auto league = header("league");
   if (!league || !GoodText(*league, kMaxAliasSize - 1)) return fail("expected the league's name");
@@ -175,9 +179,6 @@ std::optional<Packet> ParsePacketBody(std::string_view body, std::string& why) {
   if (!from_bbs || *from_bbs == 0 || !address || address->Text() != ff->Numbers[1])
     return fail("expected the sender's number and address");
   p.From = static_cast<int>(*from_bbs), p.Address = *address, ++at;
-  auto name = header("name");
-  if (!name || !GoodText(*name, kMaxAliasSize - 1)) return fail("expected the sender's name");
-  p.Name = *name, ++at;
   auto to = header("to");
   std::optional<long long> to_bbs = to ? Whole(*to, 255) : std::nullopt;
   if (!to_bbs || *to_bbs == 0) return fail("expected the addressee's number");

@@ -1,18 +1,22 @@
 #pragma once
 // A league packet: what one BBS tells another after a day of play. Text,
-// CR LF lines, version 1; the full layout is in LEAGUE.md. The last line is
-// an HMAC-SHA256, keyed with the league's secret, of every byte before it.
+// CR LF lines, version 2; the full layout is in LEAGUE.md. The last line is
+// the author's Ed25519 signature of every byte before it, so a hub passes a
+// packet on but cannot change it, and no member can write for another.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "league/league_config.h"
+#include "league/signing_key.h"
 
 namespace kt {
 
-constexpr const char* kPacketMagic = "KTLEAGUE 1";
+constexpr int kPacketVersion = 2;
+constexpr const char* kPacketMagic = "KTLEAGUE 2";
 constexpr size_t kMaxPacketBytes = 512 * 1024;
 constexpr size_t kMaxPacketTraders = 2000;
 constexpr size_t kMaxPacketTeams = 500;
@@ -49,7 +53,6 @@ struct Packet {
   std::string League;
   int From = 0;          // the author's BBS number
   FtnAddress Address;    // the author's address
-  std::string Name;      // the author's BBS name
   int To = 0;            // the addressee's BBS number
   long long Sequence = 0;  // rises with every send of the author
   int Day = 0;           // the author's game day
@@ -60,13 +63,17 @@ struct Packet {
   bool operator==(const Packet&) const = default;
 };
 
-// The packet's bytes, signed with `secret`. Texts are filtered (control
-// bytes dropped, cut to their sizes), numbers held in their ranges.
-std::string EncodePacket(const Packet& p, const std::string& secret);
+// The packet's bytes, signed with `key` (the author's). Texts are filtered
+// (control bytes dropped, cut to their sizes), numbers held in their ranges.
+std::string EncodePacket(const Packet& p, const SigningKey& key);
 
-// The packet in `bytes` when its signature is that of `secret` and every line
-// is as the layout says; else nullopt and the reason in `why`.
-std::optional<Packet> ParsePacket(std::string_view bytes, const std::string& secret, std::string& why);
+// The public key of member `bbs`; nullopt for a BBS that is not a member.
+using AuthorKey = std::function<std::optional<LeaguePublicKey>(int bbs)>;
+
+// The packet in `bytes` when it is of this version, every line is as the
+// layout says, its author is a member and the signature is his; else
+// nullopt and the reason in `why`.
+std::optional<Packet> ParsePacket(std::string_view bytes, const AuthorKey& key_of, std::string& why);
 // The lines before the signature, read as strictly (no signature checked).
 std::optional<Packet> ParsePacketBody(std::string_view body, std::string& why);
 

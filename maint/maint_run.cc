@@ -229,6 +229,10 @@ int RunKtMaintInFolder(const MaintOptions& options, Clock& clock, Random& random
           << " minute(s); nothing was changed. Run KTMAINT again later.\n";
       return 1;
     }
+    auto league_night = [&] {
+      LeagueIo league{clock, out, err, kBusyWaitSeconds, {}, {}, {}};
+      return NightlyLeague(league) == kLeagueDone ? 0 : 1;
+    };
     const std::string path = GameFilePath(kDataFileName);
     if (DataFileBytes(path) > 0) {
       // Settles what a killed program left (its file set, its journal), then
@@ -240,27 +244,35 @@ int RunKtMaintInFolder(const MaintOptions& options, Clock& clock, Random& random
         return 1;
       }
       // Today's run is done once; a day stamped in the future (a clock set
-      // wrong once) does not stop the days that follow.
+      // wrong once) does not stop the days that follow. A league night that
+      // failed is done again on its own.
       const ConfigRecord stored = DecodeConfig(file.ReadRecord(1));
       const double today = Today(stored, clock);
-      if (options.WhenDue && !(stored.LastMaintenanceDay < today)) return 0;
+      const bool league_due = stored.LastMaintenanceDay == today && LeagueNightDue(clock);
+      file.Close();
+      if (options.WhenDue && !(stored.LastMaintenanceDay < today)) return league_due ? league_night() : 0;
       if (!options.Again && stored.LastMaintenanceDay == today) {
         out << "The maintenance already ran today (day" << NumberText(today)
             << "); nothing was changed. KTMAINT --again runs it once more.\n";
+        int status = 0;
+        if (league_due) {
+          out << "The league's work of the night is not done yet today: KTMAINT does it now.\n";
+          status = league_night();
+        }
         // The sysop who asks for the pages gets them from the game as it is.
-        return options.Web.Dir.empty() ? 0 : WriteWebPages(options.Web, clock, err);
+        const int web = options.Web.Dir.empty() ? 0 : WriteWebPages(options.Web, clock, err);
+        return status != 0 ? status : web;
       }
     } else if (options.WhenDue) {
       return 0;
     }
-    const int status = RunKtMaint(clock, random, out, err);
-    // The league's packets of the night, under the run's hold on the game; a
-    // packet refused or a mailer busy is told but does not fail the run.
-    if (status == 0) {
-      LeagueIo league{clock, out, err, kBusyWaitSeconds, {}, {}, {}};
-      NightlyLeague(league);
-    }
-    return status == 0 && !options.Web.Dir.empty() ? WriteWebPages(options.Web, clock, err) : status;
+    int status = RunKtMaint(clock, random, out, err);
+    // The league's packets of the night, under the run's hold on the game. A
+    // packet refused or a mailer busy is told; a league night that fails
+    // fails the run (the next run today does the league's work again).
+    const int league = status == 0 ? league_night() : 0;
+    if (status == 0 && !options.Web.Dir.empty()) status = WriteWebPages(options.Web, clock, err);
+    return status != 0 ? status : league;
   } catch (const std::exception& e) {
     // A data file, journal or folder that cannot be read or opened.
     out << std::flush;

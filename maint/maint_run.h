@@ -52,20 +52,23 @@ constexpr const char* kMaintUsage =
     "  --web-map        with --web: the galaxy map page too (it shows the whole universe)\n"
     "  --web-telnet HOST[:PORT]  with --web: the front page tells callers to telnet there\n"
     "  --help           this text\n"
-    "Run it in the game folder. Exit status: 0 the run completed or was not due, 1 a bad\n"
-    "command line, a refusal (no game here, a folder it cannot write), a failure or a wait\n"
-    "given up.\n";
+    "Run it in the game folder. In a league it receives and sends the league's packets after\n"
+    "the run; when that failed, running it again the same day does only that.\n"
+    "Exit status: 0 the run completed or was not due, 1 a bad command line, a refusal (no\n"
+    "game here, a folder it cannot write), a failure (the league's work too) or a wait given up.\n";
 // Reads the options; false (with the reason in `error`) for anything else.
 bool ParseMaintOptions(int argc, char** argv, MaintOptions& options, std::string& error);
 
 // KTMAINT as the sysop starts it: waits (with a progress line) until no other
 // program is in the game, refuses a damaged or unreadable data file (one
 // line naming the file and the reason), and runs unless today's run is
-// already done (a second run would tax and age the universe twice); with
-// --web it then writes the web pages from the finished run (from the game as
-// it is when today's run was done already, unless --when-due). 0 when the run
-// completed (and the pages were written) or was not due; 1 for a refusal, a
-// failure or a wait given up.
+// already done (a second run would tax and age the universe twice), then
+// the league's night work; when today's run is done but its league work
+// failed, it does that work alone. With --web it then writes the web pages
+// from the finished run (from the game as it is when today's run was done
+// already, unless --when-due). 0 when the run and the league's work
+// completed (and the pages were written) or were not due; 1 for a refusal,
+// a failure or a wait given up.
 int RunKtMaintInFolder(const MaintOptions& options, Clock& clock, Random& random, std::ostream& out,
                        std::ostream& err);
 

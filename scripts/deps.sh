@@ -7,8 +7,8 @@
 # chromium is for the tests only: they render the web pages in it; binkd
 # carries league packets between two BBSes in the league test.
 set -euo pipefail
-needed=(cmake ninja-build g++ libgtest-dev libgmock-dev libssl-dev tmux faketime chromium python3 telnet socat binkd)
-[ "${1:-}" = play ] && needed=(cmake ninja-build g++ libgtest-dev libssl-dev)
+needed=(cmake ninja-build g++ libgtest-dev libgmock-dev libssl-dev libsodium-dev pkg-config tmux faketime chromium python3 telnet socat binkd)
+[ "${1:-}" = play ] && needed=(cmake ninja-build g++ libgtest-dev libssl-dev libsodium-dev pkg-config)
 [ "${1:-}" = fuzz ] && needed+=(clang-16 libclang-rt-16-dev)
 missing=()
 for p in "${needed[@]}"; do

@@ -6,6 +6,9 @@
 #include "gamedata/data_file_check.h"
 #include "gamedata/game_lock.h"
 #include "league/league_config.h"
+#include "league/league_state.h"
+#include "league/signing_key.h"
+#include "server/server_config.h"
 #include "sysop/commands.h"
 #include "sysop/game_check.h"
 #include "sysop/game_view.h"
@@ -15,11 +18,22 @@ namespace kt {
 
 namespace {
 
-// The league's settings, when the game is in a league.
+// The league's settings, this BBS's signing key and the league's state,
+// when the game is in a league.
 std::vector<Fault> LeagueFaults() {
   std::vector<Fault> faults;
   if (!LeagueConfigExists()) return faults;
   for (const std::string& line : LeagueConfigFaults()) faults.push_back({kLeagueConfigName, line});
+  for (const std::string& line : LeagueKeyFaults()) faults.push_back({kLeagueKeyName, line});
+  for (const std::string& line : LeagueStateFaults()) faults.push_back({kLeagueStatePath, line});
+  return faults;
+}
+
+// The door server's settings, when the game has them.
+std::vector<Fault> ServerFaults() {
+  std::vector<Fault> faults;
+  if (!ServerConfigExists()) return faults;
+  for (const std::string& line : ServerConfigFaults()) faults.push_back({kServerConfigName, line});
   return faults;
 }
 
@@ -35,6 +49,7 @@ int CheckCommand(const Args& args, SysopIo& io) {
   if (!game) return kSysopBadUsage;
   std::vector<Fault> faults = CheckGame(*game);
   for (const Fault& f : LeagueFaults()) faults.push_back(f);
+  for (const Fault& f : ServerFaults()) faults.push_back(f);
   PrintFaults(io, faults);
   if (faults.empty()) {
     io.out << "No faults found.\n";

@@ -152,6 +152,33 @@ TEST_F(SysopTest, LockoutEntryInCapitalsMatches) {
   EXPECT_EQ(Sent(), "\r\n\aYOUR ACCESS TO THIS GAME HAS BEEN REVOKED!\a\r\nPlease contact your sysop Sy Op.\r\n");
 }
 
+TEST_F(SysopTest, LockoutKnowsAOneWordNameAndAGuestByHisBbsTag) {
+  struct Case {
+    std::string first, guest, line;
+    bool locked;
+  } cases[] = {
+      {"Bob", "", "Bob", true},
+      {"Bob", "RUSTY", "[RUSTY]Bob", true},
+      {"Bob", "RUSTY", "[rusty]BOB", true},
+      {"Bob", "RUSTY", "Bob", false},  // this BBS's Bob is another caller
+      {"Bob", "", "[RUSTY]Bob", false},
+  };
+  for (const Case& c : cases) {
+    s_.FirstName = c.first;
+    s_.LastName = "";
+    s_.GuestTag = c.guest;
+    dir_.Write("lockout.dat", c.line + "\r\n");
+    Type("x");  // ends the pause at once
+    bool locked = false;
+    try {
+      CheckLockout(s_);
+    } catch (const EndCall& e) {
+      locked = e.reason() == EndReason::kLockedOut;
+    }
+    EXPECT_EQ(locked, c.locked) << c.line << " for guest of " << c.guest;
+  }
+}
+
 TEST_F(SysopTest, MissingOrEmptyLockoutListLocksNobodyOut) {
   CheckLockout(s_);
   dir_.Write("lockout.dat", "");

@@ -146,15 +146,16 @@ TEST_F(PresenceTest, TheIdleCallerHearsWhoEntersAndLeavesAndTheRadioAndWListsThe
 // radio to him reaches him at once, named with the sending BBS.
 TEST_F(PresenceTest, RadioFromAnotherBbsReachesTheIdleCallerAsItIsReceived) {
   auto ann = Enter("DORINFO1.DEF", "Nova Star");
+  const SigningKey bbs_one = SigningKey::FromSeed(std::string(32, '1'));
   dir_.Write(kLeagueConfigName,
-             "league = Rim League\nbbs = 2\nname = Test BBS\naddress = 1:1/200\nsecret = s3cret-key\n"
-             "outbound = out\ninbound = in\nmember = 1 1:1/100 BBS One\n");
+             "league = Rim League\nbbs = 2\nname = Test BBS\naddress = 1:1/200\n"
+             "outbound = out\ninbound = in\nmember = 1 1:1/100 " + bbs_one.Public().Hex() + " BBS One\n");
   std::filesystem::create_directories("in");
   Packet p;
-  p.League = "Rim League", p.From = 1, p.Address = {1, 1, 100, 0}, p.Name = "BBS One", p.To = 2;
+  p.League = "Rim League", p.From = 1, p.Address = {1, 1, 100, 0}, p.To = 2;
   p.Sequence = 7, p.Day = 3;
   p.Radio = {{"Nova Star", "Rex Ray", "Greetings from BBS One."}};
-  dir_.Write("in/ktleague-1-2-7.ktl", EncodePacket(p, "s3cret-key"));
+  dir_.Write("in/ktleague-1-2-7.ktl", EncodePacket(p, bbs_one));
   ASSERT_EQ(0, std::system((std::string(KTLEAGUE_BINARY) + " receive >league.out 2>&1").c_str()))
       << dir_.Slurp("league.out");
   EXPECT_TRUE(ann->Expect("Incoming radio from BBS One:", kDeadlineMs)) << ann->Output();

@@ -1,8 +1,10 @@
-// Two BBSes on one machine, each with its own game and its own real binkd on
-// localhost: KTLEAGUE send on both, binkd polls both ways, KTLEAGUE receive
-// on both. Both league tables list both BBSes' traders, a radio message from
-// a caller on BBS 1 to alias@2 arrives once, a packet delivered again adds
-// nothing, and a packet with one byte changed is refused and changes nothing.
+// Two BBSes on one machine, each with its own game, its own key and its own
+// real binkd on localhost, configured as LEAGUE.md shows: KTLEAGUE send on
+// both, binkd polls both ways, and binkd's exec line runs KTLEAGUE receive
+// after each session. Both league tables list both BBSes' traders, a radio
+// message from a caller on BBS 1 to alias@2 arrives once, a packet
+// delivered again adds nothing, and a packet with one byte changed is
+// refused and changes nothing.
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -11,11 +13,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/game_folder.h"
@@ -73,36 +78,69 @@ Result RunIn(const fs::path& dir, const std::string& command) {
   return r;
 }
 
-// One BBS: its game folder, its mailer's folders and its binkd.
+// Replaces every `from` in `text` by `to`.
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The binkd.conf of BBS One that LEAGUE.md shows: its ```binkd block.
+std::string GuideBinkdConfig() {
+  const std::string guide = Slurp(fs::path(SOURCE_DIR) / "LEAGUE.md");
+  const size_t start = guide.find("```binkd\n");
+  const size_t end = guide.find("```", start + 9);
+  return start == std::string::npos || end == std::string::npos ? "" : guide.substr(start + 9, end - start - 9);
+}
+
+// One BBS: its game folder, its key, its mailer's folders and its binkd.
 struct Bbs {
   int number;
   std::string name;
   fs::path root;
   int port = 0;
   pid_t binkd = -1;
+  std::string key;  // its public key, as KTLEAGUE keygen printed it
 
   fs::path Game() const { return root / "game"; }
-  fs::path Inbound() const { return root / "in"; }
+  fs::path Inbound() const { return root / "spool/inbound"; }
   std::string Address() const { return "1:1/" + std::to_string(number * 100); }
 
-  void Make(const Bbs& other) {
-    for (const char* d : {"game", "in", "out", "tmp"}) fs::create_directories(root / d);
+  // The game and this BBS's key.
+  void MakeGame() {
+    for (const char* d : {"game", "spool/outbound", "spool/inbound", "spool/insecure", "spool/partial"})
+      fs::create_directories(root / d);
     const fs::path here = fs::current_path();
     fs::current_path(Game());
     MakeGameFolder();
     fs::current_path(here);
+    const Result made = League("keygen");
+    ASSERT_EQ(0, made.status) << made.output;
+    std::smatch line;
+    ASSERT_TRUE(std::regex_search(made.output, line, std::regex("\n([0-9a-f]{64})\n$"))) << made.output;
+    key = line[1];
+  }
+  // The league's settings and binkd's, as LEAGUE.md shows them.
+  void Configure(const Bbs& other) {
     Spit(Game() / "ktleague.cfg",
          "# the league of the test\nleague = Test League\nbbs = " + std::to_string(number) + "\nname = " + name +
-             "\naddress = " + Address() + "\nsecret = a-secret-of-the-league\noutbound = " + (root / "out").string() +
+             "\naddress = " + Address() + "\noutbound = " + (root / "spool/outbound").string() +
              "\ninbound = " + Inbound().string() + "\nmember = " + std::to_string(other.number) + " " +
-             other.Address() + " " + other.name + "\n");
-    Spit(root / "binkd.cfg", "domain fidonet " + (root / "out").string() + " 1\naddress " + Address() +
-                                 "@fidonet\nsysname \"" + name + "\"\nsysop \"Sam\"\nlocation \"Here\"\n"
-                                 "nodeinfo 115200,TCP,BINKP\niport " + std::to_string(port) + "\nlog " +
-                                 (root / "binkd.log").string() + "\ninbound " + Inbound().string() +
-                                 "\ninbound-nonsecure " + Inbound().string() + "\ntemp-inbound " +
-                                 (root / "tmp").string() + "\nnode " + other.Address() + "@fidonet 127.0.0.1:" +
-                                 std::to_string(other.port) + " linkpassword\n");
+             other.Address() + " " + other.key + " " + other.name + "\n");
+    std::string conf = GuideBinkdConfig();
+    ASSERT_NE(std::string::npos, conf.find("exec ")) << conf;
+    conf = Replaced(conf, "1:1/200", "@OTHER@");
+    conf = Replaced(conf, "1:1/100", Address());
+    conf = Replaced(conf, "@OTHER@", other.Address());
+    conf = Replaced(conf, "\"BBS One\"", "\"" + name + "\"");
+    conf = Replaced(conf, "bbs-two.example.org:24554", "127.0.0.1:" + std::to_string(other.port));
+    conf = Replaced(conf, "iport 24554", "iport " + std::to_string(port));
+    conf = Replaced(conf, "/var/spool/binkd", (root / "spool").string());
+    conf = Replaced(conf, "/var/log/binkd", root.string());
+    conf = Replaced(conf, "/home/bbs/korvex", Game().string());
+    conf = Replaced(conf, "KTLEAGUE receive", std::string(KTLEAGUE_BINARY) + " receive >>" + (root / "exec.log").string() +
+                                                  " 2>&1");
+    Spit(root / "binkd.cfg", conf);
   }
   void StartBinkd(const std::string& program) {
     binkd = ::fork();
@@ -121,6 +159,11 @@ struct Bbs {
     }
   }
   Result League(const std::string& command) const { return RunIn(Game(), std::string(KTLEAGUE_BINARY) + " " + command); }
+  // The files in the league's folder `folder` ("done", "bad").
+  size_t Files(const std::string& folder) const {
+    std::error_code ec;
+    return static_cast<size_t>(std::distance(fs::directory_iterator(Game() / "league" / folder, ec), fs::directory_iterator()));
+  }
 };
 
 // A new player's first call: the alias and straight back out.
@@ -149,8 +192,10 @@ class LeagueBinkdTest : public ::testing::Test {
     one_.root = dir_.path() / "bbs1", two_.root = dir_.path() / "bbs2";
     one_.port = FreePort(), two_.port = FreePort();
     ASSERT_TRUE(one_.port && two_.port && one_.port != two_.port);
-    one_.Make(two_);
-    two_.Make(one_);
+    ASSERT_NO_FATAL_FAILURE(one_.MakeGame());
+    ASSERT_NO_FATAL_FAILURE(two_.MakeGame());
+    ASSERT_NO_FATAL_FAILURE(one_.Configure(two_));
+    ASSERT_NO_FATAL_FAILURE(two_.Configure(one_));
     one_.StartBinkd(binkd_);
     two_.StartBinkd(binkd_);
   }
@@ -158,23 +203,27 @@ class LeagueBinkdTest : public ::testing::Test {
     one_.StopBinkd();
     two_.StopBinkd();
   }
-  // binkd of `from` calls the other and sends what is queued (and takes what
-  // waits for it); both binkd servers listen meanwhile. A refused connection
-  // (a server not yet listening) is tried again.
-  void Poll(const Bbs& from, const Bbs& to, size_t expected_in_inbound) {
-    for (int tries = 0; tries < 60; ++tries) {
+  // binkd of `from` calls the other and hands over what is queued (and
+  // takes what waits for it); the other's binkd, at the session's end, runs
+  // KTLEAGUE receive (its exec line), which sets the packet in
+  // league/done/. A refused connection (a server not yet listening) is
+  // tried again.
+  void Poll(const Bbs& from, const Bbs& to, size_t done_after) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
       RunIn(from.root, binkd_ + " -p '" + (from.root / "binkd.cfg").string() + "'");
-      size_t arrived = 0;
-      for (const auto& e : fs::directory_iterator(to.Inbound())) arrived += e.path().extension() == ".ktl";
-      if (arrived >= expected_in_inbound) return;
-      ::usleep(500 * 1000);
+      for (int wait = 0; wait < 20; ++wait) {
+        if (to.Files("done") >= done_after) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      }
     }
-    FAIL() << "binkd did not deliver to " << to.name << ":\n" << Slurp(from.root / "binkd.log");
+    FAIL() << "binkd did not deliver to " << to.name << ":\n"
+           << Slurp(from.root / "binkd.log") << Slurp(to.root / "binkd.log") << Slurp(to.root / "exec.log");
   }
 
   ScopedTempDir dir_;
   std::string binkd_;
-  Bbs one_{1, "BBS One", {}}, two_{2, "BBS Two", {}};
+  Bbs one_{1, "BBS One", {}, 0, -1, {}}, two_{2, "BBS Two", {}, 0, -1, {}};
 };
 
 TEST_F(LeagueBinkdTest, TwoBbsesPlayOneLeagueThroughTheirMailers) {
@@ -188,14 +237,13 @@ TEST_F(LeagueBinkdTest, TwoBbsesPlayOneLeagueThroughTheirMailers) {
 
   ASSERT_EQ(0, one_.League("send").status);
   ASSERT_EQ(0, two_.League("send").status);
+  // Each packet is applied by the receive binkd runs when its session ends.
   Poll(one_, two_, 1);
   Poll(two_, one_, 1);
-  Result r1 = one_.League("receive"), r2 = two_.League("receive");
-  ASSERT_EQ(0, r1.status) << r1.output;
-  ASSERT_EQ(0, r2.status) << r2.output;
   for (const Bbs* bbs : {&one_, &two_}) {
     const Result status = bbs->League("status");
     ASSERT_EQ(0, status.status) << status.output;
+    EXPECT_NE(std::string::npos, status.output.find("This BBS's public key: " + bbs->key)) << status.output;
     EXPECT_NE(std::string::npos, status.output.find("BBS One          Nova Star")) << status.output;
     EXPECT_NE(std::string::npos, status.output.find("BBS Two          Rex Ray")) << status.output;
     const Result json = bbs->League("status --json");
@@ -235,23 +283,20 @@ TEST_F(LeagueBinkdTest, TwoBbsesPlayOneLeagueThroughTheirMailers) {
     ASSERT_EQ(0, kt.Wait()) << kt.Output();
   }
   ASSERT_EQ(0, one_.League("send").status);
-  Poll(one_, two_, 1);
-  const std::vector<fs::path> arrived = [&] {
-    std::vector<fs::path> v;
-    for (const auto& e : fs::directory_iterator(two_.Inbound())) v.push_back(e.path());
-    return v;
-  }();
-  ASSERT_EQ(1u, arrived.size());
-  const std::string packet = Slurp(arrived[0]);
-  r2 = two_.League("receive");
-  ASSERT_EQ(0, r2.status) << r2.output;
+  Poll(one_, two_, 2);
   const std::string radio = Slurp(two_.Game() / "ktrmsg.dat");
   EXPECT_EQ(1u, Count(radio, "Greetings across the void!"));
   EXPECT_EQ(1u, Count(radio, "From Nova Star@1:"));
+  fs::path arrived;
+  for (const auto& e : fs::directory_iterator(two_.Game() / "league/done"))
+    if (Count(Slurp(e.path()), "Greetings across the void!")) arrived = two_.Inbound() / e.path().filename();
+  ASSERT_FALSE(arrived.empty());
+  const std::string packet = Slurp(two_.Game() / "league/done" / arrived.filename());
+  Result r2;
 
   // The same packet delivered again adds nothing.
   const std::string state = Slurp(two_.Game() / "league/state.txt"), news = Slurp(two_.Game() / "ktmesg.dat");
-  Spit(arrived[0], packet);
+  Spit(arrived, packet);
   r2 = two_.League("receive");
   EXPECT_EQ(0, r2.status) << r2.output;
   EXPECT_NE(std::string::npos, r2.output.find("was applied already; nothing changed")) << r2.output;
@@ -265,7 +310,7 @@ TEST_F(LeagueBinkdTest, TwoBbsesPlayOneLeagueThroughTheirMailers) {
   Spit(two_.Inbound() / "ktleague-1-2-changed.ktl", changed);
   r2 = two_.League("receive");
   EXPECT_EQ(1, r2.status) << r2.output;
-  EXPECT_NE(std::string::npos, r2.output.find("the signature does not match")) << r2.output;
+  EXPECT_NE(std::string::npos, r2.output.find("the signature is not BBS 1's")) << r2.output;
   EXPECT_TRUE(fs::exists(two_.Game() / "league/bad/ktleague-1-2-changed.ktl"));
   EXPECT_EQ(radio, Slurp(two_.Game() / "ktrmsg.dat"));
   EXPECT_EQ(state, Slurp(two_.Game() / "league/state.txt"));
@@ -286,16 +331,22 @@ TEST_F(LeagueBinkdTest, TwoBbsesPlayOneLeagueThroughTheirMailers) {
   EXPECT_NE(std::string::npos, maint.output.find("League Test League: receiving and sending packets.")) << maint.output;
   const std::vector<fs::path> queued(fs::directory_iterator(two_.Game() / "league/queued"), fs::directory_iterator{});
   ASSERT_EQ(1u, queued.size());
-  EXPECT_EQ("^" + queued[0].string() + "\r\n", Slurp(two_.root / "out/00010064.flo"));
+  EXPECT_EQ("^" + queued[0].string() + "\r\n", Slurp(two_.root / "spool/outbound/00010064.flo"));
   const std::string page = Slurp(two_.Game() / "site/league.html");
   EXPECT_NE(std::string::npos, page.find("<td class=\"name\" data-label=\"Trader\">Nova Star</td>")) << page;
   EXPECT_NE(std::string::npos, page.find("<a href=\"league.html\">League</a>")) << page;
 
-  // KTSYSOP check reads the league's settings too.
+  // KTSYSOP check reads the league's settings, key and state too.
   Spit(one_.Game() / "ktleague.cfg", Slurp(one_.Game() / "ktleague.cfg") + "bbs = 300\n");
+  fs::permissions(one_.Game() / "ktleague.key", fs::perms::others_read, fs::perm_options::add);
+  const std::string whole = Slurp(one_.Game() / "league/state.txt");
+  Spit(one_.Game() / "league/state.txt", whole.substr(0, whole.size() / 2));
   const Result check = RunIn(one_.Game(), std::string(KTSYSOP_BINARY) + " check");
   EXPECT_EQ(1, check.status);
-  EXPECT_NE(std::string::npos, check.output.find("ktleague.cfg line 10: bbs is set twice")) << check.output;
+  for (const char* fault : {"ktleague.cfg line 9: bbs is set twice",
+                            "ktleague.key may be read by other users (mode 604): chmod 600 ktleague.key",
+                            "league/state.txt cannot be read whole ("})
+    EXPECT_NE(std::string::npos, check.output.find(fault)) << fault << "\n" << check.output;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "gamedata/text.h"
+#include "gamedata/text_file.h"
 #include "web/html.h"
 
 namespace kt {
@@ -43,11 +44,6 @@ bool FindDate(const std::string& line, std::string& text, std::tuple<int, int, i
 }
 
 bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
-
-// The maintenance run's own arithmetic, which it prints into the newspaper too.
-bool IsWorkings(const std::string& line) {
-  return line.find("Calculated Dynamic Xannor Regeneration is") != std::string::npos;
-}
 
 // "  -  Xannor report:", "  -  Mercenary Report:": a heading for the lines after it.
 bool IsReportHeading(const std::string& line) {
@@ -169,10 +165,10 @@ std::vector<NewsDay> NewsByDay(const std::vector<std::string>& news) {
   std::vector<const std::string*> kept;
   for (size_t i = 0; i < news.size(); ++i) {
     const std::string& line = news[i];
-    if (IsBlank(line) || IsWorkings(line)) continue;
+    if (IsBlank(line) || IsMaintenanceWorkings(line)) continue;
     if (IsReportHeading(line)) {
       size_t next = i + 1;
-      while (next < news.size() && (IsBlank(news[next]) || IsWorkings(news[next]))) ++next;
+      while (next < news.size() && (IsBlank(news[next]) || IsMaintenanceWorkings(news[next]))) ++next;
       std::string text;
       std::tuple<int, int, int> key;
       if (next == news.size() || IsReportHeading(news[next]) || FindDate(news[next], text, key)) continue;

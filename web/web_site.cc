@@ -77,9 +77,10 @@ void WriteWebSite(const RecordSource& records, const ConfigRecord& config, Clock
     RemovePage(web, kMapPage);
   }
   if (league) {
-    const LeagueState state = LoadLeagueState();
-    ReplaceSiteFile(path(kLeaguePage),
-                    LeaguePage(facts, *league, state, BuildLeagueTable(*league, state, ReadOwnStandings(records, config))));
+    // A league state that cannot be read whole leaves the page as it was.
+    if (const std::optional<LeagueState> state = LeagueStateToShow())
+      ReplaceSiteFile(path(kLeaguePage), LeaguePage(facts, *league, *state,
+                                                    BuildLeagueTable(*league, *state, ReadOwnStandings(records, config))));
   } else {
     RemovePage(web, kLeaguePage);
   }

@@ -12,6 +12,7 @@
 #include "game/play/new_ship.h"
 #include "game/teams/radio_check.h"
 #include "gamedata/fields.h"
+#include "gamedata/guest_name.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
@@ -37,7 +38,11 @@ std::optional<AliasEntry> AskForAlias(Game& g) {
   PrintLineAfterBlank(io, "Press [ENTER] to use your real name.");
   Prompt(io, "-+> ");
   std::string alias = ReadLine(io);
-  if (alias.empty()) alias = io.FirstName + " " + io.LastName;
+  if (alias.empty()) {
+    alias = io.FirstName + " " + io.LastName;
+    // A guest's own name says where he is from.
+    if (io.Guest()) alias = GuestDefaultAlias(StorableName(alias), StorableName(io.BbsName), kMaxAliasLength);
+  }
   // The same filter for a typed alias and the real name taken as one.
   alias = StorableName(alias);
   ProperName(alias);
@@ -49,7 +54,7 @@ std::optional<AliasEntry> AskForAlias(Game& g) {
     }
   }
   size_t blank = alias.find(' ');
-  AliasEntry entry{io.FirstName, io.LastName, alias.substr(0, blank),
+  AliasEntry entry{RealFirstName(io), io.LastName, alias.substr(0, blank),
                    blank == std::string::npos ? "" : alias.substr(blank + 1)};
   ProperName(entry.AliasRest);
   if (entry.Alias().size() > kMaxAliasLength) {
@@ -182,7 +187,7 @@ bool AliasTaken(const std::string& alias) {
 void ChooseAlias(Game& g) {
   Session& io = g.io;
   std::optional<AliasEntry> entry;
-  RunUnderProcedureTrap(io, TrappedOperation::kAliasFile, [&] { entry = FindAlias(io.FirstName, io.LastName); });
+  RunUnderProcedureTrap(io, TrappedOperation::kAliasFile, [&] { entry = FindAlias(RealFirstName(io), io.LastName); });
   if (!entry) {
     for (;;) {
       do {
@@ -212,6 +217,11 @@ Next Login(Game& g) {
   if (io.NameFiltered) {
     // The names as filtered could be another caller's: he would play that player.
     SendLine(io, "Your name holds a character the game cannot store; please ask the sysop.");
+    throw EndCall(EndReason::kLoginRefused);
+  }
+  if (!io.Guest() && LooksLikeGuestName(io.FirstName)) {
+    // Such a name is a guest's of another BBS: he would play that guest's player.
+    SendLine(io, "A name that begins with a [TAG] is kept for callers of other BBSes; please ask the sysop.");
     throw EndCall(EndReason::kLoginRefused);
   }
   ChooseAlias(g);

@@ -1,5 +1,6 @@
 #include "game/play/presence.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 
@@ -8,6 +9,7 @@
 #include "game/play/sector_display.h"
 #include "game/teams/radio.h"
 #include "game/teams/radio_check.h"
+#include "gamedata/guest_name.h"
 #include "gamedata/records.h"
 #include "gamedata/text.h"
 #include "gamedata/whole_number.h"
@@ -28,6 +30,15 @@ std::string RightAligned(const std::string& text, size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
+// The caller as the others see him in the list: a guest with his BBS's name.
+std::string ListedName(const Game& g) {
+  return g.io.Guest() ? GuestShownName(g.PlayerName, g.io.BbsName) : g.PlayerName;
+}
+
+// The BBS the web pages name: a guest's call keeps the one the last call of
+// this BBS named (his BBS's name is his own, not the game's).
+std::string SiteBbsName(const Session& io) { return io.Guest() ? "" : io.BbsName; }
+
 bool Listed(const Game& g) { return g.PlayerRec != 0 && g.call.Lock.ListSlot() >= 0; }
 
 // Tells the other nodes the list changed (the action lock is held).
@@ -40,6 +51,8 @@ void MarkListChanged(const GameLock& lock) {
 }
 
 constexpr double kExitFlushSeconds = 10;
+// How often the pages are written again when the callers keep changing.
+constexpr int kPagesRounds = 5;
 constexpr double kSlotLookSeconds = 1;
 
 double SteadySeconds() {
@@ -73,6 +86,30 @@ void NewRadio(Game& g) {
   w.RadioSeen = count;
 }
 
+bool SameCallers(const std::vector<CallerOnline>& a, const std::vector<CallerOnline>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const CallerOnline& x, const CallerOnline& y) { return x.SameCall(y); });
+}
+
+// Writes the web pages with the callers in the game now. Nodes write them
+// with no lock held, so another node's pages, of a list read a moment
+// earlier, may land after these: once written, the list is read again, and
+// the pages written again while it changed meanwhile. The last pages written
+// then name everyone in the game.
+void WritePagesWithCallers(Session& io, const RecordSource& records, const ConfigRecord& config, const GameLock& lock) {
+  try {
+    std::vector<CallerOnline> playing = ReadCallersList(lock);
+    for (int round = 0; round < kPagesRounds; ++round) {
+      io.WritePages(records, config, io.clock, {io.WebDir, io.WebMap, io.WebCallAddress}, SiteBbsName(io), playing);
+      std::vector<CallerOnline> now = ReadCallersList(lock);
+      if (SameCallers(now, playing)) break;
+      playing = std::move(now);
+    }
+  } catch (const std::exception& e) {
+    LocalLine(io, std::string("The web pages were not written: ") + e.what());
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> EnteredAndLeft(const std::vector<CallerOnline>& before, const std::vector<CallerOnline>& now) {
@@ -94,7 +131,7 @@ void JoinCallersList(Game& g) {
   CallerOnline me;
   me.Node = io.Node;
   me.Record = g.PlayerRec;
-  me.Alias = g.PlayerName;
+  me.Alias = ListedName(g);
   me.Since = io.clock.Today();
   me.SinceSeconds = static_cast<int>(io.clock.SecondsSinceMidnight());
   if (EnterCallersList(g.call.Lock, me)) MarkListChanged(g.call.Lock);
@@ -114,7 +151,7 @@ void WhoIsInTheGame(Game& g) {
   if (g.call.Lock.ListSlot() < 0) {  // not listed (every slot taken): he is in the game all the same
     CallerOnline me;
     me.Node = io.Node;
-    me.Alias = g.PlayerName;
+    me.Alias = ListedName(g);
     me.Since = io.clock.Today();
     me.SinceSeconds = static_cast<int>(io.clock.SecondsSinceMidnight());
     list.push_back(me);
@@ -171,12 +208,7 @@ void WriteDuePages(Game& g) {
   RecordImage records(std::move(g.Callers.PagesImage));
   g.Callers.PagesImage.clear();
   g.Callers.PagesDue = false;
-  try {
-    io.WritePages(records, g.config(), io.clock, {io.WebDir, io.WebMap, io.WebCallAddress}, io.BbsName,
-                  ReadCallersList(g.call.Lock));
-  } catch (const std::exception& e) {
-    LocalLine(io, std::string("The web pages were not written: ") + e.what());
-  }
+  WritePagesWithCallers(io, records, g.config(), g.call.Lock);
 }
 
 bool FinishCall(Session& io, CallData& call) {
@@ -203,13 +235,8 @@ bool FinishCall(Session& io, CallData& call) {
   // The last words go out with no lock held; a line that takes nothing is not waited for long.
   if (io.line.IsOpen()) io.line.Flush(kExitFlushSeconds);
   if (!image.empty()) {
-    try {
-      RecordImage records(std::move(image));
-      io.WritePages(records, call.Config, io.clock, {io.WebDir, io.WebMap, io.WebCallAddress}, io.BbsName,
-                    ReadCallersList(call.Lock));
-    } catch (const std::exception& e) {
-      LocalLine(io, std::string("The web pages were not written: ") + e.what());
-    }
+    RecordImage records(std::move(image));
+    WritePagesWithCallers(io, records, call.Config, call.Lock);
   }
   call.Lock.Release();
   return closing;

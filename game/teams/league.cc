@@ -14,11 +14,12 @@ void ShowLeagueStandings(Game& g) {
   Session& io = g.io;
   std::vector<std::string> faults;
   std::optional<LeagueConfig> config = LoadLeagueConfig(faults);
-  if (!config) {
+  const std::optional<LeagueState> state = config ? LeagueStateToShow() : std::nullopt;
+  if (!config || !state) {
     Alert(io, "The league is off the air.");
     return;
   }
-  const LeagueTable table = BuildLeagueTable(*config, LoadLeagueState(), ReadOwnStandings(FileRecords(g.data()), g.config()));
+  const LeagueTable table = BuildLeagueTable(*config, *state, ReadOwnStandings(FileRecords(g.data()), g.config()));
   io.StopFlag.clear();
   PrintLineAfterBlank(io, "Cntl-X to Stop");
   PrintBlank(io);
