@@ -38,7 +38,7 @@ std::vector<std::string> GameFileNames() {
   names.push_back(kFileSetManifestName);
   names.push_back(std::string(kFileSetManifestName) + kFileSetSuffix);
   for (const char* name : {kNodeLockFileName, kCallersFileName, kHandOverFileName, kErrorLogName, kLockoutFileName,
-                           kLeagueConfigName})
+                           kLeagueConfigName, kLeagueKeyName})
     names.push_back(name);
   return names;
 }

@@ -15,6 +15,7 @@ namespace kt {
 constexpr const char* kErrorLogName = "ERRORS.DOR";
 constexpr const char* kLockoutFileName = "lockout.dat";
 constexpr const char* kLeagueConfigName = "ktleague.cfg";
+constexpr const char* kLeagueKeyName = "ktleague.key";  // this BBS's signing key
 // The league's own folder in the game folder.
 constexpr const char* kLeagueFolderName = "league";
 

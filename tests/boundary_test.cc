@@ -27,7 +27,6 @@ using testing::PtyProcess;
 using testing::ScopedTempDir;
 
 constexpr const char* kDoorsUser = "65534";
-constexpr const char* kSecret = "open-sesame-42";
 
 // A manifest of a committed file set naming `names`, with its checksum.
 std::string Manifest(const std::vector<std::string>& names) {
@@ -82,9 +81,19 @@ class TemplateGame {
       kt.Send(keys);
     }
     made_ = kt.Wait() == 0;
+    // This BBS's signing key, and the public key of the other member.
+    made_ = made_ && RunProgram({KTLEAGUE_BINARY, "keygen"}, path_).status == 0;
+    fs::create_directory(path_ / "other-bbs");
+    const ProgramRun other = RunProgram({KTLEAGUE_BINARY, "keygen"}, path_ / "other-bbs");
+    const size_t key = other.said.find_last_of("0123456789abcdef", other.said.find_last_not_of("\r\n"));
+    made_ = made_ && other.status == 0 && key != std::string::npos && key >= 63;
+    if (made_) other_key_ = other.said.substr(key - 63, 64);
+    fs::remove_all(path_ / "other-bbs");
     fs::current_path(before);
   }
   ~TemplateGame() { fs::remove_all(path_); }
+  // The other member's public key.
+  const std::string& OtherKey() const { return other_key_; }
   // Copies the game into the current directory.
   void CopyHere() const {
     ASSERT_TRUE(made_) << "the trader's first call failed";
@@ -94,6 +103,7 @@ class TemplateGame {
  private:
   fs::path path_;
   bool made_ = false;
+  std::string other_key_;
 };
 
 // A played game of the door's user: a universe with one trader, a league
@@ -104,8 +114,8 @@ void MakeLeagueGame(const ScopedTempDir& dir) {
   game.CopyHere();
   fs::create_directory("in");
   fs::create_directory("out");
-  dir.Write("ktleague.cfg", std::string("league = Rim League\nbbs = 2\nname = BBS Two\naddress = 1:1/200\nsecret = ") +
-                                kSecret + "\noutbound = out\ninbound = in\nmember = 1 1:1/100 BBS One\n");
+  dir.Write("ktleague.cfg", "league = Rim League\nbbs = 2\nname = BBS Two\naddress = 1:1/200\n"
+                           "outbound = out\ninbound = in\nmember = 1 1:1/100 " + game.OtherKey() + " BBS One\n");
   fs::permissions("ktleague.cfg", fs::perms(0600));
   testing::GiveGameToTheDoorsUser(dir.path());
 }
