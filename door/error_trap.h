@@ -103,5 +103,4 @@ TrapAction TrapProcedureError(Session& s, const GameError& error, TrappedOperati
 // is retried where it failed; any other error but EndCall goes to the trap.
 void RunUnderProcedureTrap(Session& s, TrappedOperation operation, const std::function<void()>& step);
 
-
 }  // namespace kt

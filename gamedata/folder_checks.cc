@@ -1,6 +1,5 @@
 #include "gamedata/folder_checks.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <strings.h>
@@ -64,23 +63,13 @@ std::vector<std::string> NotPlainGameFiles(const GameFolder& folder) {
   if (const std::string bulletin = SettingsBulletin(folder); !bulletin.empty()) names.push_back(bulletin);
   // One look through the folder finds every game file in any case.
   std::vector<std::string> found;
-  const int fd = ::fcntl(folder.fd(), F_DUPFD_CLOEXEC, 0);
-  DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-  if (!dir) {
-    if (fd >= 0) ::close(fd);
-    ThrowErrno("cannot read the game folder " + folder.path());
-  }
-  ::rewinddir(dir);  // the copy shares its place with the folder's own descriptor
-  while (const dirent* e = ::readdir(dir)) {
+  for (const std::string& entry : folder.Names()) {
     const bool listed = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
-      return ::strcasecmp(name.c_str(), e->d_name) == 0;
+      return ::strcasecmp(name.c_str(), entry.c_str()) == 0;
     });
-    if (!listed) continue;
-    const std::optional<struct stat> st = folder.Stat(e->d_name);
-    if (st && (!S_ISREG(st->st_mode) || st->st_nlink > 1)) found.push_back(e->d_name);
+    const std::optional<struct stat> st = listed ? folder.Stat(entry) : std::nullopt;
+    if (st && (!S_ISREG(st->st_mode) || st->st_nlink > 1)) found.push_back(entry);
   }
-  ::closedir(dir);
-  std::sort(found.begin(), found.end());
   return found;
 }
 

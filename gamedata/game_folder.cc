@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -232,6 +233,24 @@ std::string GameFolder::FindIgnoringCase(const std::string& name) const {
   }
   ::closedir(dir);
   return found;
+}
+
+std::vector<std::string> GameFolder::Names() const {
+  const int dup = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = dup >= 0 ? ::fdopendir(dup) : nullptr;
+  if (!dir) {
+    if (dup >= 0) ::close(dup);
+    ThrowErrno("cannot read the folder " + path_);
+  }
+  ::rewinddir(dir);  // the copy shares its place with this descriptor
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 int GameFolder::OpenExisting(const std::string& name, int flags) const {

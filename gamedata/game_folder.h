@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace kt {
 
@@ -97,6 +98,9 @@ class GameFolder {
   // The name of the existing entry that matches `name` without regard to
   // case (the exact name first); `name` itself when there is none.
   std::string FindIgnoringCase(const std::string& name) const;
+  // The names of every entry (but "." and ".."), sorted. Throws
+  // std::system_error when the folder cannot be read.
+  std::vector<std::string> Names() const;
 
   // Opens the existing file `name`; -1 with errno ENOENT when it is
   // missing. Throws NotAPlainFileError for a link or anything but a

@@ -1,6 +1,5 @@
 #include "sysop/folder_faults.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -88,26 +87,10 @@ class FolderWalk {
     if (!S_ISDIR(st->st_mode) || depth >= kDeepest) return;
     try {
       const GameFolder inner = folder.Folder(name);
-      for (const std::string& entry : Entries(inner)) Look(inner, entry, shown + "/" + entry, depth + 1);
+      for (const std::string& entry : inner.Names()) Look(inner, entry, shown + "/" + entry, depth + 1);
     } catch (const std::exception&) {
       // A folder that cannot be opened was named above when the owner cannot pass it.
     }
-  }
-
-  static std::vector<std::string> Entries(const GameFolder& folder) {
-    std::vector<std::string> names;
-    const int fd = ::fcntl(folder.fd(), F_DUPFD_CLOEXEC, 0);
-    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
-    if (!dir) {
-      if (fd >= 0) ::close(fd);
-      return names;
-    }
-    ::rewinddir(dir);  // the copy shares its place with the folder's own descriptor
-    while (const dirent* e = ::readdir(dir))
-      if (IsPlainFileName(e->d_name)) names.push_back(e->d_name);
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
   }
 
  private:
@@ -134,7 +117,7 @@ std::vector<Fault> FolderFaults() {
       faults.push_back({".", "the game folder cannot be written by " + OwnerText(owner) + ", who owns it"});
     std::vector<std::string> names = GameFileNames();
     if (const std::string bulletin = SettingsBulletin(game); !bulletin.empty()) names.push_back(bulletin);
-    for (const std::string& entry : FolderWalk::Entries(game)) {
+    for (const std::string& entry : game.Names()) {
       const bool game_file = std::any_of(names.begin(), names.end(), [&](const std::string& n) {
         return ::strcasecmp(n.c_str(), entry.c_str()) == 0;
       });
