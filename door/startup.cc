@@ -278,9 +278,7 @@ void StartUp(Session& s, const std::vector<std::string>& args, const StartUpDevi
   // Checked first, before the locks: a folder without a game is left as it
   // was, and a folder the door cannot write has no room for its locks either.
   if (!FolderHoldsGame()) RefuseStart(s, NoGameText());
-  if (std::optional<std::string> refusal = UnwritableGameFiles("the door")) {
-    RefuseStart(s, *refusal);
-  }
+  if (std::optional<std::string> refusal = UnwritableGameFiles("the door")) RefuseStart(s, *refusal);
   TakeGameFolder(s, call, options.OneCaller);
   AttachLocalConsole(s, devices);
   RunHook(s, hooks.DrawBasePrices);
