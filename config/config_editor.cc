@@ -1,13 +1,11 @@
 #include "config/config_editor.h"
 
-#include <cstdio>
-#include <filesystem>
-
 #include "config/raw_keys.h"
 #include "gamedata/config.h"
 #include "gamedata/file_names.h"
 #include "gamedata/data_file_check.h"
 #include "gamedata/folder_checks.h"
+#include "gamedata/game_folder.h"
 #include "gamedata/game_lock.h"
 
 namespace kt {
@@ -43,8 +41,8 @@ bool OpenGame(ConfigEditorState& state, std::ostream& out) {
   }
   out << '\a' << "MAIN DATA FILE NOT FOUND. PLEASE RUN KT-INIT FIRST!\n" << std::flush;
   state.file.Close();
-  std::error_code ec;
-  if (std::filesystem::file_size(path, ec) == 0 && !ec) std::remove(path.c_str());
+  const GameFolder folder(".");
+  folder.RemoveIfEmpty(folder.FindIgnoringCase(kDataFileName));
   return false;
 }
 
@@ -55,10 +53,8 @@ int RunConfigEditor(ConfigEditorState& state, std::istream& in, std::ostream& ou
   if (!FolderHoldsGame()) {
     out << '\a' << "MAIN DATA FILE NOT FOUND. PLEASE RUN KT-INIT FIRST!\n" << NoGameText() << '\n' << std::flush;
     // An empty data file (a KT-INIT cut short at its start) is no game either.
-    std::error_code ec;
-    const std::string path = GameFilePath(kDataFileName);
-    if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 && !ec)
-      std::remove(path.c_str());
+    const GameFolder folder(".");
+    folder.RemoveIfEmpty(folder.FindIgnoringCase(kDataFileName));
     return 1;
   }
   if (std::optional<std::string> refusal = UnwritableGameFiles("KTCONFIG")) {

@@ -2,11 +2,11 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
-#include "door/error_trap.h"
 #include "door/text_display.h"
 #include "gamedata/guest_name.h"
 #include "gamedata/text.h"
@@ -26,20 +26,6 @@ constexpr double kMaxCallSeconds = 10800;  // three hours
 }  // namespace
 
 namespace {
-
-std::vector<std::string> Words(std::string_view text) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    size_t start = text.find_first_not_of(' ', i);
-    if (start == std::string_view::npos) break;
-    size_t end = text.find(' ', start);
-    if (end == std::string_view::npos) end = text.size();
-    words.emplace_back(text.substr(start, end - start));
-    i = end;
-  }
-  return words;
-}
 
 // A drop-file number as a whole number held within [low, high].
 int ClampedWhole(double value, int low, int high) {
@@ -66,7 +52,8 @@ bool OptionWithValue(const std::vector<std::string>& words, size_t& i, const cha
   return true;
 }
 
-bool IsOption(const std::string& word) { return word.size() > 2 && word.compare(0, 2, "--") == 0; }
+// "--name", or -h (the usual short form of --help).
+bool IsOption(const std::string& word) { return (word.size() > 2 && word.compare(0, 2, "--") == 0) || word == "-h"; }
 
 std::string FileNameOf(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
@@ -169,13 +156,12 @@ DropFile Dorinfo(const std::vector<std::string>& lines, const std::string& path)
 
 }  // namespace
 
-DoorOptions ParseDoorOptions(std::string_view command_line, std::string& error) {
+DoorOptions ParseDoorOptions(const std::vector<std::string>& words, std::string& error) {
   DoorOptions options;
   error.clear();
   auto refuse = [&](const std::string& text) {
     if (error.empty()) error = text;
   };
-  const std::vector<std::string> words = Words(command_line);
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (!IsOption(word)) continue;
@@ -197,7 +183,7 @@ DoorOptions ParseDoorOptions(std::string_view command_line, std::string& error) 
     else if (word == "--cp437") options.Cp437 = true;
     else if (word == "--no-telnet") options.Telnet = false;
     else if (word == "--stdio") options.Stdio = true;
-    else if (word == "--help") options.Help = true;
+    else if (word == "--help" || word == "-h") options.Help = true;
     else if (word == "--one-caller") options.OneCaller = true;
     else refuse("Unknown door option " + WithoutControlBytes(word));
   }
@@ -208,8 +194,7 @@ DoorOptions ParseDoorOptions(std::string_view command_line, std::string& error) 
   return options;
 }
 
-std::string DropFilePath(std::string_view command_line) {
-  const std::vector<std::string> words = Words(command_line);
+std::string DropFilePath(const std::vector<std::string>& words) {
   for (size_t i = 0; i < words.size(); ++i) {
     if (words[i] == kWebOption || words[i] == kWebTelnetOption || words[i] == kGuestOption)
       ++i;  // its value is no drop file
@@ -219,21 +204,33 @@ std::string DropFilePath(std::string_view command_line) {
 }
 
 DropFile ReadDropFile(const std::string& path) {
+  const std::string shown = WithoutControlBytes(path);
   auto found = FindFileIgnoringCase(path);
-  if (!found) throw GameError(error_number::kFileNotFound, "drop file not found: " + path);
+  if (!found) throw UnusableDropFile("Drop file not found: " + shown);
   // Any line end: a BBS that writes CR CR LF must not put a CR into a name.
+  errno = 0;
   std::optional<std::vector<std::string>> read = ReadTextLines(*found);
-  if (!read) throw GameError(error_number::kPathFileAccessError, "drop file unreadable: " + path);
+  if (!read)
+    throw UnusableDropFile("The drop file " + shown + " cannot be read: " +
+                           (errno ? std::strerror(errno) : "it is not a plain text file"));
   std::vector<std::string>& lines = *read;
   const std::optional<DropFileKind> kind = DropFileKindOf(lines);
-  if (!kind) throw UnknownDropFile(path);
+  if (!kind)
+    throw UnusableDropFile("The drop file " + shown +
+                           " is none of the three kinds the door reads: DOOR.SYS (COMn: on its first line), "
+                           "DOOR32.SYS (comm type and handle on its first two lines) or DORINFOn.DEF (COMn on "
+                           "its fourth line).");
   const size_t needed = *kind == DropFileKind::kDoor32    ? kDoor32Lines
                         : *kind == DropFileKind::kDoorSys ? kDoorSysLines
                                                           : kDropFileLines;
-  if (lines.size() < needed) throw GameError(error_number::kInputPastEnd, "drop file too short: " + path);
+  if (lines.size() < needed)
+    throw UnusableDropFile("The drop file " + shown + " (" + DropFileKindName(*kind) + ") has " +
+                           std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines") +
+                           "; the door reads its lines 1 to " + std::to_string(needed) + ".");
   DropFile d = *kind == DropFileKind::kDoor32    ? Door32(lines)
                : *kind == DropFileKind::kDoorSys ? DoorSys(lines)
                                                  : Dorinfo(lines, path);
+  d.Path = shown;
   // What the BBS wrote is shown on screens, and the caller's names are
   // stored in the alias file, the player record and the newspaper.
   d.BbsName = WithoutControlBytes(d.BbsName);
@@ -257,11 +254,14 @@ std::optional<DropFileKind> DropFileKindOf(const std::vector<std::string>& lines
   return std::nullopt;
 }
 
-UnknownDropFile::UnknownDropFile(const std::string& path)
-    : std::runtime_error("The drop file " + WithoutControlBytes(path) +
-                         " is none of the three kinds the door reads: DOOR.SYS (COMn: on its first line), "
-                         "DOOR32.SYS (comm type and handle on its first two lines) or DORINFOn.DEF (COMn on "
-                         "its fourth line).") {}
+const char* DropFileKindName(DropFileKind kind) {
+  switch (kind) {
+    case DropFileKind::kDoorSys: return "DOOR.SYS";
+    case DropFileKind::kDoor32: return "DOOR32.SYS";
+    case DropFileKind::kDorinfo: break;
+  }
+  return "DORINFO1.DEF";
+}
 
 int LineHandleNumber(std::string_view text) {
   size_t start = text.find_first_not_of(' ');

@@ -24,6 +24,7 @@ constexpr int kTelnet = 2;
 
 struct DropFile {
   DropFileKind Kind = DropFileKind::kDorinfo;
+  std::string Path;          // as the command line named it, for the door's messages
   std::string BbsName;       // line 1
   std::string SysopFirst;    // line 2
   std::string SysopLast;     // line 3
@@ -43,10 +44,12 @@ struct DropFile {
   int PageLength = 0;  // DOOR.SYS line 21: the caller's screen rows (0: not given)
 };
 
-// A file that is none of the three kinds: the message names them.
-class UnknownDropFile : public std::runtime_error {
+// A drop file the door cannot use (missing, unreadable, none of the three
+// kinds, too short for its kind): the message says what is wrong and where,
+// in one plain line.
+class UnusableDropFile : public std::runtime_error {
  public:
-  explicit UnknownDropFile(const std::string& path);
+  explicit UnusableDropFile(const std::string& line) : std::runtime_error(line) {}
 };
 
 // The kind of drop file by its content: DOOR.SYS has "COMn:" on line 1,
@@ -65,7 +68,7 @@ std::optional<DropFileKind> DropFileKindOf(const std::vector<std::string>& lines
 //   --guest TAG  the caller is a guest from the BBS with this tag, sent in
 //                by the door server (KTSERVER): known by his name and the tag
 //   --web DIR    the game's web pages are written into DIR at the end of the
-//                call (also --web=DIR; DIR without blanks)
+//                call (also --web=DIR)
 //   --web-map    with --web, the galaxy map too
 //   --web-telnet HOST[:PORT]  with --web, the front page says how to call the
 //                BBS (also --web-telnet=...); an address of other characters is refused
@@ -78,24 +81,29 @@ struct DoorOptions {
   std::string WebDir;
   bool WebMap = false;
   std::string WebCallAddress;  // --web-telnet ADDRESS
-  bool Help = false;  // --help: the usage and the options, and no call
+  bool Help = false;  // --help or -h: the usage and the options, and no call
   bool OneCaller = false;  // one caller at a time, the others turned away
   std::string GuestTag;    // --guest TAG: a guest of the door server from this BBS
 };
 
-// The options of the command line; `error` gets the line that refuses the
-// first unknown, incomplete or contradictory option ("" when none).
-DoorOptions ParseDoorOptions(std::string_view command_line, std::string& error);
+// The options among the program's arguments (argv without the program's
+// name); `error` gets the line that refuses the first unknown, incomplete or
+// contradictory option ("" when none).
+DoorOptions ParseDoorOptions(const std::vector<std::string>& args, std::string& error);
 
-// The drop file's path: the first word of the command line that is not a
-// door option ("" when none).
-std::string DropFilePath(std::string_view command_line);
+// The drop file's path: the first argument that is neither a door option nor
+// an option's value, whole, blanks and all ("" when none). The host has
+// split its command line into arguments already.
+std::string DropFilePath(const std::vector<std::string>& args);
 
 // Reads the drop file (lines end in CR LF or LF; the name in any case), of
-// the kind its content shows. Throws GameError 53 when the file does not
-// exist, 62 when it has too few lines for its kind, 75 when it cannot be
-// read, UnknownDropFile when it is of no known kind.
+// the kind its content shows. Throws UnusableDropFile when the file does
+// not exist or cannot be read, is of no known kind or has too few lines for
+// its kind.
 DropFile ReadDropFile(const std::string& path);
+
+// The kind's name as a BBS knows it: "DOOR.SYS", "DOOR32.SYS", "DORINFO1.DEF".
+const char* DropFileKindName(DropFileKind kind);
 
 // DOOR32.SYS line 2: the inherited descriptor of the caller's line, or -1
 // when the text is no descriptor number.

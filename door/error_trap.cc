@@ -144,13 +144,7 @@ TrapAction TrapProcedureError(Session& s, const GameError& error, TrappedOperati
       break;
     }
     case TrappedOperation::kOpenDataFile: StopNotice(s, "Error opening ktDATA.DAT"); break;
-    case TrappedOperation::kOpeningScreen: StopNotice(s, "Please Create KTOPEN.ANS for ANSI graphics users!"); break;
     case TrappedOperation::kScoreboard: StopNotice(s, "Error with Player Rankings filespec"); break;
-    case TrappedOperation::kDropFile:
-      StopNotice(s, "Error with DORINFO file!");
-      if (number == kFileNotFound) StopNotice(s, "DORINFO not found!");
-      if (number == kBadFileName) StopNotice(s, "Error opening the COM Port!");
-      break;
     case TrappedOperation::kAliasFile: StopNotice(s, "Error with KTNAME.DAT file!"); break;
     case TrappedOperation::kOther:
       NewsFromTrap("Untrapped KT-SUB Error> " + NumberText(number) + " Line> " + NumberText(error.location()));

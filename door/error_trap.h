@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "gamedata/file_names.h"
+
 namespace kt {
 
 struct Session;
@@ -85,9 +87,7 @@ StepResult RunUnderMainTrap(Session& s, const std::function<void()>& step);
 enum class TrappedOperation {
   kStarMap,        // memory for the star map
   kOpenDataFile,   // opening ktdata.dat
-  kOpeningScreen,  // opening KTOPEN.ANS
   kScoreboard,     // the scoreboard file
-  kDropFile,       // reading the drop file or opening the port
   kAliasFile,      // the alias file ktname.dat
   kOther,
 };
@@ -100,7 +100,5 @@ TrapAction TrapProcedureError(Session& s, const GameError& error, TrappedOperati
 // Runs `step` under the procedures' trap: a read or write that times out
 // is retried where it failed; any other error but EndCall goes to the trap.
 void RunUnderProcedureTrap(Session& s, TrappedOperation operation, const std::function<void()>& step);
-
-constexpr const char* kErrorLogName = "ERRORS.DOR";
 
 }  // namespace kt

@@ -1,8 +1,10 @@
 #include "door/line.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <linux/sockios.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -11,6 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <vector>
 
 #include "door/action_scope.h"
 #include "door/cp437.h"
@@ -260,6 +264,87 @@ int Line::TakeChar() {
   unsigned char c = static_cast<unsigned char>(pending_.front());
   pending_.erase(0, 1);
   return c;
+}
+
+namespace {
+
+using SteadyTime = std::chrono::steady_clock::time_point;
+
+bool Before(SteadyTime deadline) {
+  return std::chrono::steady_clock::now() < deadline && CurrentSignal() == PendingSignal::kNone;
+}
+
+void Nap() { ::poll(nullptr, 0, 10); }
+
+// Waits until the terminal's output queue is empty.
+void DrainTerminal(int fd, SteadyTime deadline) {
+  int queued = 0;
+  while (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0 && Before(deadline)) Nap();
+}
+
+// The descriptors this process has open (from /proc; else the first few).
+std::vector<int> OpenDescriptors() {
+  std::vector<int> fds;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    while (const dirent* entry = ::readdir(dir))
+      if (entry->d_name[0] >= '0' && entry->d_name[0] <= '9') fds.push_back(std::atoi(entry->d_name));
+    ::closedir(dir);
+  } else {
+    for (int d = 0; d < 64; ++d) fds.push_back(d);
+  }
+  return fds;
+}
+
+// Every descriptor of this process on the terminal `fd` is let go: standard
+// input, output and error point at /dev/null from now on, others close.
+void LetGoOfTerminal(int fd) {
+  struct stat line;
+  if (::fstat(fd, &line) != 0) return;
+  const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  for (int d : OpenDescriptors()) {
+    struct stat st;
+    if (d == null_fd || ::fstat(d, &st) != 0 || !S_ISCHR(st.st_mode) || st.st_rdev != line.st_rdev) continue;
+    if (d <= 2 && null_fd >= 0) ::dup2(null_fd, d);
+    else ::close(d);
+  }
+  if (null_fd > 2) ::close(null_fd);
+}
+
+}  // namespace
+
+void Line::LetGo(double bound_seconds) {
+  if (!IsOpen() || lost_ || !CarrierPresent() || CurrentSignal() != PendingSignal::kNone) return;
+  const SteadyTime deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<long long>(bound_seconds * 1000));
+  if (kind_ == LineKind::kTerminal) {
+    DrainTerminal(out_fd_, deadline);
+    // A serial line, or a terminal the BBS lent, stays the BBS's.
+    const char* name = ::ttyname(out_fd_);
+    if (lent_ || !name || !std::string_view(name).starts_with("/dev/pts/")) return;
+    const pid_t parent = ::getppid();
+    LetGoOfTerminal(out_fd_);
+    in_fd_ = out_fd_ = -1;
+    while (Before(deadline) && ::getppid() == parent) Nap();
+    return;
+  }
+  // What a local socket's peer has not read yet stays for it; a TCP
+  // connection closed with input unread is reset, which can throw away the
+  // output the caller has not received yet.
+  if (kind_ != LineKind::kSocket || !IsTcpSocket(out_fd_)) return;
+  if (lent_) {
+    int unacknowledged = 0;
+    while (::ioctl(out_fd_, SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0 && Before(deadline)) Nap();
+    return;
+  }
+  if (::shutdown(out_fd_, SHUT_WR) != 0) return;
+  char buf[512];
+  while (Before(deadline)) {
+    pollfd p = {in_fd_, POLLIN, 0};
+    if (::poll(&p, 1, 10) < 0 && errno != EINTR) return;
+    if (!(p.revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    const ssize_t n = ::recv(in_fd_, buf, sizeof buf, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return;  // the caller closed
+  }
 }
 
 bool Line::CarrierPresent() {

@@ -30,6 +30,9 @@ constexpr double kLineStallSeconds = 60;
 constexpr size_t kLineOutputCap = 16384;
 // The most typed bytes read ahead of the game: the rest waits on the line.
 constexpr size_t kLineInputLimit = 256;
+// How long the end of a call waits at most for its last output to reach the
+// caller (LetGo).
+constexpr double kLetGoSeconds = 1;
 
 class Line {
  public:
@@ -73,6 +76,24 @@ class Line {
   bool Flush(double stall_seconds = kLineStallSeconds);
   // The output descriptor, for poll() while output waits; -1 when none waits.
   int OutputPollFd() const { return out_.empty() || lost_ ? -1 : out_fd_; }
+
+  // The line is the BBS's (the handle a DOOR32.SYS names): the BBS takes
+  // the caller back when the door ends, so LetGo leaves it open.
+  void SetLent(bool lent) { lent_ = lent; }
+
+  // The end of the call, after the last Flush: what was sent reaches the
+  // caller before the program exits, within `bound_seconds` at most.
+  // - A pseudo-terminal: its output queue drained, the program lets go of
+  //   every descriptor of it (the server behind it then reads the rest and
+  //   sees the end), and waits for the server to close it (the hang-up
+  //   signal) or to go (a new parent process).
+  // - A TCP connection of the door's own (standard input and output): the
+  //   sending side is shut down behind the last output, and what the caller
+  //   still sends is read until he closes, so closing resets nothing.
+  // - A lent TCP connection: waits until the caller has acknowledged the output.
+  // - A serial line or a lent terminal: its output queue drained.
+  // Nothing is waited for once the line is gone or a signal came.
+  void LetGo(double bound_seconds = kLetGoSeconds);
 
   // Speaks telnet from now on: telnet commands are taken out of the input
   // and answered, and the door asks for character mode with its own echo.
@@ -118,6 +139,7 @@ class Line {
   int out_fd_ = -1;
   LineKind kind_ = LineKind::kNone;
   bool lost_ = false;
+  bool lent_ = false;
   bool modem_lines_ = true;  // the device answers for its carrier-detect line
   bool WriteRaw(std::string_view bytes);
   bool held_ = false;

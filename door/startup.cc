@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 #include "door/action_scope.h"
@@ -33,7 +35,8 @@ constexpr int kOpeningScreenPauseSeconds = 3;
 constexpr const char* kUsageText[] = {
     "Korvex Trader, the game door.",
     "Usage: kt [door options] DROPFILE",
-    "  DROPFILE     the BBS's drop file for this call, told by its content whatever its name:",
+    "  DROPFILE     the BBS's drop file for this call, one argument (blanks and all), told by",
+    "               its content whatever its name:",
     "               DOOR.SYS or DORINFOn.DEF with the caller's line on standard input and",
     "               output, or DOOR32.SYS naming the line's inherited handle;",
     "               local logon: COM0: / COM0 / comm type 0",
@@ -50,8 +53,9 @@ constexpr const char* kUsageText[] = {
     "  --web DIR    write the game's web pages into DIR at the start and end of every call",
     "  --web-map    with --web: the galaxy map page too (it shows the whole universe)",
     "  --web-telnet HOST[:PORT]  with --web: the front page tells callers to telnet there",
-    "  --help       this text",
-    "Run in the game folder. Exit status: 0 a call that ended normally, 1 a refused start,",
+    "  --help, -h   this text",
+    "Run in the game folder. Exit status: 0 a call that ended normally, 1 a refused start",
+    "(its line also in ERRORS.DOR),",
     "the game in use by another program or the caller already in it on another node,",
     "2 an end by the error trap (see ERRORS.DOR).",
 };
@@ -62,6 +66,35 @@ bool IsOpenDescriptor(int fd) { return fd >= 0 && ::fcntl(fd, F_GETFD) != -1; }
 bool IsControllingTerminal(int fd) { return fd >= 0 && ::isatty(fd) && ::tcgetsid(fd) == ::getsid(0); }
 
 }  // namespace
+
+namespace {
+
+// A refused start's line in ERRORS.DOR, with the date and time.
+void LogRefusedStart(Session& s, const std::string& line) {
+  try {
+    AppendLine(kErrorLogName, DateText(s.clock.Today()) + " " + TimeText(s.clock.SecondsSinceMidnight()) + " " + line);
+  } catch (const std::exception&) {
+    // A folder that cannot be written: the screens are all there is.
+  }
+}
+
+}  // namespace
+
+void RefuseStart(Session& s, std::string_view text) {
+  const std::string line = WithoutControlBytes(text);
+  LogRefusedStart(s, line);
+  // The screens are written with no lock held.
+  if (s.locks) s.locks->ReleaseAction();
+  if (s.Remote()) s.line.Write(line + "\r\n");
+  if (!s.Remote() || (s.console.HasScreen() && s.console.screen_fd() != s.line.out_fd())) {
+    LocalLine(s, line);
+  } else if (!s.console.HasScreen()) {
+    Console local = ControllingTerminal(s.line);
+    local.Write(line);
+    local.NewLine();
+  }
+  throw EndCall(EndReason::kRefused);
+}
 
 Console ControllingTerminal(const Line& line) {
   if (IsControllingTerminal(line.in_fd()) || IsControllingTerminal(line.out_fd())) return Console();
@@ -109,27 +142,6 @@ void StartTelnet(Session& s, const DropFile& drop, bool door32_handle) {
   s.line.StartTelnet(known);
 }
 
-// The door started where no game is (the host's start folder set wrong, or
-// KT-INIT not run yet): one plain line on the local screen and to the
-// caller, a line in ERRORS.DOR, and a refused start.
-[[noreturn]] void RefuseNoGame(Session& s) {
-  const std::string text = NoGameText();
-  if (s.Remote()) {
-    s.line.Write(text + "\r\n");
-    Console local = ControllingTerminal(s.line);
-    local.Write(text);
-    local.NewLine();
-  } else {
-    LocalLine(s, text);
-  }
-  try {
-    AppendLine(kErrorLogName, DateText(s.clock.Today()) + " " + TimeText(s.clock.SecondsSinceMidnight()) + " " + text);
-  } catch (const std::exception&) {
-    // A folder that cannot be written: the lines above are all there is.
-  }
-  throw EndCall(EndReason::kRefused);
-}
-
 // The caller's character set: as the sysop's option says; else from the
 // terminal type a telnet client reports (a client that does not answer in a
 // moment gets the PC characters); else, on a pseudo-terminal, from TERM and
@@ -171,8 +183,12 @@ void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, c
   s.Node = drop.Node;
   int rate = 0;
   if (port == 1 || port == 2) {
+    if (door32_handle && !IsOpenDescriptor(in_fd))
+      RefuseStart(s, "The drop file " + drop.Path + " (DOOR32.SYS) names handle " + std::to_string(in_fd) +
+                         " on line 2, which kt was not handed open: the BBS must pass the caller's line to the door "
+                         "(or run kt with --stdio on its standard input and output).");
     if (!IsOpenDescriptor(in_fd) || !IsOpenDescriptor(out_fd))
-      throw GameError(error_number::kBadFileName, "the caller's line is not open");
+      RefuseStart(s, "The caller's line, kt's standard input and output, is not open.");
     rate = Line(in_fd, out_fd).Rate();
   }
   s.AnsiUser = GraphicsValue(drop.Graphics);  // any value but 0 means ANSI
@@ -182,9 +198,12 @@ void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, c
   if (rate == 0 || port == 0) s.LocalMode = 1;
   if (s.LocalMode != 1) {
     s.line = Line(in_fd, out_fd);
+    s.line.SetLent(door32_handle);
     LineSettings settings = LineSettingsOf(s.PortSettings);
     if (!s.raw_mode.Add(in_fd, settings) || !s.raw_mode.Add(out_fd, settings))
-      throw GameError(error_number::kBadFileName, "the line refused its settings");
+      RefuseStart(s, std::string("The caller's line (") +
+                         (door32_handle ? "handle " + std::to_string(in_fd) + " of DOOR32.SYS" : "kt's standard input") +
+                         ") refused its settings: " + std::strerror(errno));
     if (options.Telnet) StartTelnet(s, drop, door32_handle);
     s.line.SetUtf8Output(CallerWantsUtf8(s.line, options));
     // The sysop's console comes in once the call really starts (it may be
@@ -205,7 +224,7 @@ void OpenCall(Session& s, const DropFile& drop, const StartUpDevices& devices, c
   s.RemoteSound = s.Remote() && s.AnsiUser && !options.AnsiMusic ? 0 : -1;
 }
 
-void StartUp(Session& s, std::string_view command_line, const StartUpDevices& devices, const GameHooks& hooks,
+void StartUp(Session& s, const std::vector<std::string>& args, const StartUpDevices& devices, const GameHooks& hooks,
              CallData& call) {
   s.VersionText = kVersionText;
   s.random.Reseed(s.clock.SecondsSinceMidnight());
@@ -213,8 +232,10 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   s.console = Console(-1, devices.out_fd);
 
   std::string option_error;
-  const DoorOptions options = ParseDoorOptions(command_line, option_error);
+  const DoorOptions options = ParseDoorOptions(args, option_error);
   if (!option_error.empty()) {
+    // The refusal, then the usage, as every program refuses an option; a
+    // command line refused runs nothing and writes nothing.
     LocalLine(s, option_error);
     for (const char* line : kUsageText) LocalLine(s, line);
     throw EndCall(EndReason::kRefused);
@@ -227,7 +248,7 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   s.WebMap = options.WebMap;
   s.WebCallAddress = options.WebCallAddress;
   s.GuestTag = options.GuestTag;
-  const std::string path = DropFilePath(command_line);
+  const std::string path = DropFilePath(args);
   if (path.empty()) {
     LocalLine(s, "");
     LocalLine(s, "Command line missing! Aborting!");
@@ -235,40 +256,30 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
     LocalLine(s, "Usage: kt [door options] DROPFILE   (kt --help lists the options and the drop files)");
     throw EndCall(EndReason::kRefused);
   }
-  if (!FindFileIgnoringCase(path)) {
-    LocalLine(s, "Drop file not found: " + path);
-    throw EndCall(EndReason::kRefused);
-  }
   DropFile drop;
-  std::string unknown_kind;
-  RunUnderProcedureTrap(s, TrappedOperation::kDropFile, [&] {
-    try {
-      drop = ReadDropFile(path);
-    } catch (const UnknownDropFile& e) {
-      unknown_kind = e.what();
-    }
-  });
-  if (!unknown_kind.empty()) {
-    LocalLine(s, unknown_kind);
-    throw EndCall(EndReason::kRefused);
+  try {
+    drop = ReadDropFile(path);
+  } catch (const UnusableDropFile& e) {
+    RefuseStart(s, e.what());
   }
   if (PortNumber(drop.Port) > 2) {
+    const std::string text = "ERROR! ONLY COM PORTS 1 AND 2 SUPPORTED!";
+    const std::string port = drop.Kind == DropFileKind::kDoor32 ? "comm type " + std::to_string(drop.CommType)
+                                                                 : WithoutControlBytes(drop.Port);
+    LogRefusedStart(s, text + " (the drop file " + drop.Path + " names " + port + ")");
     s.console.Beep();
-    LocalLine(s, "ERROR! ONLY COM PORTS 1 AND 2 SUPPORTED!");
+    LocalLine(s, text);
     s.console.Beep();
     throw EndCall(EndReason::kRefused);
   }
-  RunUnderProcedureTrap(s, TrappedOperation::kDropFile, [&] { OpenCall(s, drop, devices, options); });
+  OpenCall(s, drop, devices, options);
 
   ProperName(s.FirstName);
   ProperName(s.LastName);
   // Checked first, before the locks: a folder without a game is left as it
   // was, and a folder the door cannot write has no room for its locks either.
-  if (!FolderHoldsGame()) RefuseNoGame(s);
-  if (std::optional<std::string> refusal = UnwritableGameFiles("the door")) {
-    StopNotice(s, *refusal);
-    throw EndCall(EndReason::kRefused);
-  }
+  if (!FolderHoldsGame()) RefuseStart(s, NoGameText());
+  if (std::optional<std::string> refusal = UnwritableGameFiles("the door")) RefuseStart(s, *refusal);
   TakeGameFolder(s, call, options.OneCaller);
   AttachLocalConsole(s, devices);
   RunHook(s, hooks.DrawBasePrices);
@@ -277,9 +288,8 @@ void StartUp(Session& s, std::string_view command_line, const StartUpDevices& de
   RunUnderProcedureTrap(s, TrappedOperation::kOpenDataFile, [&] { call.Data.OpenExisting(kDataFileName); });
   // A damaged data file is refused before anything reads or writes it.
   if (std::optional<std::string> damage = CheckDataFile(call.Data)) {
-    StopNotice(s, *damage);
     call.Data.Close();
-    throw EndCall(EndReason::kRefused);
+    RefuseStart(s, *damage);
   }
   // Beside other callers, a write of a record another node changed since
   // this call read it is refused (StaleRecordError).
@@ -350,8 +360,7 @@ void TakeGameFolder(Session& s, CallData& call, bool one_caller) {
 
 void ShowOpeningScreen(Session& s) {
   auto lines = ReadDisplayLines(kOpeningScreenAnsi);
-  if (!lines)
-    TrapProcedureError(s, GameError(error_number::kFileNotFound, kOpeningScreenAnsi), TrappedOperation::kOpeningScreen);
+  if (!lines) RefuseStart(s, "Please Create KTOPEN.ANS for ANSI graphics users!");
   bool complete = true;
   for (const std::string& line : *lines) {
     if (s.LocalEcho) {

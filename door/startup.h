@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/drop_file.h"
 #include "door/lockout.h"
@@ -55,10 +56,17 @@ struct StartUpDevices {
 constexpr const char* kOpeningScreenAnsi = "KTOPEN.ANS";
 constexpr const char* kOpeningScreenText = "KTOPEN.Asc";
 
-// Everything from the command line to CheckLockout, in its order. Ends the
-// call (EndCall) on each refusal.
-void StartUp(Session& s, std::string_view command_line, const StartUpDevices& devices, const GameHooks& hooks,
+// Everything from the command line (the program's arguments, without its
+// name) to CheckLockout, in its order. Ends the call (EndCall) on each refusal.
+void StartUp(Session& s, const std::vector<std::string>& args, const StartUpDevices& devices, const GameHooks& hooks,
              CallData& call);
+
+// A start the door refuses because of what it was given (the drop file, the
+// line, the game folder): the one plain line that says
+// what is wrong and where goes to the caller when his line is open and to
+// the local screen, and with the date and time into ERRORS.DOR; then the
+// call ends (EndCall kRefused, exit status 1).
+[[noreturn]] void RefuseStart(Session& s, std::string_view text);
 
 // The controlling terminal as the local console, when there is one, it is
 // not the caller's line, and this process is in its foreground.

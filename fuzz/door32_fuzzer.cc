@@ -12,10 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kt::DropFile drop;
   try {
     drop = kt::ReadDropFile("door32.sys");
-  } catch (const kt::GameError&) {
-    return 0;
-  } catch (const kt::UnknownDropFile&) {
-    return 0;  // refused with its line: none of the three kinds
+  } catch (const kt::UnusableDropFile&) {
+    return 0;  // refused with its line: none of the three kinds, or too short
   }
   if (kt::LineHandleNumber(drop.LineHandle) < -1) __builtin_trap();
   kt::PortSettingsText(drop.Port, 38400, drop.LineSettings);

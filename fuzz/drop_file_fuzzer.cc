@@ -11,10 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kt::DropFile drop;
   try {
     drop = kt::ReadDropFile("dorinfo1.def");
-  } catch (const kt::GameError&) {
-    return 0;
-  } catch (const kt::UnknownDropFile&) {
-    return 0;  // refused with its line: none of the three kinds
+  } catch (const kt::UnusableDropFile&) {
+    return 0;  // refused with its line: none of the three kinds, or too short
   }
   kt::PortSettingsText(drop.Port, 2400, drop.LineSettings);
   drop.Port = "COM0";  // a local call: no line to open

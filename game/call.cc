@@ -35,9 +35,9 @@ void LeaveGame(Game& g) {
   g.Leaving = true;
   ExitToBbs(g.io, MakeGameHooks(g), g.config().ScoreboardPath); }
 
-void RunCall(Session& io, CallData& call, std::string_view command_line, const StartUpDevices& devices) {
+void RunCall(Session& io, CallData& call, const std::vector<std::string>& args, const StartUpDevices& devices) {
   Game g(io, call);
-  g.CommandLine = std::string(command_line);
+  g.Arguments = args;
   // The watch refers to this call's Game: gone with it.
   NodeWatch watch(g);
   io.edges = &watch;
@@ -47,7 +47,7 @@ void RunCall(Session& io, CallData& call, std::string_view command_line, const S
   } unwatch{io};
   Next start = Next::kArrive;
   StepResult result = RunUnderMainTrap(io, [&] {
-    StartUp(io, command_line, devices, MakeGameHooks(g), call);
+    StartUp(io, args, devices, MakeGameHooks(g), call);
     start = Login(g);
     JoinCallersList(g);
   });

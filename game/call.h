@@ -2,7 +2,8 @@
 // One call of the game from start-up to its end, and the game's parts of
 // start-up and exit.
 
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "door/startup.h"
 
@@ -18,6 +19,8 @@ GameHooks MakeGameHooks(Game& g);
 
 // Start-up, login and the main loop; returns only by EndCall. `call` holds
 // the files start-up opens, for the caller to close.
-[[noreturn]] void RunCall(Session& io, CallData& call, std::string_view command_line, const StartUpDevices& devices);
+// `args` are the program's arguments without its name.
+[[noreturn]] void RunCall(Session& io, CallData& call, const std::vector<std::string>& args,
+                          const StartUpDevices& devices);
 
 }  // namespace kt

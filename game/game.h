@@ -31,7 +31,7 @@ struct Game {
 
   Session& io;
   CallData& call;  // the data file, the settings, today's day number
-  std::string CommandLine;  // as the BBS gave it; handed on to KTREINIT at Genesis
+  std::vector<std::string> Arguments;  // as the BBS gave them; handed on to KTREINIT at Genesis
   DataFile& data() { return call.Data; }
   const ConfigRecord& config() const { return call.Config; }
 
@@ -47,7 +47,7 @@ struct Game {
 
   // --- the current player (LoadPlayer refreshes these from his record) ---
   int PlayerRec = 0;
-  std::string PlayerName;
+  std::string PlayerName;  // the alias as shown (the stored one may end in a blank)
   PlayerRecord Ship;  // every field of the player's record as last loaded
   int Sector = 0;
   int SectorRec = 0;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include <string>
+#include <vector>
 
 #include "door/end_call.h"
 #include "door/session.h"
@@ -19,20 +20,6 @@
 #include "gamedata/action_checks.h"
 #include "gamedata/data_file.h"
 #include "web/web_site.h"
-
-namespace {
-
-
-std::string CommandLine(int argc, char** argv) {
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    line += argv[i];
-  }
-  return line;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // Before anything can be read: a terminal's signal characters and echo
@@ -53,7 +40,7 @@ int main(int argc, char** argv) {
   kt::CallData call;
   int status = 0;
   try {
-    kt::RunCall(session, call, CommandLine(argc, argv), {});
+    kt::RunCall(session, call, std::vector<std::string>(argv + 1, argv + argc), {});
   } catch (const kt::EndCall& end) {
     status = kt::ExitStatus(end.reason());
   } catch (...) {
@@ -62,6 +49,8 @@ int main(int argc, char** argv) {
   const bool closing = kt::FinishCall(session, call);
   session.console.ResetScreen();
   session.raw_mode.RestoreAll();
+  // The goodbye reaches the caller before the host sees the door end.
+  session.line.LetGo();
   // Without the action lock the data file is left to the kernel to close.
   if (!closing) std::_Exit(status);
   return status;

@@ -19,4 +19,57 @@ std::optional<int> HelpOnlyCommandLine(int argc, char** argv, const std::string&
   return kBadCommandLine;
 }
 
+std::string JoinedArguments(const std::vector<std::string>& args) {
+  std::string line;
+  for (const std::string& word : args) {
+    if (!line.empty()) line += ' ';
+    if (!word.empty() && word.find_first_of(" \t\"\r\n") == std::string::npos) {
+      line += word;
+      continue;
+    }
+    line += '"';
+    for (char c : word) {
+      if (c == '\r' || c == '\n') {
+        line += c == '\r' ? "\\r" : "\\n";  // the line stays one line
+        continue;
+      }
+      if (c == '"' || c == '\\') line += '\\';
+      line += c;
+    }
+    line += '"';
+  }
+  return line;
+}
+
+std::vector<std::string> SplitArguments(std::string_view line) {
+  std::vector<std::string> args;
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t') {
+      ++i;
+      continue;
+    }
+    std::string word;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+      if (line[i] != '"') {
+        word += line[i++];
+        continue;
+      }
+      for (++i; i < line.size() && line[i] != '"'; ++i) {
+        const char next = i + 1 < line.size() ? line[i + 1] : 0;
+        if (line[i] == '\\' && (next == 'r' || next == 'n')) {
+          word += next == 'r' ? '\r' : '\n';
+          ++i;
+          continue;
+        }
+        if (line[i] == '\\' && (next == '"' || next == '\\')) ++i;
+        word += line[i];
+      }
+      if (i < line.size()) ++i;  // the closing quote
+    }
+    args.push_back(std::move(word));
+  }
+  return args;
+}
+
 }  // namespace kt

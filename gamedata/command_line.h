@@ -6,6 +6,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kt {
 
@@ -17,5 +19,15 @@ constexpr int kBadCommandLine = 1;
 // line naming what was refused and the usage on `err`.
 std::optional<int> HelpOnlyCommandLine(int argc, char** argv, const std::string& program, const char* usage,
                                        std::ostream& out, std::ostream& err);
+
+// A program's arguments as one line of text (the hand-over file keeps the
+// game's): a word holding a blank, a tab, a double quote or a line end, or
+// an empty word, stands in double quotes, with \" \\ \r and \n inside them.
+std::string JoinedArguments(const std::vector<std::string>& args);
+
+// The arguments of a line JoinedArguments wrote. Outside double quotes a
+// blank or a tab parts words and a backslash is itself, so a line of plain
+// words splits at its blanks.
+std::vector<std::string> SplitArguments(std::string_view line);
 
 }  // namespace kt

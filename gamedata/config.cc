@@ -80,6 +80,8 @@ ConfigRecord LoadConfig(DataFile& file, Program program, bool local_or_standalon
   return c;
 }
 
+std::string ScoreboardFileName(const std::string& path) { return path == "NUL" ? "kttemp" : path; }
+
 ConfigRecord CorrectConfig(ConfigRecord c, Program program, bool local_or_standalone) {
   const bool echo_out_of_range = c.LocalEcho > 0 || c.LocalEcho < -1;
   switch (program) {

@@ -9,6 +9,13 @@
 
 namespace kt {
 
+// The scoreboard bulletin KT-INIT names when the sysop names none.
+constexpr const char* kDefaultBulletinName = "KTSCORE.ASC";
+
+// The file a scoreboard path names: "kttemp" for "NUL" (the maintenance
+// run's path when the settings name none).
+std::string ScoreboardFileName(const std::string& path);
+
 // Every setting is held as the number stored, fractions included; a value is
 // rounded (half to even) only where it is used as a record number, an index
 // or a count, through the whole-number accessors below.

@@ -7,8 +7,23 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kt {
+
+// Files of the game folder kept by the door and the sysop's tools.
+constexpr const char* kErrorLogName = "ERRORS.DOR";
+constexpr const char* kLockoutFileName = "lockout.dat";
+constexpr const char* kLeagueConfigName = "ktleague.cfg";
+constexpr const char* kLeagueKeyName = "ktleague.key";  // this BBS's signing key
+// The league's own folder in the game folder.
+constexpr const char* kLeagueFolderName = "league";
+
+// Every file the programs keep in the game folder by a fixed name, and the
+// new and temporary files they write beside them: no link, folder or other
+// entry may stand under any of these names. The scoreboard bulletin the
+// settings name comes on top (it may be any name).
+std::vector<std::string> GameFileNames();
 
 // The path of an existing file whose name matches `name` without regard to
 // case (the exact name first), in the directory the name gives; nullopt

@@ -1,6 +1,7 @@
 #include "gamedata/file_set.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,19 +14,27 @@
 #include <system_error>
 #include <utility>
 
+#include "gamedata/alias_file.h"
+#include "gamedata/config.h"
 #include "gamedata/data_file.h"
+#include "gamedata/folder_checks.h"
 #include "gamedata/game_folder.h"
+#include "gamedata/radio_file.h"
 #include "gamedata/system_error.h"
+#include "gamedata/text.h"
+#include "gamedata/text_file.h"
 #include "gamedata/write_hook.h"
 
 namespace kt {
 
 namespace {
 
-// The manifest: "KTFILES1", the count of files, one plain file name of the
-// folder per line, then a 64-bit FNV-1a checksum (16 hex digits) of
-// everything before it.
+// The manifest: "KTFILES1", the count of files, one name per line (a name
+// of the folder, or of a folder inside it; a file the set removes is
+// followed by a tab and "gone"), then a 64-bit FNV-1a checksum (16 hex
+// digits) of everything before it.
 constexpr const char* kManifestMagic = "KTFILES1";
+constexpr const char* kGoneMark = "\tgone";
 
 // A name of the folder, or of a folder inside it ("league/state.txt"):
 // every part a plain name.
@@ -39,10 +48,26 @@ bool IsNameInFolder(const std::string& name) {
   }
 }
 
-// The folder that holds `name` (the set's own, or one inside it) and its last part.
+bool SameIgnoringCase(const std::string& a, const std::string& b) { return ::strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+// The files a set may put in place or remove: the game's four files, the
+// scoreboard bulletin (the default one or the one the settings name), and
+// the league's state, outbox and the packets it makes ready to send.
+// `bulletin` is the one the settings name.
+bool IsFileOfASet(const std::string& name, const std::string& bulletin) {
+  for (const char* game : {kDataFileName, kAliasFileName, kNewsFileName, kRadioFileName, kDefaultBulletinName})
+    if (SameIgnoringCase(name, game)) return true;
+  if (!bulletin.empty() && SameIgnoringCase(name, bulletin)) return true;
+  if (name == "league/state.txt" || name == "league/outbox.txt") return true;
+  const std::string ready = "league/ready/";
+  return name.starts_with(ready) && IsPlainFileName(name.substr(ready.size()));
+}
+
+// The folder that holds `name` (the set's own, or one inside it, opened
+// without following a link) and its last part.
 std::pair<GameFolder, std::string> Place(const GameFolder& folder, const std::string& name) {
   const FolderAndName where = SplitGamePath(name);
-  return {GameFolder(folder.PathOf(where.folder)), where.name};
+  return {folder.Folder(where.folder), where.name};
 }
 
 std::string ChecksumText(const std::string& text) {
@@ -56,15 +81,20 @@ std::string ChecksumText(const std::string& text) {
   return hex;
 }
 
-std::string EncodeManifest(const std::vector<std::string>& names) {
-  std::string text = std::string(kManifestMagic) + "\n" + std::to_string(names.size()) + "\n";
-  for (const std::string& n : names) text += n + "\n";
+struct ManifestEntry {
+  std::string name;
+  bool gone = false;  // removed, not replaced
+};
+
+std::string EncodeManifest(const std::vector<ManifestEntry>& entries) {
+  std::string text = std::string(kManifestMagic) + "\n" + std::to_string(entries.size()) + "\n";
+  for (const ManifestEntry& e : entries) text += e.name + (e.gone ? kGoneMark : "") + "\n";
   return text + ChecksumText(text) + "\n";
 }
 
-// The names of a complete manifest; nullopt for an incomplete or damaged
-// one, or one that names anything but a plain file name of its folder.
-std::optional<std::vector<std::string>> DecodeManifest(const std::string& text) {
+// The lines of a complete manifest; nullopt for an incomplete or damaged
+// one (cut short, or failing its checksum), which was never committed.
+std::optional<std::vector<std::string>> ManifestLines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
   while (start < text.size()) {
@@ -81,25 +111,53 @@ std::optional<std::vector<std::string>> DecodeManifest(const std::string& text) 
   if (lines.size() != n + 3) return std::nullopt;
   const size_t body = text.size() - lines.back().size() - 1;
   if (ChecksumText(text.substr(0, body)) != lines.back()) return std::nullopt;
-  std::vector<std::string> names(lines.begin() + 2, lines.end() - 1);
-  for (const std::string& name : names)
-    if (!IsNameInFolder(name) || name.ends_with(kFileSetSuffix)) return std::nullopt;
-  return names;
+  return std::vector<std::string>(lines.begin() + 2, lines.end() - 1);
 }
 
-// Renames every new file over its old one; a new file already gone was put
-// in place before. Then the manifest is removed.
-void PutInPlace(const GameFolder& folder, const std::vector<std::string>& names) {
-  std::vector<std::string> inner;  // the folders inside this one that a rename changed
-  for (const std::string& name : names) {
-    const auto [in, base] = Place(folder, name);
-    if (!in.Stat(FileSet::Building(base))) continue;
-    in.Rename(FileSet::Building(base), base);
-    const std::string where = SplitGamePath(name).folder;
-    if (where != "." && std::find(inner.begin(), inner.end(), where) == inner.end()) inner.push_back(where);
+// The entries of a committed manifest's lines. A name that is not one of
+// the files a set may hold, or that passes through a link, or a file in
+// place that is not a plain file throws: nothing of it is put in place.
+std::vector<ManifestEntry> CheckedEntries(const GameFolder& folder, const std::vector<std::string>& lines) {
+  const std::string bulletin = SettingsBulletin(folder);
+  std::vector<ManifestEntry> entries;
+  for (const std::string& line : lines) {
+    ManifestEntry e{line, line.ends_with(kGoneMark)};
+    if (e.gone) e.name.resize(e.name.size() - std::string(kGoneMark).size());
+    if (!IsNameInFolder(e.name) || e.name.ends_with(kFileSetSuffix) || !IsFileOfASet(e.name, bulletin))
+      throw ForgedFileSetError(folder.PathOf(kFileSetManifestName), e.name);
+    const auto [in, base] = Place(folder, e.name);
+    for (const std::string& file : {base, FileSet::Building(base)})
+      if (std::optional<struct stat> st = in.Stat(file); st && (!S_ISREG(st->st_mode) || st->st_nlink > 1))
+        throw NotAPlainFileError(in.PathOf(file));
+    entries.push_back(std::move(e));
   }
-  // Every rename is on disk before the manifest goes.
-  for (const std::string& where : inner) GameFolder(folder.PathOf(where)).Sync();
+  return entries;
+}
+
+// Flushes the folders inside `folder` that hold files of the set, once each.
+void SyncInnerFolders(const GameFolder& folder, const std::vector<ManifestEntry>& entries) {
+  std::vector<std::string> done;
+  for (const ManifestEntry& e : entries) {
+    const std::string inner = SplitGamePath(e.name).folder;
+    if (inner == "." || std::find(done.begin(), done.end(), inner) != done.end()) continue;
+    folder.Folder(inner).Sync();
+    done.push_back(inner);
+  }
+}
+
+// Renames every new file over its old one (a new file already gone was put
+// in place before) and removes the files the set removes. Then the
+// manifest is removed.
+void PutInPlace(const GameFolder& folder, const std::vector<ManifestEntry>& entries) {
+  for (const ManifestEntry& e : entries) {
+    const auto [in, base] = Place(folder, e.name);
+    if (e.gone) {
+      in.Remove(base);
+    } else if (in.Stat(FileSet::Building(base))) {
+      in.Rename(FileSet::Building(base), base);
+    }
+  }
+  SyncInnerFolders(folder, entries);
   folder.Sync();
   BeforeFileWrite();
   folder.Remove(kFileSetManifestName);
@@ -108,13 +166,25 @@ void PutInPlace(const GameFolder& folder, const std::vector<std::string>& names)
 
 }  // namespace
 
+ForgedFileSetError::ForgedFileSetError(const std::string& manifest, const std::string& name)
+    : std::system_error(EPERM, std::generic_category()),
+      text_("Refused: " + manifest + " names \"" + WithoutControlBytes(name) +
+            "\", which is none of the game's files; nothing was put in place.") {}
+
 FileSet::FileSet(const std::string& folder) : folder_(folder) {}
 
 FileSet::~FileSet() {
   if (committed_) return;
-  const int fd = folder_.fd();
-  ::unlinkat(fd, Building(kFileSetManifestName).c_str(), 0);
-  for (const Entry& e : entries_) ::unlinkat(fd, Building(e.name).c_str(), 0);  // relative to the set's folder
+  ::unlinkat(folder_.fd(), Building(kFileSetManifestName).c_str(), 0);
+  for (const Entry& e : entries_) {
+    if (e.gone) continue;
+    try {
+      const auto [in, base] = Place(folder_, e.name);
+      ::unlinkat(in.fd(), Building(base).c_str(), 0);
+    } catch (const std::exception&) {
+      // A folder no longer there holds no new file either.
+    }
+  }
 }
 
 void FileSet::Write(const std::string& name, const std::string& bytes) {
@@ -132,8 +202,14 @@ void FileSet::Add(const std::string& name) {
   entries_.push_back({name});
 }
 
+void FileSet::Remove(const std::string& name) {
+  Add(name);
+  for (Entry& e : entries_)
+    if (e.name == name) e.gone = true, e.flushed = true;
+}
+
 void FileSet::Commit() {
-  std::vector<std::string> names;
+  std::vector<ManifestEntry> names;
   for (Entry& e : entries_) {
     const auto [in, base] = Place(folder_, e.name);
     if (std::optional<struct stat> st = in.Stat(base); st && (!S_ISREG(st->st_mode) || st->st_nlink > 1))
@@ -147,15 +223,28 @@ void FileSet::Commit() {
     }
     e.flushed = true;
     // A data file's emptied journal goes to disk before the file is replaced.
-    FlushJournalBeside(in, base);
-    names.push_back(e.name);
+    if (!e.gone) FlushJournalBeside(in, base);
+    names.push_back({e.name, e.gone});
   }
+  // Every file the set names must be one the next program will put in
+  // place: a set it would refuse is never committed.
+  std::vector<std::string> lines;
+  for (const ManifestEntry& e : names) lines.push_back(e.name + (e.gone ? kGoneMark : ""));
+  CheckedEntries(folder_, lines);
+  // The new files' names reach the disk before the manifest that names them.
+  SyncInnerFolders(folder_, names);
   // The manifest is written under a name of its own and renamed into place:
-  // that rename is the moment the new set becomes the game.
+  // that rename, once flushed, is the moment the new set becomes the game.
   const std::string building = Building(kFileSetManifestName);
   folder_.WriteNew(building, EncodeManifest(names), kFileSetManifestName);
   folder_.Rename(building, kFileSetManifestName);
-  folder_.Sync();
+  try {
+    folder_.Sync();
+  } catch (...) {
+    // Not known to be on disk: taken back, the old files stand.
+    ::unlinkat(folder_.fd(), kFileSetManifestName, 0);
+    throw;
+  }
   committed_ = true;
   try {
     PutInPlace(folder_, names);
@@ -164,21 +253,42 @@ void FileSet::Commit() {
   }
 }
 
+namespace {
+
+// The entries of the manifest a killed program committed in `folder`,
+// checked; nullopt when there is none, or it was never completed.
+std::optional<std::vector<ManifestEntry>> CommittedEntries(const GameFolder& folder) {
+  const std::optional<std::string> text = folder.Read(kFileSetManifestName);
+  if (!text) return std::nullopt;
+  const std::optional<std::vector<std::string>> lines = ManifestLines(*text);
+  if (!lines) return std::vector<ManifestEntry>{};
+  return CheckedEntries(folder, *lines);
+}
+
+}  // namespace
+
 void SettleFileSet(const std::string& folder_path) {
   const GameFolder folder(folder_path);
-  const std::optional<std::string> text = folder.Read(kFileSetManifestName);
-  if (!text) return;
-  const std::optional<std::vector<std::string>> names = DecodeManifest(*text);
-  if (!names) {
-    // Never completed (its program was killed before the new set became
-    // the game, whose old files are all still in place), or not a manifest
-    // of this folder's files: dropped.
+  const std::optional<std::vector<ManifestEntry>> entries = CommittedEntries(folder);
+  if (!entries) return;
+  if (entries->empty()) {
+    // Never completed: its program was killed before the new set became
+    // the game, whose old files are all still in place.
     BeforeFileWrite();
     folder.Remove(kFileSetManifestName);
     folder.Sync();
     return;
   }
-  PutInPlace(folder, *names);
+  PutInPlace(folder, *entries);
+}
+
+std::optional<std::string> FileSetRefusal(const std::string& folder_path) {
+  try {
+    CommittedEntries(GameFolder(folder_path));
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    return std::string(e.what());
+  }
 }
 
 }  // namespace kt

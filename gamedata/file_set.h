@@ -9,13 +9,21 @@
 // (DataFile::Open calls SettleFileSet) finishes the renames. Either way
 // every file belongs to the same game.
 //
+// A manifest names only the files a set may hold (the game's four files,
+// the scoreboard bulletin, the league's state, outbox and ready packets),
+// each reached without following a link. One naming anything else, or a
+// link or anything but a plain file on the way, is refused whole: nothing
+// of it is put in place and the program that found it stops.
+//
 // Use:
 //   FileSet set;
 //   set.Write("ktmesg.dat", bytes);            // or write Building(path) yourself
 //   set.Add("ktdata.dat");                     //   and Add it
 //   set.Commit();                              // throws: which error tells which game stands
 
+#include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -30,6 +38,16 @@ constexpr const char* kFileSetSuffix = ".new";
 // the next program that opens the game finishes them.
 struct CommittedSetError : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+
+// A committed manifest naming a file that no set holds: one line naming it.
+class ForgedFileSetError : public std::system_error {
+ public:
+  ForgedFileSetError(const std::string& manifest, const std::string& name);
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  std::string text_;
 };
 
 class FileSet {
@@ -52,6 +70,8 @@ class FileSet {
   // Adds `name`, whose new contents the caller wrote to Building(name).
   // A name that is not a plain file name throws std::invalid_argument.
   void Add(const std::string& name);
+  // Adds `name` as a file the set removes (the new game has none).
+  void Remove(const std::string& name);
 
   // Puts every file of the set in place: flushes the new files, writes the
   // manifest, renames, removes the manifest. Throws std::system_error when
@@ -63,6 +83,7 @@ class FileSet {
   struct Entry {
     std::string name;
     bool flushed = false;
+    bool gone = false;  // removed, not replaced
   };
   GameFolder folder_;
   std::vector<Entry> entries_;
@@ -72,8 +93,13 @@ class FileSet {
 // Finishes the set a killed program committed in `folder` (its renames) and
 // drops a manifest that was never completed. Throws std::system_error when
 // a file cannot be put in place (the manifest then stays for the next try).
-// A manifest that names anything but plain file names of the folder is
-// dropped unused.
+// A manifest naming anything but the files a set may hold, or reaching one
+// through a link, throws ForgedFileSetError or NotAPlainFileError and stays:
+// nothing is renamed.
 void SettleFileSet(const std::string& folder = ".");
+
+// The one-line refusal SettleFileSet would throw for the manifest in
+// `folder`; nullopt when there is none to refuse.
+std::optional<std::string> FileSetRefusal(const std::string& folder = ".");
 
 }  // namespace kt

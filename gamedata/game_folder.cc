@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -48,9 +49,133 @@ FolderAndName SplitGamePath(const std::string& path) {
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-GameFolder::GameFolder(const std::string& folder) : path_(folder.empty() ? "." : folder) {
-  fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+GameFolder::GameFolder(const std::string& folder) { Walk(folder.empty() ? "." : folder, false); }
+
+GameFolder GameFolder::Make(const std::string& folder) {
+  GameFolder made{Unopened{}};
+  made.Walk(folder.empty() ? "." : folder, true);
+  return made;
+}
+
+namespace {
+
+bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Opens the folder `part` of `at` for walking on (O_PATH: a folder that may
+// be passed but not listed is passed), following a link only when `follow`.
+// -1 with errno set when it fails.
+int OpenPart(int at, const std::string& part, bool follow) {
+  return ::openat(at, part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW));
+}
+
+}  // namespace
+
+void GameFolder::Walk(const std::string& path, bool make) {
+  path_ = path;
+  struct stat game;
+  if (::stat(".", &game) != 0) ThrowErrno("cannot open the game folder");
+  const bool absolute = path.front() == '/';
+  ScopedFd at{::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  if (at.fd < 0) ThrowErrno("cannot open the folder " + path);
+  struct stat here;
+  if (::fstat(at.fd, &here) != 0) ThrowErrno("cannot open the folder " + path);
+  // Below the game folder nothing is followed; `depth` counts the folders
+  // passed into since it, so that ".." back out of them stays inside.
+  bool inside = SameEntry(here, game);
+  int depth = 0;
+  owner_uid_ = game.st_uid, owner_gid_ = game.st_gid, folder_mode_ = game.st_mode & 02775;
+  std::string shown = absolute ? "/" : "";
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    const std::string part = path.substr(start, slash - start);
+    start = slash + 1;
+    if (part.empty() || part == ".") continue;
+    shown += (shown.empty() || shown.back() == '/' ? "" : "/") + part;
+    if (part == "..") {
+      if (inside && depth == 0) inside = false;
+      else if (inside) --depth;
+    } else if (inside) {
+      ++depth;
+    }
+    const bool follow = !inside || part == "..";
+    int next = OpenPart(at.fd, part, follow);
+    if (next < 0 && errno == ENOENT && make && part != "..") {
+      // Outside the game folder a folder is made as any other program makes one.
+      MakeFolderAt(at.fd, part, shown, inside);
+      next = OpenPart(at.fd, part, follow);
+    }
+    if (next < 0) {
+      if (!follow && (errno == ELOOP || errno == ENOTDIR)) throw NotAPlainFileError(shown);
+      ThrowErrno("cannot open the folder " + shown);
+    }
+    ::close(at.fd);
+    at.fd = next;
+    if (::fstat(at.fd, &here) != 0) ThrowErrno("cannot open the folder " + shown);
+    if (!S_ISDIR(here.st_mode)) throw NotAPlainFileError(shown);
+    if (SameEntry(here, game)) inside = true, depth = 0;
+  }
+  in_game_ = inside;
+  if (!inside) owner_uid_ = here.st_uid, owner_gid_ = here.st_gid, folder_mode_ = here.st_mode & 02775;
+  fd_ = ::openat(at.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd_ < 0) ThrowErrno("cannot open the game folder " + path_);
+}
+
+GameFolder GameFolder::Folder(const std::string& relative, bool make) const {
+  GameFolder sub{Unopened{}};
+  sub.path_ = path_;
+  sub.in_game_ = in_game_;
+  sub.owner_uid_ = owner_uid_, sub.owner_gid_ = owner_gid_, sub.folder_mode_ = folder_mode_;
+  sub.fd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (sub.fd_ < 0) ThrowErrno("cannot open the folder " + path_);
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t slash = relative.find('/', start);
+    if (slash == std::string::npos) slash = relative.size();
+    const std::string part = relative.substr(start, slash - start);
+    start = slash + 1;
+    if (part.empty() || part == ".") continue;
+    const std::string shown = sub.PathOf(part);
+    if (!IsPlainFileName(part)) throw NotAPlainFileError(shown);
+    int next = ::openat(sub.fd_, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (next < 0 && errno == ENOENT && make) {
+      sub.MakeFolderAt(sub.fd_, part, shown, true);
+      next = ::openat(sub.fd_, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (next < 0 && (errno == ELOOP || errno == ENOTDIR)) throw NotAPlainFileError(shown);
+    if (next < 0) ThrowErrno("cannot open the folder " + shown);
+    ::close(sub.fd_);
+    sub.fd_ = next;
+    sub.path_ = shown;
+  }
+  return sub;
+}
+
+bool GameFolder::MakeNewFolder(const std::string& name) const {
+  if (!IsPlainFileName(name)) throw NotAPlainFileError(PathOf(name));
+  return MakeFolderAt(fd_, name, PathOf(name), true);
+}
+
+bool GameFolder::MakeFolderAt(int at, const std::string& name, const std::string& shown, bool owned) const {
+  BeforeFileWrite();
+  if (::mkdirat(at, name.c_str(), owned ? 0700 : 0755) != 0) {
+    if (errno == EEXIST) return false;  // there already, or made meanwhile by another program
+    ThrowErrno("cannot make the folder " + shown);
+  }
+  if (owned) {
+    ScopedFd made{::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    struct stat now;
+    if (made.fd < 0 || ::fstat(made.fd, &now) != 0) ThrowErrno("cannot make the folder " + shown);
+    if ((now.st_uid != owner_uid_ || now.st_gid != owner_gid_) && ::fchown(made.fd, owner_uid_, owner_gid_) != 0 &&
+        (errno != EPERM || ::geteuid() == 0))
+      ThrowErrno("cannot give the folder " + shown + " its owner");
+    if (::fchmod(made.fd, folder_mode_) != 0) ThrowErrno("cannot set the permissions of the folder " + shown);
+  }
+  // The new name is made durable in the folder that holds it.
+  ScopedFd parent{::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (parent.fd >= 0 && ::fsync(parent.fd) != 0 && errno != EINVAL) ThrowErrno("cannot flush the folder holding " + shown);
+  return true;
 }
 
 GameFolder::~GameFolder() {
@@ -58,13 +183,20 @@ GameFolder::~GameFolder() {
 }
 
 GameFolder::GameFolder(GameFolder&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      in_game_(other.in_game_),
+      owner_uid_(other.owner_uid_),
+      owner_gid_(other.owner_gid_),
+      folder_mode_(other.folder_mode_) {}
 
 GameFolder& GameFolder::operator=(GameFolder&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
+    in_game_ = other.in_game_;
+    owner_uid_ = other.owner_uid_, owner_gid_ = other.owner_gid_, folder_mode_ = other.folder_mode_;
   }
   return *this;
 }
@@ -101,6 +233,24 @@ std::string GameFolder::FindIgnoringCase(const std::string& name) const {
   }
   ::closedir(dir);
   return found;
+}
+
+std::vector<std::string> GameFolder::Names() const {
+  const int dup = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = dup >= 0 ? ::fdopendir(dup) : nullptr;
+  if (!dir) {
+    if (dup >= 0) ::close(dup);
+    ThrowErrno("cannot read the folder " + path_);
+  }
+  ::rewinddir(dir);  // the copy shares its place with this descriptor
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 int GameFolder::OpenExisting(const std::string& name, int flags) const {
@@ -148,20 +298,22 @@ int GameFolder::OpenOrCreate(const std::string& name, int flags) const {
 }
 
 void GameFolder::TakeOwnership(int fd, const std::string& name, const std::string& like) const {
-  struct stat model;
   std::optional<struct stat> old = like.empty() ? std::nullopt : Stat(like);
+  uid_t uid = owner_uid_;
+  gid_t gid = owner_gid_;
   mode_t mode;
   if (old && S_ISREG(old->st_mode)) {
-    model = *old;
+    uid = old->st_uid, gid = old->st_gid;
     mode = old->st_mode & 07777;
   } else {
-    if (::fstat(fd_, &model) != 0) ThrowErrno("cannot size the game folder " + path_);
+    struct stat folder;
+    if (::fstat(fd_, &folder) != 0) ThrowErrno("cannot size the folder " + path_);
     // A new file may be read and written as the folder may; others only read it.
-    mode = model.st_mode & 0664;
+    mode = folder.st_mode & 0664;
   }
   struct stat now;
   if (::fstat(fd, &now) != 0) ThrowErrno("cannot size " + PathOf(name));
-  if ((now.st_uid != model.st_uid || now.st_gid != model.st_gid) && ::fchown(fd, model.st_uid, model.st_gid) != 0) {
+  if ((now.st_uid != uid || now.st_gid != gid) && ::fchown(fd, uid, gid) != 0) {
     // Only root may give a file away; any other user's file stays its own.
     if (errno != EPERM || ::geteuid() == 0) ThrowErrno("cannot give " + PathOf(name) + " its owner");
   }
@@ -214,7 +366,14 @@ bool GameFolder::Remove(const std::string& name) const {
   ThrowErrno("cannot remove " + PathOf(name));
 }
 
-void GameFolder::Sync() const { ::fsync(fd_); }
+bool GameFolder::RemoveIfEmpty(const std::string& name) const {
+  const std::optional<struct stat> st = Stat(name);
+  return st && S_ISREG(st->st_mode) && st->st_size == 0 && Remove(name);
+}
+
+void GameFolder::Sync() const {
+  if (::fsync(fd_) != 0 && errno != EINVAL) ThrowErrno("cannot flush the folder " + path_ + " to disk");
+}
 
 std::optional<std::string> GameFolder::Read(const std::string& name) const {
   ScopedFd in{OpenExisting(name, O_RDONLY)};
@@ -222,6 +381,11 @@ std::optional<std::string> GameFolder::Read(const std::string& name) const {
   std::optional<std::string> text = ReadToEnd(in.fd);
   if (!text) ThrowErrno("cannot read " + PathOf(name));
   return text;
+}
+
+std::optional<std::string> ReadFileAt(const std::string& path) {
+  const FolderAndName where = SplitGamePath(path);
+  return GameFolder(where.folder).Read(where.name);
 }
 
 std::optional<std::string> ReadToEnd(int fd, size_t max_bytes) {

@@ -9,6 +9,13 @@
 // user who owns it. A link or anything but a regular file where a game file
 // should be is refused (NotAPlainFileError), never followed.
 //
+// The game folder is the current directory, where every program runs. A
+// folder inside it ("league/ready") is opened one part at a time from its
+// parent's descriptor without following a link; only the way to the game
+// folder itself, and folders outside it, may pass through links the sysop
+// made. Whatever a program running as root makes inside the game folder
+// gets the game folder's owner and group.
+//
 // Use:
 //   GameFolder folder(".");
 //   ScopedFd fd{folder.OpenOrCreate("ktdata.jnl", O_RDWR)};
@@ -23,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace kt {
 
@@ -56,8 +64,12 @@ FolderAndName SplitGamePath(const std::string& path);
 
 class GameFolder {
  public:
-  // Opens the folder. Throws std::system_error.
+  // Opens the folder; below the game folder no link is followed (a link or
+  // anything but a folder on the way throws NotAPlainFileError naming it).
+  // Throws std::system_error.
   explicit GameFolder(const std::string& folder = ".");
+  // As the constructor, making the folders on the way that are missing.
+  static GameFolder Make(const std::string& folder);
   ~GameFolder();
   GameFolder(GameFolder&& other) noexcept;
   GameFolder& operator=(GameFolder&& other) noexcept;
@@ -66,6 +78,18 @@ class GameFolder {
 
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
+  // The folder is the game folder or lies inside it.
+  bool InGame() const { return in_game_; }
+  // The owner and group that what is made here gets: the game folder's
+  // inside it, this folder's own outside.
+  uid_t OwnerId() const { return owner_uid_; }
+  gid_t GroupId() const { return owner_gid_; }
+
+  // The folder `relative` inside this one ("league/ready"), opened one part
+  // at a time without following a link; with `make`, the parts that are
+  // missing are made (owned like this folder's files). A link, a "..", or
+  // anything but a folder on the way throws NotAPlainFileError naming it.
+  GameFolder Folder(const std::string& relative, bool make = false) const;
   // The path of `name` for messages and for programs that open by path.
   std::string PathOf(const std::string& name) const;
 
@@ -74,6 +98,9 @@ class GameFolder {
   // The name of the existing entry that matches `name` without regard to
   // case (the exact name first); `name` itself when there is none.
   std::string FindIgnoringCase(const std::string& name) const;
+  // The names of every entry (but "." and ".."), sorted. Throws
+  // std::system_error when the folder cannot be read.
+  std::vector<std::string> Names() const;
 
   // Opens the existing file `name`; -1 with errno ENOENT when it is
   // missing. Throws NotAPlainFileError for a link or anything but a
@@ -101,7 +128,14 @@ class GameFolder {
   // Removes `name` (a link itself, never what it points to): false when it
   // was missing. Throws std::system_error.
   bool Remove(const std::string& name) const;
-  // Makes created, renamed and removed names durable.
+  // Makes the new folder `name` here, owned as what is made here is: false
+  // when the name is taken (by a folder, a file or a link). Throws.
+  bool MakeNewFolder(const std::string& name) const;
+  // Removes `name` when it is an empty plain file (no game's file): true
+  // when it did. Throws std::system_error.
+  bool RemoveIfEmpty(const std::string& name) const;
+  // Makes created, renamed and removed names durable. Throws
+  // std::system_error naming the folder when the disk reports an error.
   void Sync() const;
   // The whole file `name`; nullopt when missing. Throws as OpenExisting.
   std::optional<std::string> Read(const std::string& name) const;
@@ -110,10 +144,27 @@ class GameFolder {
   void TakeOwnership(int fd, const std::string& name, const std::string& like) const;
 
  private:
+  struct Unopened {};
+  explicit GameFolder(Unopened) {}
+  // Opens `path` part by part (see the constructor), making what is missing with `make`.
+  void Walk(const std::string& path, bool make);
+  // Makes the folder `name` in the open folder `at` (shown as `shown`):
+  // `owned`, with the owner, group and permissions of what is made here.
+  // False when something is there already.
+  bool MakeFolderAt(int at, const std::string& name, const std::string& shown, bool owned) const;
 
   int fd_ = -1;
   std::string path_;
+  bool in_game_ = false;
+  uid_t owner_uid_ = 0;
+  gid_t owner_gid_ = 0;
+  mode_t folder_mode_ = 0755;  // of what is made here
 };
+
+// The whole file at `path`: its folder opened as GameFolder opens one, the
+// file as OpenExisting does; nullopt when it is missing. Throws as
+// OpenExisting (NotAPlainFileError for a link).
+std::optional<std::string> ReadFileAt(const std::string& path);
 
 // The bytes of `fd` from where it stands to its end; nullopt on a read
 // error or once more than `max_bytes` are read.

@@ -1,10 +1,8 @@
 #include "gamedata/handover_file.h"
 
-#include <sys/stat.h>
+#include <vector>
 
-#include <cerrno>
-#include <system_error>
-
+#include "gamedata/game_folder.h"
 #include "gamedata/text_file.h"
 
 namespace kt {
@@ -12,15 +10,11 @@ namespace kt {
 void WriteHandOver(const std::string& command_line, const std::string& path) { WriteLines(path, {command_line}); }
 
 std::optional<std::string> ReadHandOver(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT) return std::nullopt;
-    throw std::system_error(errno, std::generic_category(), "cannot look at " + path);
-  }
-  if (st.st_size == 0) return std::nullopt;
-  auto lines = ReadTextLines(path);
-  if (!lines) throw std::system_error(errno ? errno : EIO, std::generic_category(), "cannot read " + path);
-  return lines->empty() ? std::string() : lines->front();
+  const FolderAndName where = SplitGamePath(path);
+  const std::optional<std::string> bytes = GameFolder(where.folder).Read(where.name);
+  if (!bytes || bytes->empty()) return std::nullopt;
+  const std::vector<std::string> lines = SplitTextLines(*bytes);
+  return lines.empty() ? std::string() : lines.front();
 }
 
 }  // namespace kt

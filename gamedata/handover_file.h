@@ -1,6 +1,6 @@
 #pragma once
 // The hand-over file ktreinit.tmp: one line, the game's own command line
-// (the drop file's path). The game writes it when a player initiates
+// (its door options and the drop file's path, as JoinedArguments writes them). The game writes it when a player initiates
 // Genesis; KTREINIT reads and deletes it. Missing or empty, it tells
 // KTREINIT that the sysop started it by hand.
 

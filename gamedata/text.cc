@@ -106,4 +106,9 @@ std::string RightField(int width, std::string_view text) {
   return std::string(w - text.size(), ' ') + std::string(text);
 }
 
+std::string ShownName(std::string_view name) {
+  const size_t end = name.find_last_not_of(' ');
+  return std::string(end == std::string_view::npos ? std::string_view() : name.substr(0, end + 1));
+}
+
 }  // namespace kt

@@ -34,6 +34,10 @@ std::string WithoutControlBytes(std::string_view text);
 // where a name is looked up and where it is written.
 std::string StorableName(std::string_view text);
 
+// A stored name as it is shown: without the blanks that pad it (a one-word
+// alias is stored with a blank after it).
+std::string ShownName(std::string_view name);
+
 // Padded with blanks to `width` and cut to it.
 std::string PadField(int width, std::string_view text);
 // Blanks in front up to `width`; a longer text keeps its rightmost characters.

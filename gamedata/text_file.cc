@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -50,18 +49,37 @@ void WriteAndRename(const std::string& path, const std::string& temp_name, const
 }  // namespace
 
 std::optional<std::string> ReadTextFileBytes(const std::string& path) {
-  const std::string found = GameFilePath(path);
+  const FolderAndName where = SplitGamePath(GameFilePath(path));
+  std::optional<GameFolder> folder;
+  try {
+    folder.emplace(where.folder);
+  } catch (const NotAPlainFileError&) {
+    throw;
+  } catch (const std::system_error&) {
+    return std::nullopt;
+  }
   // A file of the game folder is read only as the plain file it should be:
   // through a link planted under its name, the newspaper or the alias file
-  // would be some other file, shown to callers.
-  const bool in_game_folder = SplitGamePath(found).folder == ".";
-  ScopedFd in{::open(found.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (in_game_folder ? O_NOFOLLOW : 0))};
-  if (in.fd < 0 && errno == ELOOP && in_game_folder) throw NotAPlainFileError(found);
+  // would be some other file, shown to callers. A file the BBS names by a
+  // path (a drop file in a node's folder) may be a link it set up.
+  const bool in_game_folder = where.folder == ".";
+  ScopedFd in;
+  if (in_game_folder) {
+    try {
+      in.fd = folder->OpenExisting(where.name, O_RDONLY);
+    } catch (const NotAPlainFileError&) {
+      throw;
+    } catch (const std::system_error&) {
+      return std::nullopt;
+    }
+  } else {
+    in.fd = ::openat(folder->fd(), where.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  }
   if (in.fd < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(in.fd, &st) != 0) return std::nullopt;
   if (!S_ISREG(st.st_mode) || (in_game_folder && st.st_nlink > 1)) {
-    if (in_game_folder) throw NotAPlainFileError(found);
+    if (in_game_folder) throw NotAPlainFileError(folder->PathOf(where.name));
     return std::nullopt;
   }
   return ReadToEnd(in.fd);
@@ -92,17 +110,18 @@ void AppendLine(const std::string& path, const std::string& line) {
 }
 
 void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-  const std::string file = GameFilePath(path);
+  const FolderAndName where = SplitGamePath(GameFilePath(path));
   std::string contents;
   for (const std::string& line : lines) contents += line + kLineEnd;
+  const GameFolder folder(where.folder);
   struct stat st {};
-  if (file.find('/') == std::string::npos || ::lstat(file.c_str(), &st) != 0 ||
+  if (folder.InGame() || ::fstatat(folder.fd(), where.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
       !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
-    WriteAndRename(file, file + kReplaceSuffix, contents);
+    folder.Replace(where.name, where.name + kReplaceSuffix, contents);
     return;
   }
   // A device or a pipe the sysop named by its path (/dev/null): written as it is.
-  ScopedFd fd{::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  ScopedFd fd{::openat(folder.fd(), where.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
   if (fd.fd < 0) ThrowErrno("cannot open " + path);
   size_t done = 0;
   while (done < contents.size()) {

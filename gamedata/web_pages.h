@@ -15,6 +15,10 @@
 
 namespace kt {
 
+// The file in the web folder that keeps the BBS's name from the last call,
+// for the maintenance run, which has no drop file; it marks a web folder.
+constexpr const char* kBbsNameFile = ".bbs-name";
+
 // The sysop's options: --web DIR, --web-map and --web-telnet ADDRESS.
 struct WebOptions {
   std::string Dir;  // empty: no web site

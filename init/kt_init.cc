@@ -1,13 +1,13 @@
 #include "init/kt_init.h"
 
 #include "gamedata/config.h"
-#include "gamedata/data_file.h"
 #include "gamedata/fields.h"
 #include "gamedata/folder_checks.h"
 #include "gamedata/game_lock.h"
 #include "gamedata/text.h"
 #include "init/console.h"
 #include "init/init_progress.h"
+#include "init/new_game_files.h"
 #include "init/old_game_backup.h"
 #include "init/single_random.h"
 #include "init/universe.h"
@@ -26,7 +26,6 @@ constexpr int kDefaultTurnsPerDay = 500;
 constexpr int kDefaultLotteryPlays = 3;
 constexpr int kDefaultGenesisPorts = 200;
 constexpr int kDefaultMaxHolds = 1000;
-constexpr const char* kDefaultScoreboard = "KTSCORE.ASC";
 
 std::string Trimmed(const std::string& text) {
   size_t first = text.find_first_not_of(" \t");
@@ -102,7 +101,7 @@ void AskScoreboard(std::istream& in, std::ostream& out, PlainConsole& c, Record&
   while (true) {
     c.Print("-=> ");
     path = AskLine(in, out);
-    if (path.empty()) path = kDefaultScoreboard;
+    if (path.empty()) path = kDefaultBulletinName;
     // A longer path would be stored cut, and the bulletin written elsewhere.
     if (path.size() <= static_cast<size_t>(kTextFieldSize)) break;
     c.Line("Too long! 41 chars max!!");
@@ -112,12 +111,12 @@ void AskScoreboard(std::istream& in, std::ostream& out, PlainConsole& c, Record&
   c.Line();
 }
 
-void WriteFreePlayers(DataFile& file, PlainConsole& c) {
+void MakeFreePlayers(NewGame& game, PlainConsole& c) {
   c.Line();
   c.Line("Generating Player Records for" + NumberAlone(kInitPlayers) + "Players.");
   Record free_player;
   SetText(free_player, "");
-  for (int r = 2; r <= kInitPlayers + 1; ++r) file.WriteRecord(r, free_player);
+  for (int r = 2; r <= kInitPlayers + 1; ++r) game.At(r) = free_player;
 }
 
 void Closing(PlainConsole& c) {
@@ -168,13 +167,7 @@ int RunKtInit(InitState& state, std::istream& in, std::ostream& out) {
 
   Banner(console);
   if (over_a_game) {
-    const std::optional<OldGameSize> old = MeasureOldGame();
-    if (old)
-      console.Line("The game in this folder has " + std::to_string(old->Players) + " player(s) and " +
-                   std::to_string(old->Planets) + " planet(s); they will be lost.");
-    else
-      console.Line("The game in this folder cannot be read as a whole; it will be replaced.");
-    console.Line("Its files are copied into a folder backup-YYYYMMDD-HHMMSS here first.");
+    for (const std::string& line : WhatWillBeLostLines()) console.Line(line);
     console.Line();
   }
   console.Print("Continue (Y/N)? ");
@@ -184,23 +177,27 @@ int RunKtInit(InitState& state, std::istream& in, std::ostream& out) {
   if (over_a_game) {
     const std::string folder = BackUpOldGame(state.clock.Today(), state.clock.SecondsSinceMidnight());
     console.Line();
-    console.Line("The old game's files were copied into " + CurrentFolder() + "/" + folder + "/");
+    console.Line(BackedUpLine(folder));
   }
 
+  // The new game is built in memory; the old one stays the game until the
+  // new one is put in place whole.
   console.Line();
   console.Line("Creating main data file: KTDATA.DAT");
-  DataFile file = OpenDataFile();
-  file.Truncate();
+  NewGame game;
   Record config;
-
   DefaultSettings(state, rnd, console, config);
   AskScoreboard(in, out, console, config);
   SetNumber(config, config_field::kLastPlayerRec, kInitPlayers + 1);
-  file.WriteRecord(1, config);
-  WriteFreePlayers(file, console);
+  game.At(1) = config;
+  MakeFreePlayers(game, console);
 
   InitProgress progress(console);
-  GenerateUniverse(file, rnd, state.clock, progress);
+  GenerateUniverse(game, rnd, state.clock, progress);
+  // A sysop who stopped reading (the output closed: a pager quit, a pipe
+  // cut) keeps the old game.
+  if (!out.flush()) throw OutputClosedError();
+  PutNewGameInPlace(game);
   Closing(console);
   return 0;
 }

@@ -1,4 +1,5 @@
 // KT-INIT: creates a new game in the current directory.
+#include <signal.h>
 #include <unistd.h>
 
 #include <exception>
@@ -7,7 +8,9 @@
 
 #include "gamedata/clock.h"
 #include "gamedata/command_line.h"
+#include "gamedata/file_set.h"
 #include "init/kt_init.h"
+#include "init/new_game_files.h"
 
 namespace {
 
@@ -32,11 +35,18 @@ int main(int argc, char** argv) {
   kt::SeededRandom random;
   random.UseTestSeed();
   kt::InitState state{clock, random, isatty(STDOUT_FILENO) == 1};
+  // Output to a closed pipe (a pager quit) is a failed write, not an end:
+  // the old game is kept whole.
+  ::signal(SIGPIPE, SIG_IGN);
   try {
     return kt::RunKtInit(state, std::cin, std::cout);
+  } catch (const kt::CommittedSetError& e) {
+    std::cout << std::flush;
+    std::cerr << "KT-INIT: " << e.what() << '\n' << kt::kNewGameStandsText << '\n';
+    return 1;
   } catch (const std::exception& e) {
     std::cout << std::flush;
-    std::cerr << "KT-INIT: " << e.what() << '\n';
+    std::cerr << "KT-INIT: " << e.what() << '\n' << kt::kOldGameStandsText << '\n';
     return 1;
   }
 }

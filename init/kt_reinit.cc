@@ -12,7 +12,9 @@
 #include "door/drop_file.h"
 #include "door/raw_mode.h"
 #include "door/startup.h"
+#include "gamedata/command_line.h"
 #include "gamedata/folder_checks.h"
+#include "gamedata/game_folder.h"
 #include "gamedata/game_lock.h"
 #include "gamedata/alias_file.h"
 #include "gamedata/config.h"
@@ -28,6 +30,7 @@
 #include "init/reinit_progress.h"
 #include "init/reinit_screen.h"
 #include "init/new_game_files.h"
+#include "init/old_game_backup.h"
 #include "init/single_random.h"
 #include "init/universe.h"
 #include "init/warp_table.h"
@@ -41,20 +44,16 @@ constexpr char kBel = 7;
 constexpr int kFileStampValue = 6324;
 constexpr int kFirstPlayerRec = 2;
 
-void RemoveFile(const std::string& path) {
-  if (std::remove(path.c_str()) != 0 && errno != ENOENT) ThrowErrno("cannot delete " + path);
-}
-
 std::string WithBells(const std::string& text) { return kBel + text + kBel; }
 
 // The old game's settings and bounds, or nullopt after the refusal shown
 // (no old game, or one whose bounds cannot hold a universe).
 std::optional<ConfigRecord> LoadOldGame(ReinitScreen& screen, const std::string& data_path, bool stand_alone) {
-  struct stat st;
-  const bool exists = ::stat(data_path.c_str(), &st) == 0;
-  if (!exists || st.st_size == 0) {
+  const GameFolder folder(".");
+  const std::optional<struct stat> st = folder.Stat(data_path);
+  if (!st || st->st_size == 0) {
     screen.ShowLine(WithBells("ERROR! OLD DATA FILES NOT FOUND!!!!!!!!!!!!!!!!!!!!!!!!"));
-    if (exists) RemoveFile(data_path);
+    folder.RemoveIfEmpty(data_path);
     return std::nullopt;
   }
   DataFile old;
@@ -122,12 +121,12 @@ Record NewSettings(ReinitState& state, ReinitScreen& screen, const ConfigRecord&
   return config;
 }
 
-void WriteFreePlayers(DataFile& file, ReinitScreen& screen, int last_player) {
+void MakeFreePlayers(NewGame& game, ReinitScreen& screen, int last_player) {
   screen.ShowLine();
   screen.ShowLine("Generating Player Records for" + NumberText(last_player - 1) + " Players.");
   Record free_player;
   SetText(free_player, "");
-  for (int r = kFirstPlayerRec; r <= last_player; ++r) file.WriteRecord(r, free_player);
+  for (int r = kFirstPlayerRec; r <= last_player; ++r) game.At(r) = free_player;
 }
 
 // The winner in a remote call: the alias of the caller the drop file names
@@ -193,6 +192,9 @@ int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
     console.Line();
     console.Line("Running stand alone... re-initializing using old sysop defined defaults.");
     console.Line();
+    // Run by hand, the sysop learns what he loses and keeps a copy, as KT-INIT does.
+    for (const std::string& line : WhatWillBeLostLines()) console.Line(line);
+    console.Line();
     console.Print("Do you wish to re-init K.T. using your old default values?");
     devices.screen.flush();
     std::string answer;
@@ -200,9 +202,12 @@ int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
     if (!answer.empty() && answer.back() == '\r') answer.pop_back();
     if (answer != "y" && answer != "Y") return 0;
     console.Line();
+    const std::string backup = BackUpOldGame(state.clock.Today(), state.clock.SecondsSinceMidnight());
+    console.Line(BackedUpLine(backup));
+    console.Line();
     winner = kStandAloneWinner;
   }
-  RemoveFile(handover_path);
+  GameFolder(".").Remove(handover_path);
 
   // The caller's line, opened only for a remote caller on port 1 or 2.
   Line line;
@@ -210,11 +215,12 @@ int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
   std::ostream no_screen(nullptr);
   std::ostream* local = &devices.screen;
   if (remote) {
-    const DropFile drop = ReadDropFile(DropFilePath(*handover));
+    const std::vector<std::string> args = SplitArguments(*handover);
+    const DropFile drop = ReadDropFile(DropFilePath(args));
     const int port = PortNumber(drop.Port);
     // The line as the game took it: the hand-over holds its door options.
     std::string unknown_option;
-    const DoorOptions options = ParseDoorOptions(*handover, unknown_option);
+    const DoorOptions options = ParseDoorOptions(args, unknown_option);
     const CallerLineFds fds = CallerLine(drop, options, devices.line_in_fd, devices.line_out_fd);
     const Line caller(fds.in_fd, fds.out_fd);
     const int rate = port == 1 || port == 2 ? caller.Rate() : 0;
@@ -243,8 +249,7 @@ int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
     }
   }
 
-  const NewGameFiles files = NewGameFiles::InFolder();
-  const std::optional<ConfigRecord> old = LoadOldGame(screen, files.Data, !remote);
+  const std::optional<ConfigRecord> old = LoadOldGame(screen, GameFilePath(kDataFileName), !remote);
   if (!old) return 1;
 
   screen.ShowLine();
@@ -253,16 +258,12 @@ int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
   screen.ShowLine();
   screen.ShowLine();
 
-  // The new game is built beside the old one, which stays the game until
-  // the new one is complete; a run that fails before removes what it built.
-  FileSet set;
-  for (const std::string* path : {&files.Data, &files.News, &files.Alias, &files.Radio}) set.Add(*path);
+  // The new game is built in memory; the old one stays the game until the
+  // new one is put in place whole.
   screen.ShowLine("Re-creating main data file: KTDATA.DAT");
-  DataFile file;
-  file.Open(NewGameFiles::Building(files.Data));
-  file.Truncate();
-  file.WriteRecord(1, NewSettings(state, screen, *old));
-  WriteFreePlayers(file, screen, static_cast<int>(old->LastPlayerRec));
+  NewGame game;
+  game.At(1) = NewSettings(state, screen, *old);
+  MakeFreePlayers(game, screen, static_cast<int>(old->LastPlayerRec));
 
   const std::string prophecy = "** The Prophesy has been fulfilled by " + winner + "!! **";
   UniverseOptions options;
@@ -272,13 +273,9 @@ int RunKtReinit(ReinitState& state, ReinitDevices& devices) {
   options.NewsPreface.assign(kProphecyNewsLines, prophecy);
   options.RadioMessages.assign(kProphecyRadioMessages,
                                RadioMessage{kProphecyRadioCounter, kProphecyRecipient, kProphecySender, prophecy});
-  options.NewsPath = NewGameFiles::Building(files.News);
-  options.AliasPath = NewGameFiles::Building(files.Alias);
-  options.RadioPath = NewGameFiles::Building(files.Radio);
   ReinitProgress progress(screen);
-  GenerateUniverse(file, state.random, state.clock, progress, options);
-
-  set.Commit();
+  GenerateUniverse(game, state.random, state.clock, progress, options);
+  PutNewGameInPlace(game);
 
   screen.ShowLine();
   screen.ShowLine(WithBells("Initialization completed sucessfully!"));

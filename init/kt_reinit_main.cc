@@ -26,6 +26,9 @@ constexpr const char* kUsage =
     "  (no option)  asks, then re-creates the universe with the old game's settings: every\n"
     "               player, ship and planet of the old game is lost. The game starts it\n"
     "               itself when a player fulfils Genesis; run it by hand only to start over.\n"
+    "               By hand it first says how many players and planets will be lost and,\n"
+    "               answered y, copies the old game's files into backup-YYYYMMDD-HHMMSS/\n"
+    "               in this folder.\n"
     "  --help       this text\n"
     "Exit status: 0 done or answered no, 1 a bad command line, a refusal (no game here,\n"
     "the game in use) or a failure.\n";

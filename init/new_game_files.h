@@ -1,13 +1,13 @@
 #pragma once
-// The files of a game built anew beside the old ones: each new file is
-// written under the old name + ".new" and they all replace the old ones as
-// one file set (gamedata/file_set.h) only when the new game is complete, so
-// that a run cut short at any point leaves the old game or the new one. The
-// set is made before the first new file: a run that fails removes them.
+// The files of a game built anew in memory, put in place of the old ones as
+// one file set (gamedata/file_set.h): each new file is written beside its
+// old one (name + ".new") and they all replace the old ones together, so
+// that a run cut short at any point leaves the old game or the new one.
 
 #include <string>
 
 #include "gamedata/file_set.h"
+#include "init/universe.h"
 
 namespace kt {
 
@@ -20,6 +20,14 @@ struct NewGameFiles {
   // Where the new file that replaces `path` is written.
   static std::string Building(const std::string& path) { return FileSet::Building(path); }
 };
+
+// Puts `game` in place of the game in the current directory: its data file,
+// newspaper and alias file, and its radio file (removed when it has none).
+// The signals that end a program from its terminal wait until the set is
+// in place. Throws std::system_error when nothing changed (the old game
+// stands), CommittedSetError when the new game is the game but a file of it
+// is put in place only by the next program that opens it.
+void PutNewGameInPlace(const NewGame& game);
 
 // What a failed run tells the sysop, after the error itself.
 constexpr const char* kOldGameStandsText = "The old game was left as it was.";

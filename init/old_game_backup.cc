@@ -12,6 +12,7 @@
 #include "gamedata/config.h"
 #include "gamedata/data_file.h"
 #include "gamedata/file_names.h"
+#include "gamedata/folder_checks.h"
 #include "gamedata/game_folder.h"
 #include "gamedata/radio_file.h"
 #include "gamedata/records.h"
@@ -36,6 +37,21 @@ std::optional<OldGameSize> MeasureOldGame() {
   }
 }
 
+std::vector<std::string> WhatWillBeLostLines() {
+  std::vector<std::string> lines;
+  if (const std::optional<OldGameSize> old = MeasureOldGame())
+    lines.push_back("The game in this folder has " + std::to_string(old->Players) + " player(s) and " +
+                    std::to_string(old->Planets) + " planet(s); they will be lost.");
+  else
+    lines.push_back("The game in this folder cannot be read as a whole; it will be replaced.");
+  lines.push_back("Its files are copied into a folder backup-YYYYMMDD-HHMMSS here first.");
+  return lines;
+}
+
+std::string BackedUpLine(const std::string& folder) {
+  return "The old game's files were copied into " + CurrentFolder() + "/" + folder + "/";
+}
+
 std::string BackupFolderName(const Date& date, double seconds_since_midnight) {
   const int s = static_cast<int>(seconds_since_midnight);
   char name[64];
@@ -48,12 +64,16 @@ std::string BackUpOldGame(const Date& date, double seconds_since_midnight) {
   const GameFolder game(".");
   const std::string base = BackupFolderName(date, seconds_since_midnight);
   std::string folder = base;
-  // mkdirat makes a new folder or fails: never one that was there, never through a link.
-  for (int n = 2; ::mkdirat(game.fd(), folder.c_str(), 0755) != 0; ++n) {
-    if (errno != EEXIST || n > 99) ThrowErrno("cannot create the folder " + folder);
+  // A new folder or none: never one that was there, never through a link.
+  // Made by root, it gets the game folder's owner.
+  for (int n = 2; !game.MakeNewFolder(folder); ++n) {
+    if (n > 99) {
+      errno = EEXIST;
+      ThrowErrno("cannot create the folder " + folder);
+    }
     folder = base + "-" + std::to_string(n);
   }
-  const GameFolder backup(folder);
+  const GameFolder backup = game.Folder(folder);
   for (const char* name : {kDataFileName, kAliasFileName, kNewsFileName, kRadioFileName}) {
     const std::string found = game.FindIgnoringCase(name);
     const std::optional<std::string> bytes = game.Read(found);

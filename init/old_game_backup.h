@@ -1,9 +1,11 @@
 #pragma once
-// Before KT-INIT builds a new universe over a game: what will be lost, and a
-// copy of the old game's files in a dated folder inside the game folder.
+// Before KT-INIT (or KTREINIT run by hand) builds a new universe over a
+// game: what will be lost, and a copy of the old game's files in a dated
+// folder inside the game folder.
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gamedata/clock.h"
 
@@ -17,6 +19,10 @@ struct OldGameSize {
 };
 std::optional<OldGameSize> MeasureOldGame();
 
+// What the sysop is told before he answers: the players and planets the
+// game holds, and where its files will be copied.
+std::vector<std::string> WhatWillBeLostLines();
+
 // "backup-20261213-143005" for that moment.
 std::string BackupFolderName(const Date& date, double seconds_since_midnight);
 
@@ -27,5 +33,8 @@ std::string BackupFolderName(const Date& date, double seconds_since_midnight);
 // refused, never copied); the copies are flushed to disk. Returns the
 // folder's name. Throws std::system_error when any of it fails.
 std::string BackUpOldGame(const Date& date, double seconds_since_midnight);
+
+// What the sysop is told once the copy is made into `folder`.
+std::string BackedUpLine(const std::string& folder);
 
 }  // namespace kt

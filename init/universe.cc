@@ -1,16 +1,13 @@
 #include "init/universe.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <system_error>
+#include <stdexcept>
+#include <string>
 
 #include "gamedata/alias_file.h"
 #include "gamedata/config.h"
 #include "gamedata/fields.h"
-#include "gamedata/file_names.h"
 #include "gamedata/mbf.h"
 #include "gamedata/records.h"
-#include "gamedata/text_file.h"
 #include "init/port_table.h"
 #include "init/single_random.h"
 #include "init/warp_table.h"
@@ -32,14 +29,13 @@ constexpr int kFixedPortSectors[] = {1, 3, 5, 7};
 int WholeNumber(const Record& r, int offset) { return ClampedInt(GetNumber(r, offset), Rounding::kHalfEven); }
 
 // Step 6: every sector record with its warps and nothing else.
-void WriteSectors(DataFile& file, int last_player, const WarpTable& warps, UniverseProgress& progress) {
+void WriteSectors(NewGame& game, int last_player, const WarpTable& warps, UniverseProgress& progress) {
   progress.Begin(Stage::kWritingSectors);
   for (int s = 1; s <= kUniverseSectors; ++s) {
-    Record r = file.ReadRecord(last_player + s);
+    Record& r = game.At(last_player + s);
     SetText(r, "");
     for (int i = 1; i <= kNumberCount; ++i) SetNumber(r, NumberOffset(i), 0);
     for (int k = 1; k <= kSlotsPerSector; ++k) SetNumber(r, sector_field::WarpSlot(k), warps.At(s, k));
-    file.WriteRecord(last_player + s, r);
     progress.SectorWritten(s);
   }
 }
@@ -66,7 +62,7 @@ std::vector<int> PlacePorts(SingleRandom& rnd, UniverseProgress& progress) {
 }
 
 // Step 8: the port records from the port table, each entered in its sector.
-void WritePorts(DataFile& file, int last_player, int last_sector, int day, const std::vector<int>& port_sector,
+void WritePorts(NewGame& game, int last_player, int last_sector, int day, const std::vector<int>& port_sector,
                 SingleRandom& rnd, UniverseProgress& progress) {
   for (int p = 1; p <= kUniversePorts; ++p) {
     PortRecord port;
@@ -89,31 +85,19 @@ void WritePorts(DataFile& file, int last_player, int last_sector, int day, const
 
     Record r;
     EncodePort(port, r);
-    file.WriteRecord(last_sector + p, r);
-    file.SetNumber(last_player + port_sector[p], sector_field::kPort, p);
+    game.At(last_sector + p) = r;
+    SetNumber(game.At(last_player + port_sector[p]), sector_field::kPort, p);
   }
   progress.PortsWritten();
 }
 
 // Step 10: the headquarters fighters and group 1's position in sector 1.
-void PlaceXannor(DataFile& file, int last_player, int hq) {
+void PlaceXannor(NewGame& game, int last_player, int hq) {
   if (hq < 1 || hq > kUniverseSectors) return;  // no headquarters drawn: never touch a player record
-  Record r = file.ReadRecord(last_player + hq);
+  Record& r = game.At(last_player + hq);
   SetNumber(r, sector_field::kFighters, kXannorHQFighters);
   SetNumber(r, sector_field::kFighterOwner, -1);
-  file.WriteRecord(last_player + hq, r);
-  file.SetNumber(last_player + 1, sector_field::kXannorGroup, hq);
-}
-
-void WriteRadioFile(const std::string& listed_path, const std::vector<RadioMessage>& messages) {
-  // A new file keeps the name the old one had.
-  const std::string path = GameFilePath(listed_path);
-  if (std::remove(path.c_str()) != 0 && errno != ENOENT)
-    throw std::system_error(errno, std::generic_category(), "cannot delete radio file");
-  if (messages.empty()) return;
-  RadioFile radio;
-  radio.Open(path);
-  for (const RadioMessage& m : messages) radio.Append(m);
+  SetNumber(game.At(last_player + 1), sector_field::kXannorGroup, hq);
 }
 
 // The headquarters is drawn from the sector count less the seven sectors
@@ -142,48 +126,59 @@ std::vector<std::string> NewspaperBanner(Clock& clock) {
   return lines;
 }
 
-void GenerateUniverse(DataFile& file, Random& random, Clock& clock, UniverseProgress& progress,
+Record& NewGame::At(int n) {
+  if (n < 1) throw std::out_of_range("record number " + std::to_string(n));
+  if (static_cast<size_t>(n) > Records.size()) Records.resize(static_cast<size_t>(n));
+  return Records[static_cast<size_t>(n) - 1];
+}
+
+std::string NewGame::DataBytes() const {
+  std::string bytes;
+  bytes.reserve(Records.size() * kRecordSize);
+  for (const Record& r : Records) bytes.append(r.bytes.begin(), r.bytes.end());
+  return bytes;
+}
+
+void GenerateUniverse(NewGame& game, Random& random, Clock& clock, UniverseProgress& progress,
                       const UniverseOptions& options) {
   using namespace config_field;
   SingleRandom rnd(random);
 
   progress.Begin(Stage::kSectors);
-  const Record config = file.ReadRecord(1);
+  const Record config = game.At(1);
   const int last_player = WholeNumber(config, kLastPlayerRec);
   const int start_year = WholeNumber(config, kStartYear);
   const int hq = WholeNumber(config, kXannorHQ);
   const int last_sector = options.KeptBounds ? options.KeptBounds->LastSectorRec : last_player + kUniverseSectors;
-  file.SetNumber(1, kLastSectorRec, last_sector);
+  SetNumber(game.At(1), kLastSectorRec, last_sector);
 
   const WarpTable warps = BuildWarps(rnd, progress, options.FirstShortcutSpan);
-  WriteSectors(file, last_player, warps, progress);
+  WriteSectors(game, last_player, warps, progress);
   const std::vector<int> port_sector = PlacePorts(rnd, progress);
 
   const int day = DayNumber(start_year, clock.Today());
   progress.Begin(Stage::kPortRecords);
   const int last_port = options.KeptBounds ? options.KeptBounds->LastPortRec : last_sector + kUniversePorts;
-  file.SetNumber(1, kLastPortRec, last_port);
-  WritePorts(file, last_player, last_sector, day, port_sector, rnd, progress);
+  SetNumber(game.At(1), kLastPortRec, last_port);
+  WritePorts(game, last_player, last_sector, day, port_sector, rnd, progress);
 
   progress.Begin(Stage::kPlanets);
   const int last_planet = options.KeptBounds ? options.KeptBounds->LastPlanetRec : last_port + kUniversePlanets;
-  file.SetNumber(1, kLastPlanetRec, last_planet);
-  for (int p = 1; p <= kUniversePlanets; ++p) file.WriteRecord(last_port + p, Record{});
+  SetNumber(game.At(1), kLastPlanetRec, last_planet);
+  for (int p = 1; p <= kUniversePlanets; ++p) game.At(last_port + p) = Record{};
 
   progress.Begin(Stage::kXannor);
-  PlaceXannor(file, last_player, hq);
+  PlaceXannor(game, last_player, hq);
 
   progress.Begin(Stage::kNewspaper);
-  file.Close();
-  std::vector<std::string> news = options.NewsPreface;
-  for (std::string& line : NewspaperBanner(clock)) news.push_back(std::move(line));
-  WriteLines(options.NewsPath, news);
+  game.News = options.NewsPreface;
+  for (std::string& line : NewspaperBanner(clock)) game.News.push_back(std::move(line));
 
   progress.Begin(Stage::kAliasFile);
-  WriteLines(options.AliasPath, {FormatAliasLine({"Dummy", "Dummy", "Dummy", "Dummy"})});
+  game.Aliases = {FormatAliasLine({"Dummy", "Dummy", "Dummy", "Dummy"})};
 
   progress.Begin(Stage::kRadioFile);
-  WriteRadioFile(options.RadioPath, options.RadioMessages);
+  game.Radio = options.RadioMessages;
 }
 
 }  // namespace kt

@@ -1,17 +1,16 @@
 #pragma once
 // The universe generator shared by KT-INIT and KTREINIT: the warp network,
 // the sector, port and planet records, the Xannor headquarters and fresh
-// newspaper, alias and radio files.
+// newspaper, alias and radio files, all built in memory; the new game then
+// replaces the old as one set of files (init/new_game_files.h).
 
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "gamedata/clock.h"
-#include "gamedata/data_file.h"
-#include "gamedata/alias_file.h"
 #include "gamedata/radio_file.h"
-#include "gamedata/text_file.h"
+#include "gamedata/record.h"
 #include "init/single_random.h"
 #include "init/universe_progress.h"
 
@@ -38,10 +37,21 @@ struct UniverseOptions {
   std::vector<std::string> NewsPreface;
   // The new radio file's messages; none: the game starts without the file.
   std::vector<RadioMessage> RadioMessages;
-  // Where the new side files are written.
-  std::string NewsPath = kNewsFileName;
-  std::string AliasPath = kAliasFileName;
-  std::string RadioPath = kRadioFileName;
+};
+
+// A new game as it is built: its records from record 1 on, and its side
+// files' contents.
+struct NewGame {
+  std::vector<Record> Records;
+  std::vector<std::string> News;
+  std::vector<std::string> Aliases;
+  // None: the game starts without a radio file.
+  std::vector<RadioMessage> Radio;
+
+  // Record n (from 1); the records grow to hold it.
+  Record& At(int n);
+  // The bytes of the new data file: every record in order.
+  std::string DataBytes() const;
 };
 
 // The Xannor headquarters of a new game: INT(RND * 993 + 1), drawn again
@@ -49,12 +59,11 @@ struct UniverseOptions {
 // fighters would bar the sectors where every new ship starts.
 int DrawHeadquarters(SingleRandom& rnd);
 
-// Builds a universe into the emptied data file, whose record 1 already holds
-// LastPlayerRec, StartYear and XannorHQ and whose player records are
-// written. Writes every sector, port and planet record and the three upper
-// bounds into record 1, closes the data file and writes the side files
-// where the options say. Throws std::system_error on file errors.
-void GenerateUniverse(DataFile& file, Random& random, Clock& clock, UniverseProgress& progress,
+// Builds a universe into `game`, whose record 1 already holds LastPlayerRec,
+// StartYear and XannorHQ and whose player records are made: every sector,
+// port and planet record, the three upper bounds in record 1, and the side
+// files as the options say.
+void GenerateUniverse(NewGame& game, Random& random, Clock& clock, UniverseProgress& progress,
                       const UniverseOptions& options = {});
 
 // The seven banner lines of a new newspaper, each after the time and date.

@@ -185,7 +185,7 @@ bool LeagueConfigExists() { return FindFileIgnoringCase(kLeagueConfigName).has_v
 std::optional<LeagueConfig> LoadLeagueConfig(std::vector<std::string>& faults) {
   std::optional<std::string> path = FindFileIgnoringCase(kLeagueConfigName);
   if (!path) {
-    faults.push_back("is missing");
+    faults.push_back(kNoLeagueSettings);
     return std::nullopt;
   }
   std::optional<std::string> text = ReadSmallFile(*path, 1 << 20);

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "gamedata/file_names.h"
 #include "league/signing_key.h"
 
 namespace kt {
 
-constexpr const char* kLeagueConfigName = "ktleague.cfg";
+// What every program says of a game folder without league settings, after
+// the file's name.
+constexpr const char* kNoLeagueSettings = "is missing: this game is in no league (LEAGUE.md tells how to join one)";
 
 // A FidoNet-technology address zone:net/node[.point].
 struct FtnAddress {

@@ -50,9 +50,16 @@ std::optional<std::string> ReadSmallFile(const std::string& path, size_t max_byt
 
 std::string ReadFileToRewrite(const std::string& path, size_t max_bytes) {
   const FolderAndName at = SplitGamePath(path);
-  struct stat where {};
-  if (::lstat(at.folder.c_str(), &where) != 0 && errno == ENOENT) return "";  // a league folder not made yet
-  GameFolder folder(at.folder);
+  std::optional<GameFolder> opened;
+  try {
+    opened.emplace(at.folder);
+  } catch (const NotAPlainFileError&) {
+    throw;
+  } catch (const std::system_error& e) {
+    if (e.code().value() == ENOENT) return "";  // a league folder not made yet
+    throw;
+  }
+  const GameFolder& folder = *opened;
   if (std::optional<struct stat> st = folder.Stat(at.name); st && static_cast<size_t>(st->st_size) > max_bytes) {
     errno = EFBIG;
     Fail("cannot rewrite " + path + ": larger than " + std::to_string(max_bytes) + " bytes");
@@ -67,8 +74,16 @@ std::string ReadFileToRewrite(const std::string& path, size_t max_bytes) {
 
 std::vector<std::string> RegularFiles(const std::string& folder) {
   std::vector<std::string> names;
-  DIR* dir = ::opendir(folder.c_str());
+  DIR* dir = nullptr;
+  try {
+    const GameFolder opened(folder);
+    const int fd = ::fcntl(opened.fd(), F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0 && !(dir = ::fdopendir(fd))) ::close(fd);
+  } catch (const std::exception&) {
+    return names;
+  }
   if (!dir) return names;
+  ::rewinddir(dir);  // the copy shares its place with the folder's own descriptor
   while (const dirent* e = ::readdir(dir)) {
     const std::string name = e->d_name;
     if (!PlainName(name)) continue;
@@ -81,26 +96,9 @@ std::vector<std::string> RegularFiles(const std::string& folder) {
   return names;
 }
 
-void MakeFolder(const std::string& folder) {
-  size_t at = 0;
-  while (at != std::string::npos) {
-    at = folder.find('/', at + 1);
-    const std::string path = folder.substr(0, at);
-    if (path.empty()) continue;
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) Fail("cannot make the folder " + path);
-  }
-}
+void MakeFolder(const std::string& folder) { GameFolder::Make(folder); }
 
-void MakeOwnFolder(const std::string& folder) {
-  for (size_t at = folder.find('/');; at = folder.find('/', at + 1)) {
-    const std::string path = folder.substr(0, at);
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) Fail("cannot make the folder " + path);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) Fail("cannot open the folder " + path);
-    if (!S_ISDIR(st.st_mode)) throw NotAPlainFileError(path);
-    if (at == std::string::npos) break;
-  }
-}
+void MakeOwnFolder(const std::string& folder) { GameFolder::Make(folder); }
 
 bool WriteNewFile(const std::string& folder, const std::string& name, const std::string& bytes) {
   GameFolder dir(folder);

@@ -31,11 +31,12 @@ std::string ReadFileToRewrite(const std::string& path, size_t max_bytes);
 // cannot be read.
 std::vector<std::string> RegularFiles(const std::string& folder);
 
-// Makes `folder` (and its parents) when missing. Throws std::system_error.
+// Makes `folder` (and its parents) when missing (GameFolder::Make): in the
+// game folder ("league/done") a link or anything but a folder on the way is
+// refused (NotAPlainFileError naming it), never followed, and what is made
+// gets the game folder's owner. Throws std::system_error.
 void MakeFolder(const std::string& folder);
-// MakeFolder for the league's own folders in the game folder ("league/done"):
-// a link or anything but a folder under one of their names is refused
-// (NotAPlainFileError naming it), never followed.
+// MakeFolder, for the league's own folders in the game folder.
 void MakeOwnFolder(const std::string& folder);
 
 // Creates `folder`/`name` exclusively with `bytes`, flushed to disk. False

@@ -132,7 +132,7 @@ Inputs ReadInputs(bool locked) {
 }
 
 int TraderRecord(const Inputs& in, const std::string& alias) {
-  const std::string wanted = UpperCased(alias);
+  const std::string wanted = UpperCased(ShownName(alias));
   for (const auto& [record, name] : in.Traders)
     if (name == wanted) return record;
   return 0;

@@ -232,7 +232,7 @@ int RunKtLeague(int argc, char** argv, LeagueIo& io) {
     io.err << "KTLEAGUE: " << why << "\n" << kLeagueUsage;
     return kLeagueBadArguments;
   };
-  if (args.size() == 1 && args[0] == "--help") {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     io.out << kLeagueUsage;
     return kLeagueDone;
   }

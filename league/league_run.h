@@ -73,7 +73,7 @@ bool LeagueNightDue(Clock& clock);
 
 constexpr const char* kLeagueUsage =
     "KTLEAGUE, the InterBBS league of the Korvex Trader game in the current directory.\n"
-    "Usage: KTLEAGUE send | receive | status [--json] | keygen | --help\n"
+    "Usage: KTLEAGUE send | receive | status [--json] | keygen | --help (-h)\n"
     "  send       today's packet for every member, signed, into the mailer's outbound\n"
     "  receive    checks and applies every league packet in the mailer's inbound\n"
     "             (applied ones go to league/done/, refused ones to league/bad/)\n"

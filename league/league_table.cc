@@ -35,7 +35,7 @@ OwnStandings ReadOwnStandings(const RecordSource& records, const ConfigRecord& c
   for (int r : standings.RankedPlayers()) {
     const PlayerRecord p = DecodePlayer(records.ReadRecord(r));
     if (p.IsFree() || p.IsDead()) continue;
-    own.Traders.push_back({PacketText(p.Alias, kMaxAliasSize), Score(standings.RecordScore[static_cast<size_t>(r)]),
+    own.Traders.push_back({PacketText(ShownName(p.Alias), kMaxAliasSize), Score(standings.RecordScore[static_cast<size_t>(r)]),
                            Count(p.PortsOwned), planets[r], Count(p.Team)});
   }
   for (const TeamRanking& t : RankPlayersAndTeams(records, config, standings).Teams)

@@ -115,7 +115,7 @@ std::vector<std::pair<int, std::string>> LivingTraders(const RecordSource& recor
   std::vector<std::pair<int, std::string>> traders;
   for (int r = 2; r <= config.LastPlayerRecord(); ++r) {
     const PlayerRecord p = DecodePlayer(records.ReadRecord(r));
-    if (!p.IsFree() && !p.IsDead()) traders.push_back({r, UpperCased(p.Alias)});
+    if (!p.IsFree() && !p.IsDead()) traders.push_back({r, UpperCased(ShownName(p.Alias))});
   }
   return traders;
 }

@@ -13,9 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "gamedata/file_names.h"
+
 namespace kt {
 
-constexpr const char* kLeagueKeyName = "ktleague.key";
 constexpr size_t kPublicKeySize = 32;
 constexpr size_t kSignatureSize = 64;
 

@@ -26,7 +26,7 @@ void KillPlayer(Maint& m, int p, int killer) {
 
 std::string PlayerAlias(Maint& m, double p) {
   std::optional<int> r = InRange(p, 2, m.LastPlayer());
-  return r ? m.data.Text(*r, player_field::kNameLength) : "";
+  return r ? ShownName(m.data.Text(*r, player_field::kNameLength)) : "";
 }
 
 double SectorNumber(Maint& m, int s, int offset) { return m.data.Number(m.SectorRec(s), offset); }

@@ -13,6 +13,7 @@
 #include "gamedata/file_names.h"
 #include "gamedata/file_set.h"
 #include "gamedata/folder_checks.h"
+#include "gamedata/game_folder.h"
 #include "gamedata/game_lock.h"
 #include "gamedata/text.h"
 #include "gamedata/typed_number.h"
@@ -37,12 +38,18 @@ bool Initialised(const ConfigRecord& c, int records) {
 
 double Today(const ConfigRecord& stored, Clock& clock) { return DayNumber(stored.BaseYear(), clock.Today()); }
 
+// The bytes of the data file `name` of the game folder; -1 when it is
+// missing or no plain file.
+long long DataFileBytes(const std::string& name) {
+  const std::optional<struct stat> st = GameFolder(".").Stat(name);
+  return st && S_ISREG(st->st_mode) ? static_cast<long long>(st->st_size) : -1;
+}
+
 }  // namespace
 
 bool MaintenanceDue(Clock& clock) {
   const std::string path = GameFilePath(kDataFileName);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0 || st.st_size < kRecordSize) return false;
+  if (DataFileBytes(path) < kRecordSize) return false;
   DataFile file;
   file.OpenExisting(path);
   const ConfigRecord stored = DecodeConfig(file.ReadRecord(1));
@@ -54,9 +61,8 @@ int RunKtMaint(Clock& clock, Random& random, std::ostream& out, std::ostream& er
     // What a killed run committed is put in place before anything is read.
     SettleFileSet(".");
     const std::string path = GameFilePath(kDataFileName);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || st.st_size == 0) {
-      err << "KTMAINT: " << kDataFileName << " is missing or empty in this folder. Please run KT-INIT first.\n";
+    if (DataFileBytes(path) <= 0) {
+      err << "KTMAINT: " << NoGameText() << "\n";
       return 1;
     }
     UniverseImage data;
@@ -228,8 +234,7 @@ int RunKtMaintInFolder(const MaintOptions& options, Clock& clock, Random& random
       return NightlyLeague(league) == kLeagueDone ? 0 : 1;
     };
     const std::string path = GameFilePath(kDataFileName);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && st.st_size > 0) {
+    if (DataFileBytes(path) > 0) {
       // Settles what a killed program left (its file set, its journal), then
       // checks the layout.
       DataFile file;

@@ -119,7 +119,7 @@ void CloaksAndDeletions(Maint& m, double cutoff) {
   m.Print("Deleting inactive players and subtracting cloak charges.");
   for (int p = 2; p <= m.LastPlayer(); ++p) {
     if (d.Number(p, player_field::kNameLength) == 0) continue;
-    const std::string name = d.Text(p, player_field::kNameLength);
+    const std::string name = ShownName(d.Text(p, player_field::kNameLength));
     if (d.Number(p, player_field::kCloak) < 0) {
       d.SetNumber(p, player_field::kCloak, d.Number(p, player_field::kCloak) + 1);
       if (d.Number(p, player_field::kCloak) == 0) {

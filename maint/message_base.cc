@@ -1,12 +1,12 @@
 #include "maint/message_base.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 #include "game/teams/radio.h"
 #include "gamedata/alias_file.h"
 #include "gamedata/file_names.h"
+#include "gamedata/game_folder.h"
 #include "gamedata/mbf.h"
 #include "gamedata/text_file.h"
 
@@ -17,10 +17,8 @@ namespace {
 constexpr size_t kNewsKeep = 41;
 constexpr size_t kNewsWidth = 79;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+// The whole file; "" when it is missing.
+std::string Slurp(const std::string& path) { return ReadFileAt(path).value_or(""); }
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string bytes;

@@ -8,27 +8,21 @@
 #include <cerrno>
 #include <system_error>
 
+#include "gamedata/game_folder.h"
 #include "gamedata/mbf.h"
 #include "gamedata/system_error.h"
 
 namespace kt {
 
 void UniverseImage::Load(const std::string& path) {
-  ScopedFd in{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (in.fd < 0) ThrowErrno("cannot open " + path);
-  struct stat st {};
-  if (::fstat(in.fd, &st) != 0) ThrowErrno("cannot read " + path);
-  std::string bytes(static_cast<size_t>(st.st_size), '\0');
-  size_t done = 0;
   ++io_.FileReads;
-  while (done < bytes.size()) {
-    ssize_t n = ::read(in.fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowErrno("cannot read " + path);
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
+  const std::optional<std::string> read = ReadFileAt(path);
+  if (!read) {
+    errno = ENOENT;
+    ThrowErrno("cannot open " + path);
   }
-  bytes.resize(done);
+  const std::string& bytes = *read;
+  const size_t done = bytes.size();
   const size_t whole = done / kRecordSize;
   records_.assign(whole, Record{});
   for (size_t i = 0; i < whole; ++i) {

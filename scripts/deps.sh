@@ -5,9 +5,13 @@
 #                          support covers std::source_location) with its
 #                          libFuzzer and sanitizer runtimes
 # chromium is for the tests only: they render the web pages in it; binkd
-# carries league packets between two BBSes in the league test.
+# carries league packets between two BBSes in the league test; the telnet
+# server of inetutils-telnetd serves the door to a telnet client in the
+# telnetd test, as the README tells a sysop to set it up (its package leaves
+# its inetd line off).
 set -euo pipefail
-needed=(cmake ninja-build g++ libgtest-dev libgmock-dev libssl-dev libsodium-dev pkg-config tmux faketime chromium python3 telnet socat binkd)
+needed=(cmake ninja-build g++ libgtest-dev libgmock-dev libssl-dev libsodium-dev pkg-config tmux faketime chromium python3
+        telnet socat binkd inetutils-telnetd)
 [ "${1:-}" = play ] && needed=(cmake ninja-build g++ libgtest-dev libssl-dev libsodium-dev pkg-config)
 [ "${1:-}" = fuzz ] && needed+=(clang-16 libclang-rt-16-dev)
 missing=()

@@ -83,9 +83,8 @@ std::string DoorOptionsFault(const std::vector<std::string>& words) {
              w + "\"";
     if ((w == "--web" || w == "--web-telnet") && i + 1 < words.size()) ++i;
   }
-  std::string joined, error;
-  for (const std::string& w : words) joined += w + " ";
-  ParseDoorOptions(joined, error);
+  std::string error;
+  ParseDoorOptions(words, error);
   return error.empty() ? "" : "door-options: " + error;
 }
 

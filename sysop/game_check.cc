@@ -8,6 +8,7 @@
 #include "gamedata/game_lock.h"
 #include "gamedata/text_file.h"
 #include "gamedata/records.h"
+#include "sysop/folder_faults.h"
 
 namespace kt {
 
@@ -26,21 +27,6 @@ std::vector<std::string> LeftoverFiles() {
   for (const char* name : kGameFiles)
     for (const char* suffix : {kFileSetSuffix, kAppendSuffix, kReplaceSuffix})
       if (FindFileIgnoringCase(std::string(name) + suffix)) found.push_back(std::string(name) + suffix);
-  return found;
-}
-
-std::vector<std::string> NotPlainGameFiles() {
-  std::vector<std::string> found;
-  const GameFolder folder(".");
-  std::vector<std::string> names(std::begin(kGameFiles), std::end(kGameFiles));
-  for (const char* other : {"ktdata.jnl", kFileSetManifestName, kNodeLockFileName, "KTSCORE.ASC"}) names.push_back(other);
-  for (const std::string& listed : names) {
-    for (const std::string& name : {listed, listed + kFileSetSuffix, listed + kAppendSuffix, listed + kReplaceSuffix}) {
-      const std::string present = folder.FindIgnoringCase(name);
-      std::optional<struct stat> st = folder.Stat(present);
-      if (st && (!S_ISREG(st->st_mode) || st->st_nlink > 1)) found.push_back(present);
-    }
-  }
   return found;
 }
 
@@ -79,10 +65,12 @@ std::vector<Fault> CheckGame(const GameSnapshot& game) {
       faults.push_back({journal, "holds " + std::to_string(j.Bytes) +
                                      " bytes of an unfinished action that never reached " + data + " (to be dropped)"});
   }
-  for (const std::string& file : NotPlainGameFiles())
-    faults.push_back({file, "is a link or not a plain file: every program refuses it"});
+  for (const Fault& f : FolderFaults()) faults.push_back(f);
+  // A manifest every program refuses is named above as such.
+  const bool refused = FileSetRefusal(".").has_value();
   for (const std::string& file : LeftoverFiles())
-    faults.push_back({file, file == kFileSetManifestName
+    if (!(refused && file == kFileSetManifestName))
+      faults.push_back({file, file == kFileSetManifestName
                                 ? "holds a set of files a killed program committed but did not put in place "
                                   "(checked here as the files stand)"
                                 : "is left behind by a program cut short before it put its files in place"});

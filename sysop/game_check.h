@@ -22,9 +22,6 @@ constexpr const char* kGameFiles[] = {"ktdata.dat", "ktname.dat", "ktmesg.dat", 
 // files (name.new, name.append, name.tmp) a killed program left beside the
 // game's files.
 std::vector<std::string> LeftoverFiles();
-// Game files (and their new and temporary names) that are links or not
-// regular files: the programs refuse them and never write through them.
-std::vector<std::string> NotPlainGameFiles();
 
 // Every fault, one per line, in the order: the files, the records, the warps,
 // the side files.

@@ -11,6 +11,7 @@
 
 #include "gamedata/data_file.h"
 #include "gamedata/file_names.h"
+#include "gamedata/game_folder.h"
 
 namespace kt {
 
@@ -24,22 +25,12 @@ constexpr auto kBetweenReadings = std::chrono::milliseconds(10);
 }  // namespace
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<size_t>(got));
+  try {
+    return ReadFileAt(path);
+  } catch (const std::system_error& e) {
+    errno = e.code().value();
+    return std::nullopt;
   }
-  ::close(fd);
-  return bytes;
 }
 
 std::optional<GameSnapshot> GameSnapshot::Read(std::string& error) {
@@ -60,7 +51,7 @@ std::optional<GameSnapshot> GameSnapshot::Read(std::string& error) {
     std::this_thread::sleep_for(kBetweenReadings);
   }
   if (!data) {
-    error = "cannot read " + *found + ": " + std::strerror(errno);
+    error = errno == ELOOP ? NotAPlainFileError(*found).what() : "cannot read " + *found + ": " + std::strerror(errno);
     return std::nullopt;
   }
   GameSnapshot snap;

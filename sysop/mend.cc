@@ -1,7 +1,6 @@
 #include "sysop/mend.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 
 #include "game/combat/ship_death.h"
@@ -10,6 +9,7 @@
 #include "gamedata/fields.h"
 #include "gamedata/file_names.h"
 #include "gamedata/file_set.h"
+#include "gamedata/game_folder.h"
 #include "gamedata/records.h"
 #include "gamedata/text_file.h"
 #include "maint/delete_player.h"
@@ -226,8 +226,8 @@ MendPlan PlanMend(const GameSnapshot& game) {
 
 void ApplyMend(const MendPlan& plan) {
   if (plan.SettleFiles) SettleFileSet(".");
-  for (const std::string& file : plan.DropNewFiles)
-    if (std::optional<std::string> path = FindFileIgnoringCase(file)) std::filesystem::remove(*path);
+  const GameFolder folder(".");
+  for (const std::string& file : plan.DropNewFiles) folder.Remove(folder.FindIgnoringCase(file));
   {
     DataFile data;
     data.OpenExisting(kDataFileName);  // settles the journal

@@ -24,13 +24,11 @@
 #include "sysop/json_writer.h"
 #include "sysop/player_fields.h"
 #include "sysop/players_view.h"
+#include "sysop/text_table.h"
 
 namespace kt {
 
 namespace {
-
-std::string Cut(const std::string& text, size_t width) { return PadField(static_cast<int>(width), Shown(text)); }
-std::string Right(const std::string& text, size_t width) { return RightField(static_cast<int>(width), text); }
 
 // A team left with no members is free: its name, captain and password go
 // with its last member, as a new team starts from nothing.
@@ -102,18 +100,33 @@ int PlayersCommand(const Args& args, SysopIo& io) {
     io.out << "\n";
     return kSysopOk;
   }
-  io.out << "Rank Rec Alias                    Caller               Sector  Turns        Credits  Fighters  Shields Ports "
-            "Planets Team Last call  State                   Score\n";
+  using Align = TextTable::Align;
+  TextTable table;
+  for (const auto& [heading, align] :
+       std::initializer_list<std::pair<const char*, Align>>{{"Rank", Align::kRight},
+                                                            {"Rec", Align::kRight},
+                                                            {"Alias", Align::kLeft},
+                                                            {"Caller", Align::kLeft},
+                                                            {"Sector", Align::kRight},
+                                                            {"Turns", Align::kRight},
+                                                            {"Credits", Align::kRight},
+                                                            {"Fighters", Align::kRight},
+                                                            {"Shields", Align::kRight},
+                                                            {"Ports", Align::kRight},
+                                                            {"Planets", Align::kRight},
+                                                            {"Team", Align::kRight},
+                                                            {"Last call", Align::kLeft},
+                                                            {"State", Align::kLeft},
+                                                            {"Score", Align::kRight}})
+    table.Column(heading, align);
   int rank = 0;
-  for (const PlayerRow& row : rows) {
-    io.out << Right(std::to_string(++rank), 4) << Right(std::to_string(row.Record), 4) << " " << Cut(row.P.Alias, 24)
-           << " " << Cut(row.Caller, 20) << Right(ValueText(row.P.Sector), 7) << Right(ValueText(row.P.TurnsLeft), 7)
-           << Right(ValueText(row.P.Credits), 15) << Right(ValueText(row.P.Fighters), 10)
-           << Right(ValueText(row.P.Shields), 9) << Right(ValueText(row.P.PortsOwned), 6)
-           << Right(std::to_string(row.Planets), 8) << Right(ValueText(row.P.Team), 5) << " "
-           << PadField(10, row.LastCall) << " " << Cut(ShortState(row.P.KilledBy, row.Record), 21)
-           << Right(ValueText(row.Score), 12) << "\n";
-  }
+  for (const PlayerRow& row : rows)
+    table.Row({std::to_string(++rank), std::to_string(row.Record), Shown(ShownName(row.P.Alias)), Shown(row.Caller),
+               ValueText(row.P.Sector), ValueText(row.P.TurnsLeft), ValueText(row.P.Credits),
+               ValueText(row.P.Fighters), ValueText(row.P.Shields), ValueText(row.P.PortsOwned),
+               std::to_string(row.Planets), ValueText(row.P.Team), row.LastCall,
+               Shown(ShortState(row.P.KilledBy, row.Record)), ValueText(row.Score)});
+  table.Print(io.out);
   return kSysopOk;
 }
 
@@ -127,20 +140,25 @@ int PlayerCommand(const Args& args, SysopIo& io) {
   const Record rec = game->ReadRecord(*r);
   const PlayerRow row = PlayerRowOf(*game, c, io.clock, *r);
   io.out << "Player record " << *r << " (record " << *r << " of " << kDataFileName << ")\n";
-  io.out << "  alias            " << Shown(row.P.Alias) << "\n";
+  io.out << "  alias            " << Shown(ShownName(row.P.Alias)) << "\n";
   io.out << "  caller           " << (row.Caller.empty() ? "(no line in ktname.dat)" : Shown(row.Caller)) << "\n";
   io.out << "  state            " << row.State << "\n";
   io.out << "  last call        " << row.LastCall << "\n";
   io.out << "  planets owned    " << row.Planets << "\n";
   io.out << "  score now        " << ValueText(row.Score) << " (rank " << row.Rank << " on the scoreboard)\n";
-  io.out << "Fields (name, bytes, value, meaning):\n";
+  io.out << "Fields:\n";
+  TextTable fields;
+  fields.Column("name", TextTable::Align::kLeft);
+  fields.Column("bytes", TextTable::Align::kLeft);
+  fields.Column("value", TextTable::Align::kRight);
+  fields.Column(" meaning", TextTable::Align::kLeft);
   for (const PlayerField& f : PlayerFields()) {
     const double v = GetNumber(rec, f.Offset);
-    io.out << "  " << PadField(16, f.Name) << " " << Right(std::to_string(f.Offset), 3) << "-"
-           << PadField(3, std::to_string(f.Offset + 3)) << Right(ValueText(v), 15) << "  " << f.Meaning;
-    if (std::optional<std::string> why = FieldValueFault(f.Range, v, c)) io.out << "  [value " << *why << "]";
-    io.out << "\n";
+    std::string meaning = std::string(" ") + f.Meaning;
+    if (std::optional<std::string> why = FieldValueFault(f.Range, v, c)) meaning += "  [value " + *why + "]";
+    fields.Row({f.Name, std::to_string(f.Offset) + "-" + std::to_string(f.Offset + 3), ValueText(v), meaning});
   }
+  fields.Print(io.out, "  ");
   return kSysopOk;
 }
 
@@ -234,7 +252,7 @@ int SetCommand(const Args& args, SysopIo& io) {
     change.Commit();
   }
   const double after = GetNumber(rec, field->Offset);
-  io.out << "Player " << *r << " " << Shown(DecodePlayer(rec).Alias) << ": " << field->Name << " "
+  io.out << "Player " << *r << " " << Shown(ShownName(DecodePlayer(rec).Alias)) << ": " << field->Name << " "
          << ValueText(before) << " -> " << ValueText(after) << also << "\n";
   return kSysopOk;
 }
@@ -257,7 +275,7 @@ int DeleteCommand(const Args& args, SysopIo& io) {
   // What will go, and one question (asked before the game is taken: no
   // lock waits for the sysop's answer).
   const PlayerRow row = PlayerRowOf(*game, game->Stored(), io.clock, *r);
-  io.out << "KTSYSOP delete will remove player " << *r << " " << Shown(shown.Alias) << " ("
+  io.out << "KTSYSOP delete will remove player " << *r << " " << Shown(ShownName(shown.Alias)) << " ("
          << (row.Caller.empty() ? "no line in " + std::string(kAliasFileName) : Shown(row.Caller)) << "):\n";
   if (!shown.IsDead())
     io.out << "  his ship in sector " << ValueText(shown.Sector) << ", destroyed first: " << ValueText(shown.PortsOwned)
@@ -265,7 +283,7 @@ int DeleteCommand(const Args& args, SysopIo& io) {
   io.out << "  his " << row.Planets << " planet(s) to nobody, his team slot, his line in " << kAliasFileName
          << ", his record (free for a new player)\n";
   if (!yes) {
-    io.out << "Delete " << Shown(shown.Alias) << " (y/N)? " << std::flush;
+    io.out << "Delete " << Shown(ShownName(shown.Alias)) << " (y/N)? " << std::flush;
     std::string answer;
     std::getline(io.in, answer);
     if (!answer.empty() && answer.back() == '\r') answer.pop_back();
@@ -296,10 +314,10 @@ int DeleteCommand(const Args& args, SysopIo& io) {
   if (!p.IsDead()) {
     // A living ship dies first, so its ports and fighters do not outlive it.
     ShipDeath death = RecordShipDeath(data, m.config, *r, *r);
-    io.out << "The ship of " << Shown(p.Alias) << " is destroyed first: " << death.Ports
+    io.out << "The ship of " << Shown(ShownName(p.Alias)) << " is destroyed first: " << death.Ports
            << " port(s) to nobody, fighters in space to the Mercenaries.\n";
   }
-  const std::string line = "  - " + p.Alias + " deleted from game";
+  const std::string line = "  - " + ShownName(p.Alias) + " deleted from game";
   m.News(line);
   DeletePlayer(m, *r);
   RemoveAlias(m, p.Alias);
@@ -340,7 +358,7 @@ int ReviveCommand(const Args& args, SysopIo& io) {
     revive.Commit();
   }
   const PlayerRecord after = DecodePlayer(rec);
-  io.out << "Player " << *r << " " << Shown(after.Alias) << " (" << KillerText(*game, game->Stored(), before.KilledBy)
+  io.out << "Player " << *r << " " << Shown(ShownName(after.Alias)) << " (" << KillerText(*game, game->Stored(), before.KilledBy)
          << ") has a new ship in sector " << ValueText(after.Sector) << ": " << ValueText(after.Fighters)
          << " fighters, " << ValueText(after.Credits) << " credits, " << ValueText(after.TurnsLeft) << " turns.\n";
   return kSysopOk;

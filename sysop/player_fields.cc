@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "gamedata/fields.h"
+#include "gamedata/mbf.h"
 
 namespace kt {
 
@@ -67,13 +68,25 @@ std::optional<std::string> FieldValueFault(FieldRange range, double v, const Con
     if (must_be_whole && !whole) return "is not a whole number" + range;
     return std::nullopt;
   };
+  // A typed amount is stored as it was typed, or refused.
+  auto exact = [&](double lo, double hi) -> std::optional<std::string> {
+    if (std::optional<std::string> why = between(lo, hi, false)) return why;
+    const double kept = AsStored(v);
+    if (!typed || kept == v) return std::nullopt;
+    char digits[32];  // enough of them to show the difference
+    std::snprintf(digits, sizeof digits, "%.9g", kept);
+    return "cannot be stored exactly: a record would keep " + (kept == std::floor(kept) ? ValueText(kept) : digits) +
+           " (" + ValueText(lo) + " to " +
+           ValueText(hi) + "; every whole number up to " + ValueText(kExactCount) + " is kept exactly)";
+  };
   switch (range) {
     // The game's own arithmetic in singles leaves counts a hair off whole
-    // (5000.0005); a value typed by the sysop is a whole count.
-    case FieldRange::kCount: return between(0, kAbsurdCount, typed);
+    // (5000.0005); a value typed by the sysop is a whole count a record
+    // keeps exactly.
+    case FieldRange::kCount: return typed ? between(0, kExactCount, true) : between(0, kAbsurdCount, false);
     case FieldRange::kHolds: return between(0, config.MaxHolds > 0 ? config.MaxHolds : kAbsurdCount, typed);
-    case FieldRange::kAmount: return between(0, kAbsurdAmount, false);
-    case FieldRange::kScore: return between(0, kAbsurdAmount, false);
+    case FieldRange::kAmount: return exact(0, kAbsurdAmount);
+    case FieldRange::kScore: return exact(0, kAbsurdAmount);
     case FieldRange::kDay: return between(0, kLastDay, true);
     case FieldRange::kCloak: return between(-kLastDay, kLastDay, true);
     case FieldRange::kNameLength: return between(0, kTextFieldSize - 1, true);

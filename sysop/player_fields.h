@@ -28,6 +28,9 @@ enum class FieldRange {
 
 // Counts beyond these come from damage, not from play.
 constexpr double kAbsurdCount = 1e12;
+// The largest count a sysop may type: a record keeps every whole number up
+// to it exactly (its numbers are singles, 24 bits of mantissa).
+constexpr double kExactCount = 16777216;
 constexpr double kAbsurdAmount = 1e15;
 constexpr double kLastDay = 100000;
 
@@ -45,7 +48,8 @@ const PlayerField* FindPlayerField(const std::string& name);
 // nullopt when `value` is one the field may hold in this universe; else why
 // not, with the range ("is below 0 (a whole number 0 to 1000)", "names no
 // sector (0 to 1000)"). The consistency check asks it of stored values; KTSYSOP
-// set of `typed` ones, where a count must also be a whole number.
+// set of `typed` ones, where a count must also be a whole number up to
+// kExactCount and any value one a record keeps exactly.
 std::optional<std::string> FieldValueFault(FieldRange range, double value, const ConfigRecord& config,
                                            bool typed = false);
 

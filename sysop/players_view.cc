@@ -2,6 +2,7 @@
 
 #include "game/teams/scoreboard.h"
 #include "gamedata/record.h"
+#include "gamedata/text.h"
 #include "sysop/game_view.h"
 #include "sysop/player_fields.h"
 
@@ -46,7 +47,7 @@ PlayerRow PlayerRowOf(const RecordSource& data, const ConfigRecord& config, Cloc
 void WritePlayerJson(JsonWriter& w, const PlayerRow& row) {
   w.BeginObject();
   w.Field("record", static_cast<double>(row.Record));
-  w.Field("alias", row.P.Alias);
+  w.Field("alias", ShownName(row.P.Alias));
   w.Key("caller");
   if (row.Caller.empty()) w.Null();
   else w.String(row.Caller);

@@ -46,6 +46,10 @@ int BadUsage(SysopIo& io, const std::string& line) {
 }
 
 std::optional<GameSnapshot> ReadGame(SysopIo& io) {
+  if (!FolderHoldsGame()) {
+    io.err << "KTSYSOP: " << NoGameText() << "\n";
+    return std::nullopt;
+  }
   std::string error;
   std::optional<GameSnapshot> game = GameSnapshot::Read(error);
   if (game) {

@@ -12,12 +12,21 @@
 #include "sysop/json_writer.h"
 #include "sysop/player_fields.h"
 #include "sysop/players_view.h"
+#include "sysop/text_table.h"
 
 namespace kt {
 
 namespace {
 
 constexpr const char* kCommodities[] = {"ore", "organics", "equipment"};
+
+// A table of the three commodities: their names, then number columns.
+TextTable CommodityTable(std::initializer_list<const char*> numbers) {
+  TextTable table;
+  table.Column("commodity", TextTable::Align::kLeft);
+  for (const char* heading : numbers) table.Column(heading, TextTable::Align::kRight);
+  return table;
+}
 constexpr int kXannorGroups = 20;
 constexpr int kLastVictorSector = 21;
 
@@ -106,11 +115,12 @@ int PortCommand(const Args& args, SysopIo& io) {
   io.out << "  owner            " << OwnerText(*game, c, port.Owner) << "\n";
   io.out << "  treasury         " << V(port.Treasury) << "\n";
   io.out << "  last refresh     " << DayText(c.BaseYear(), port.RefreshDay) << ", minute " << V(port.RefreshMinute) << "\n";
-  io.out << "  commodity           units  production  status\n";
+  TextTable goods = CommodityTable({"units", "production", "status"});
+  goods.Column("", TextTable::Align::kLeft);
   for (size_t k = 0; k < 3; ++k)
-    io.out << "  " << PadField(12, kCommodities[k]) << RightField(12, V(port.Units[k]))
-           << RightField(12, V(port.Production[k])) << RightField(8, V(port.TradeStatus[k]))
-           << (port.TradeStatus[k] < 0 ? " buys" : " sells") << "\n";
+    goods.Row({kCommodities[k], V(port.Units[k]), V(port.Production[k]), V(port.TradeStatus[k]),
+               port.TradeStatus[k] < 0 ? "buys" : "sells"});
+  goods.Print(io.out, "  ");
   return kSysopOk;
 }
 
@@ -127,10 +137,9 @@ int PlanetCommand(const Args& args, SysopIo& io) {
   io.out << "  sector           " << (sector == 0 ? std::string("none") : std::to_string(sector)) << "\n";
   io.out << "  owner            " << OwnerText(*game, c, p.Owner) << "\n";
   io.out << "  last update      " << DayText(c.BaseYear(), p.UpdateDay) << ", minute " << V(p.UpdateMinute) << "\n";
-  io.out << "  commodity       production       stock\n";
-  for (size_t k = 0; k < 3; ++k)
-    io.out << "  " << PadField(12, kCommodities[k]) << RightField(14, V(p.Production[k])) << RightField(12, V(p.Stock[k]))
-           << "\n";
+  TextTable goods = CommodityTable({"production", "stock"});
+  for (size_t k = 0; k < 3; ++k) goods.Row({kCommodities[k], V(p.Production[k]), V(p.Stock[k])});
+  goods.Print(io.out, "  ");
   io.out << "  fighters         " << V(p.Fighters) << "\n";
   io.out << "  missiles         " << V(p.Missiles) << "\n";
   io.out << "  mines            " << V(p.Mines) << "\n";

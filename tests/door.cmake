@@ -25,7 +25,7 @@ gtest_discover_tests(door_kt_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 # through socat, and a local call whose window is resized (scripts/deps.sh
 # installs tmux, socat and telnet).
 if(TARGET kt_game AND TARGET kt_init)
-  foreach(script telnet_call_test console_resize_test)
+  foreach(script telnet_call_test console_resize_test telnetd_call_test)
     add_test(NAME ${script}
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/${script}.sh $<TARGET_FILE:kt_game> $<TARGET_FILE:kt_init>
               ${CMAKE_SOURCE_DIR}/gamefiles)

@@ -197,10 +197,10 @@ TEST_P(KtTest, TerminateSignalEndsTheCallInOrder) {
   ::kill(kt->pid(), SIGTERM);
   ExpectEndsBeforeThePauseIsOver(*kt);
   if (GetParam() == LineKindForTest::kPty) {
-    termios after;
-    ASSERT_EQ(::tcgetattr(kt->fd(), &after), 0);
-    EXPECT_TRUE(after.c_lflag & ICANON);  // and put back as it was found
-    EXPECT_TRUE(after.c_lflag & ECHO);
+    const std::optional<termios> after = kt->LineSettings();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_TRUE(after->c_lflag & ICANON);  // and put back as it was found
+    EXPECT_TRUE(after->c_lflag & ECHO);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -18,6 +19,7 @@
 #include "door/output.h"
 #include "door/startup.h"
 #include "door/status.h"
+#include "gamedata/command_line.h"
 #include "gamedata/config.h"
 #include "gamedata/device_retry.h"
 #include "gamedata/mbf.h"
@@ -155,38 +157,58 @@ TEST(DropFileTest, HandleGraphicsAndOptionsFromOutsideAreChecked) {
   EXPECT_EQ(GraphicsValue("99999999999"), 1);
   EXPECT_EQ(GraphicsValue("-1"), 1);
   std::string unknown;
-  DoorOptions o = ParseDoorOptions("--utf8 /bbs/DOOR32.SYS --music", unknown);
+  DoorOptions o = ParseDoorOptions({"--utf8", "/bbs/DOOR32.SYS", "--music"}, unknown);
   EXPECT_TRUE(o.Utf8 && o.AnsiMusic && o.Telnet);
   EXPECT_EQ(unknown, "");
-  EXPECT_EQ(DropFilePath("--utf8 /bbs/DOOR32.SYS --music"), "/bbs/DOOR32.SYS");
-  o = ParseDoorOptions("DORINFO1.DEF --no-telnet --loud --stdio", unknown);
+  EXPECT_EQ(DropFilePath({"--utf8", "/bbs/DOOR32.SYS", "--music"}), "/bbs/DOOR32.SYS");
+  o = ParseDoorOptions({"DORINFO1.DEF", "--no-telnet", "--loud", "--stdio"}, unknown);
   EXPECT_FALSE(o.Telnet);
   EXPECT_TRUE(o.Stdio);
   EXPECT_EQ(unknown, "Unknown door option --loud");
 }
 
-TEST(DropFileTest, MissingOrShortFileCarriesItsErrorNumber) {
+// What is wrong and where, in one line: the drop file's path, its kind and
+// the lines the door reads.
+TEST(DropFileTest, AnUnusableFileIsRefusedWithOnePlainLine) {
   ScopedTempDir dir;
-  try {
-    ReadDropFile("DORINFO1.DEF");
-    FAIL();
-  } catch (const GameError& e) {
-    EXPECT_EQ(e.number(), 53);
-  }
-  dir.Write("DORINFO1.DEF", "My BBS\nSy\nOp\nCOM1\n38400 BAUD,N,8,1\n0\n");
-  try {
-    ReadDropFile("DORINFO1.DEF");
-    FAIL();
-  } catch (const GameError& e) {
-    EXPECT_EQ(e.number(), 62);
+  const struct {
+    const char* text;  // nullptr: no file
+    std::string refusal;
+  } cases[] = {
+      {nullptr, "Drop file not found: node 1/DOOR.SYS"},
+      {"COM1:\r\n38400\r\n", "The drop file node 1/DOOR.SYS (DOOR.SYS) has 2 lines; the door reads its lines 1 to 21."},
+      {"My BBS\nSy\nOp\nCOM1\n38400 BAUD,N,8,1\n0\n",
+       "The drop file node 1/DOOR.SYS (DORINFO1.DEF) has 6 lines; the door reads its lines 1 to 12."},
+      {"Dear sysop\n", "The drop file node 1/DOOR.SYS is none of the three kinds the door reads"},
+  };
+  std::filesystem::create_directory(dir.path() / "node 1");
+  for (const auto& c : cases) {
+    std::filesystem::remove(dir.path() / "node 1" / "DOOR.SYS");
+    if (c.text) dir.Write("node 1/DOOR.SYS", c.text);
+    try {
+      ReadDropFile("node 1/DOOR.SYS");
+      ADD_FAILURE() << c.refusal;
+    } catch (const UnusableDropFile& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.refusal, 0), 0u) << e.what();
+    }
   }
 }
 
-TEST(DropFileTest, OnlyTheFirstWordOfTheCommandLineIsThePath) {
-  EXPECT_EQ(DropFilePath("/bbs/DORINFO1.DEF extra words"), "/bbs/DORINFO1.DEF");
-  EXPECT_EQ(DropFilePath("  DORINFO1.DEF"), "DORINFO1.DEF");
-  EXPECT_EQ(DropFilePath(""), "");
-  EXPECT_EQ(DropFilePath("   "), "");
+// The host splits its command line: the first argument that is no option
+// is the path, blanks and all; later ones are not looked at.
+TEST(DropFileTest, TheDropFileArgumentIsOnePath) {
+  EXPECT_EQ(DropFilePath({"/bbs/node 1/DORINFO1.DEF", "extra"}), "/bbs/node 1/DORINFO1.DEF");
+  EXPECT_EQ(DropFilePath({"--web", "/srv/my site", " DOOR32.SYS "}), " DOOR32.SYS ");
+  EXPECT_EQ(DropFilePath({}), "");
+  EXPECT_EQ(DropFilePath({"-h"}), "");
+  std::string error;
+  EXPECT_TRUE(ParseDoorOptions({"-h"}, error).Help);
+  // The hand-over to KTREINIT keeps each argument whole, odd bytes and all.
+  const std::vector<std::string> args = {"--web", "my site", "", "a\"b\\c", "C:\\BBS\\DOOR.SYS", "x\r\ny", "--utf8"};
+  const std::string line = JoinedArguments(args);
+  EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+  EXPECT_EQ(SplitArguments(line), args) << line;
+  EXPECT_EQ(SplitArguments(" DORINFO1.DEF  --stdio"), (std::vector<std::string>{"DORINFO1.DEF", "--stdio"}));
 }
 
 TEST(DropFileTest, PortNumberIsTheLastCharacter) {
@@ -224,6 +246,12 @@ class StartUpTest : public DoorTest {
  protected:
   // Runs start-up on the fixture's line, with hooks that log their calls.
   EndReason Run(const std::string& command_line) {
+    std::vector<std::string> args;  // as a shell splits the line
+    for (size_t at = 0; at < command_line.size();) {
+      const size_t end = std::min(command_line.find(' ', at), command_line.size());
+      if (end > at) args.push_back(command_line.substr(at, end - at));
+      at = end + 1;
+    }
     StartUpDevices devices{line_fd(), line_fd(), false};
     GameHooks hooks;
     hooks.DrawBasePrices = [this](Session&) { calls_.push_back("prices"); };
@@ -240,7 +268,7 @@ class StartUpTest : public DoorTest {
     // The first action's output goes out when it ends, as at the next wait
     // (or at the end of the call).
     try {
-      StartUp(s_, command_line, devices, hooks, call_);
+      StartUp(s_, args, devices, hooks, call_);
     } catch (const EndCall& e) {
       EndAction(s_);
       return e.reason();
@@ -292,13 +320,24 @@ TEST_F(StartUpTest, Door32LineIsTheInheritedHandle) {
   EXPECT_EQ(s_.RemoteSound, -1);
   EXPECT_EQ(Sent(), "");  // a serial line is never asked for telnet
 
+  // A handle kt was not given: one line that names it, not the error trap.
   dir_.Write("DOOR32.SYS", "2\n999\n38400\nTest BBS\n1\nJohn Smith\nJS\n10\n60\n1\n4\n");
+  const int line = line_fd();
+  // As at start-up: no line yet; the program's output is the only screen.
+  s_.line = Line();
+  s_.console = Console(-1, line);
   try {
     OpenCall(s_, ReadDropFile("DOOR32.SYS"), StartUpDevices{-1, -1, false});
     FAIL();
-  } catch (const GameError& e) {
-    EXPECT_EQ(e.number(), error_number::kBadFileName);  // "Error opening the COM Port!"
+  } catch (const EndCall& e) {
+    EXPECT_EQ(e.reason(), EndReason::kRefused);
   }
+  const std::string refusal =
+      "The drop file DOOR32.SYS (DOOR32.SYS) names handle 999 on line 2, which kt was not handed open: the BBS must "
+      "pass the caller's line to the door (or run kt with --stdio on its standard input and output).";
+  EXPECT_EQ(Sent(), refusal + "\r\n");
+  EXPECT_TRUE(dir_.Slurp("ERRORS.DOR").ends_with(" " + refusal + "\r\n"));
+  s_.line = Line(line, line);
   // A host that runs the door on its own pipes: the devices are the line.
   DoorOptions stdio;
   stdio.Stdio = true;
@@ -373,13 +412,16 @@ TEST_F(StartUpTest, PortAboveTwoIsRefused) {
   dir_.Write("DORINFO1.DEF", DropFileText("COM3"));
   EXPECT_EQ(Run("DORINFO1.DEF"), EndReason::kRefused);
   EXPECT_EQ(Sent(), "\aERROR! ONLY COM PORTS 1 AND 2 SUPPORTED!\r\n\a");
+  EXPECT_TRUE(dir_.Slurp("ERRORS.DOR")
+                  .ends_with(" ERROR! ONLY COM PORTS 1 AND 2 SUPPORTED! (the drop file DORINFO1.DEF names COM3)\r\n"));
 }
 
 TEST_F(StartUpTest, AnsiCallerGetsTheOpeningScreenOrARefusal) {
   dir_.Write("DORINFO1.DEF", DropFileText("COM1", "1"));
   WriteSettings();
-  EXPECT_EQ(Run("DORINFO1.DEF"), EndReason::kError);
+  EXPECT_EQ(Run("DORINFO1.DEF"), EndReason::kRefused);
   EXPECT_NE(Sent().find("Please Create KTOPEN.ANS for ANSI graphics users!\r\n"), std::string::npos);
+  EXPECT_TRUE(dir_.Slurp("ERRORS.DOR").ends_with(" Please Create KTOPEN.ANS for ANSI graphics users!\r\n"));
 
   dir_.Write("KTOPEN.ANS", "\x1b[2Jart 1\r\nart 2\r\n");
   s_.LocalMode = 0;

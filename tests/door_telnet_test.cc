@@ -1,18 +1,24 @@
 // Telnet on the caller's line: the filter's table of inputs, and a line over
 // a real TCP connection with the UTF-8 option.
 
+#include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
+#include <termios.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "door/line.h"
 #include "door/telnet.h"
 #include "tests/door_fixture.h"
+#include "tests/patience.h"
 
 namespace kt::testing {
 namespace {
@@ -161,6 +167,59 @@ TEST(TelnetLineTest, TcpLineSpeaksTelnetAtOnceOtherLinesOnceTheCallerAnswers) {
   EXPECT_EQ(Drain(pair[1], 200), Bytes({255, 255}));
   ::close(pair[0]);
   ::close(pair[1]);
+}
+
+// The end of a call: the goodbye reaches the caller before the program
+// could exit. On a TCP connection of the door's own the caller sees the end
+// behind the goodbye at once, though he had typed ahead (which a plain
+// close would answer with a reset); on a pseudo-terminal the door lets go of
+// every descriptor of it, so the server reads the goodbye and then the end.
+TEST(LetGoTest, TheGoodbyeAndThenTheEndReachTheOtherSide) {
+  {
+    auto [door, client] = TcpConnection();
+    ASSERT_EQ(::write(client, "typed ahead", 11), 11);
+    Line line(door, door);
+    line.Write("Returning to Test BBS...\r\n");
+    std::string seen;
+    std::thread caller([&, client = client] {
+      char buf[256];
+      ssize_t n = -1;
+      pollfd p = {client, POLLIN, 0};
+      while (::poll(&p, 1, kPatienceMs) > 0 && (n = ::read(client, buf, sizeof buf)) > 0)
+        seen.append(buf, static_cast<size_t>(n));
+      seen += n == 0 ? "<end>" : n < 0 && errno == ECONNRESET ? "<reset>" : "<no end>";
+      ::close(client);  // as a telnet client does at the end
+    });
+    line.LetGo(kPatienceMs / 1000.0);
+    caller.join();
+    EXPECT_EQ(seen, "Returning to Test BBS...\r\n<end>");
+    ::close(door);
+  }
+  {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave, 0);
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(slave, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(slave, TCSANOW, &raw), 0);
+    Line line(slave, slave);
+    line.Write("Returning to Test BBS...\r\n");
+    // The server reads only after the door is done writing, as a busy one may.
+    std::thread door([&] { line.LetGo(0.5); });
+    std::string seen;
+    char buf[256];
+    ssize_t n;
+    while ((n = ::read(master, buf, sizeof buf)) > 0) seen.append(buf, static_cast<size_t>(n));
+    EXPECT_EQ(errno, EIO);  // every descriptor of the terminal was let go
+    door.join();
+    EXPECT_EQ(seen, "Returning to Test BBS...\r\n");
+    EXPECT_EQ(::fcntl(slave, F_GETFD), -1);
+    ::close(master);
+  }
 }
 
 }  // namespace

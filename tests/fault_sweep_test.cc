@@ -1,7 +1,7 @@
 // The real programs met with a kill, an I/O error, a full disk or a write cut
 // short at each of their writes in turn (io_fault_preload.cc): a call that
-// plays through a broad set of actions, KTREINIT and KTSYSOP's writing
-// commands. Clock and draws are fixed, so a run without faults shows every
+// plays through a broad set of actions, KT-INIT and KTREINIT over it, and
+// KTSYSOP's writing commands; and KT-INIT whose output is cut. Clock and draws are fixed, so a run without faults shows every
 // state the game may be left in: after each faulted run the next program to
 // open the game finds ktdata.dat byte for byte as one of them (each action
 // done or not begun), the game's consistency check clean and the side files
@@ -160,7 +160,51 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& input, b
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-class FaultSweepTest : public ::testing::TestWithParam<const char*> {
+// A played game (a new trader with money to spend) and the means to sweep
+// a program's writes over it.
+// What a run whose output was cut came to: its exit status (-1 when a
+// signal ended it) and the bytes it showed before the cut.
+struct CutRun {
+  int status = -1;
+  size_t shown = 0;
+};
+
+// `argv` run in the current directory with `input`, its output read until
+// `cut` bytes have come (or its end) and then closed.
+CutRun RunCutProgram(const std::vector<std::string>& argv, const std::string& input, size_t cut) {
+  {
+    std::ofstream("program.in", std::ios::binary) << input;
+  }
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(out[0]);
+    if (!::freopen("program.in", "r", stdin) || ::dup2(out[1], 1) < 0 || !::freopen("/dev/null", "w", stderr))
+      ::_exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  CutRun run;
+  char buf[4096];
+  while (run.shown < cut) {
+    const ssize_t n = ::read(out[0], buf, std::min(sizeof buf, cut - run.shown));
+    if (n <= 0) break;
+    run.shown += static_cast<size_t>(n);
+  }
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  std::filesystem::remove("program.in");
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class SweepTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ::setenv("KT_TEST_CLOCK", kMoment, 1);
@@ -214,39 +258,28 @@ class FaultSweepTest : public ::testing::TestWithParam<const char*> {
     }
   }
 
-  // Runs `run` on the folder as `before`, meeting `mode` at write 1,
-  // 1 + stride, ... until a run that meets none, then at each of the last
-  // writes not met yet (where a program puts its work in place); after each,
-  // the next program to open the game must find it whole. The count of the
-  // run's writes.
+  // Runs `run` on the folder as `before`, meeting `mode` at write 1, 2, ...
+  // until a run that meets none; after each, the next program to open the
+  // game must find it whole. The count of the run's writes.
   template <typename Run>
-  int Sweep(const std::string& mode, int stride, const Files& before, Run run) {
-    constexpr int kTail = 40;
+  int Sweep(const std::string& mode, const Files& before, Run run) {
     int writes = 0;
-    auto met = [&](int k) {
+    for (int k = 1; !HasFailure(); ++k) {
       SCOPED_TRACE(mode + " at write " + std::to_string(k));
+      if (k > 5000) {
+        ADD_FAILURE() << "the fault is never met";
+        break;
+      }
       PutFolderFiles(dir_, before);
       dir_.Write(kFaultFile, "at " + mode + " " + std::to_string(k));
       run();
       const bool fired = dir_.Exists(kFiredFile);
       std::filesystem::remove(kFaultFile);
       std::filesystem::remove(kFiredFile);
-      if (fired) {
-        writes = std::max(writes, k);
-        ExpectWholeGame(mode == "kill");
-      }
-      return fired;
-    };
-    int end = 1;
-    while (met(end) && !HasFailure()) {
-      end += stride;
-      if (end > 5000) {
-        ADD_FAILURE() << "the fault is never met";
-        break;
-      }
+      if (!fired) break;
+      writes = k;
+      ExpectWholeGame(mode == "kill");
     }
-    for (int k = std::max(1, end - stride - kTail); k < end && !HasFailure(); ++k)
-      if ((k - 1) % stride != 0) met(k);
     PutFolderFiles(dir_, before);
     return writes;
   }
@@ -289,11 +322,13 @@ class FaultSweepTest : public ::testing::TestWithParam<const char*> {
   std::set<std::string> whole_;  // every state ktdata.dat may be found in
 };
 
+class FaultSweepTest : public SweepTest, public ::testing::WithParamInterface<const char*> {};
+
 TEST_P(FaultSweepTest, EveryActionOfACallIsDoneOrNotBegun) {
   const Files before = FolderFiles(dir_);
   PlayCall(false);
   ASSERT_FALSE(HasFailure());
-  EXPECT_GT(Sweep(GetParam(), 1, before, [&] { PlayCall(true); }), 100)
+  EXPECT_GT(Sweep(GetParam(), before, [&] { PlayCall(true); }), 100)
       << "the call writes more than this";
 }
 
@@ -312,7 +347,7 @@ TEST_P(FaultSweepTest, ANewPlayerIsWholeOrNotThere) {
   PlayCall(false, first, "DORINFO2.DEF");
   ASSERT_FALSE(HasFailure());
   const Files after = FolderFiles(dir_);
-  EXPECT_GT(Sweep(GetParam(), 1, before,
+  EXPECT_GT(Sweep(GetParam(), before,
                   [&] {
                     PlayCall(true, first, "DORINFO2.DEF");
                     const std::string aliases = dir_.Slurp("ktname.dat");
@@ -321,10 +356,9 @@ TEST_P(FaultSweepTest, ANewPlayerIsWholeOrNotThere) {
             10);
 }
 
-// KTREINIT: the old game or the new one, whole. Of the thousands of records
-// it writes into its new data file, a kill and a short write meet every
-// fifth, the plain errors (which fail the same writes) every fifteenth;
-// every one of its last writes, which put the new game in place.
+// KTREINIT by hand: the old game or the new one, whole, at each of its
+// writes (the backup, the new files written in one piece each, the set put
+// in place).
 TEST_P(FaultSweepTest, ReinitLeavesTheOldGameOrTheNew) {
   const std::vector<std::string> reinit = {KTREINIT_BINARY};
   whole_.insert(dir_.Slurp("ktdata.dat"));
@@ -332,12 +366,29 @@ TEST_P(FaultSweepTest, ReinitLeavesTheOldGameOrTheNew) {
   ASSERT_EQ(0, RunProgram(reinit, "Y\n", false));
   whole_.insert(dir_.Slurp("ktdata.dat"));
   const Files new_files = FolderFiles(dir_);
-  const std::string mode = GetParam();
-  const int writes = Sweep(mode, mode == "kill" || mode == "short" ? 5 : 15, old_files, [&] {
-    RunProgram(reinit, "Y\n", true);
-    ExpectFilesOfOneGame(old_files, new_files);
-  });
-  EXPECT_GT(writes, 1000);
+  EXPECT_GT(Sweep(GetParam(), old_files,
+                  [&] {
+                    RunProgram(reinit, "Y\n", true);
+                    ExpectFilesOfOneGame(old_files, new_files);
+                  }),
+            5);
+}
+
+// KT-INIT over a played game: the old game or the new one, whole, at each
+// of its writes (the backup, the new files, the set put in place).
+TEST_P(FaultSweepTest, InitLeavesTheOldGameOrTheNew) {
+  const std::vector<std::string> init = {KT_INIT_BINARY};
+  whole_.insert(dir_.Slurp("ktdata.dat"));
+  const Files old_files = FolderFiles(dir_);
+  ASSERT_EQ(0, RunProgram(init, "Y\n\n", false));
+  whole_.insert(dir_.Slurp("ktdata.dat"));
+  const Files new_files = FolderFiles(dir_);
+  EXPECT_GT(Sweep(GetParam(), old_files,
+                  [&] {
+                    RunProgram(init, "Y\n\n", true);
+                    ExpectFilesOfOneGame(old_files, new_files);
+                  }),
+            5);
 }
 
 // KTSYSOP's writing commands: the player as he was or as changed.
@@ -350,13 +401,47 @@ TEST_P(FaultSweepTest, SysopWritingCommandsChangeWholeOrNotAtAll) {
     ASSERT_EQ(0, RunProgram(command, "", false));
     whole_.insert(dir_.Slurp("ktdata.dat"));
     const Files after = FolderFiles(dir_);
-    EXPECT_GT(Sweep(GetParam(), 1, before,
+    EXPECT_GT(Sweep(GetParam(), before,
                     [&] {
                       RunProgram(command, "", true);
                       ExpectFilesOfOneGame(before, after);
                     }),
               0);
   }
+}
+
+// KT-INIT whose output is cut (a pager quit, `KT-INIT | head`) after any
+// number of bytes: it ends, and the game is the old one, or the new one
+// when it was complete before the cut; the old one when nothing could be
+// shown at all. Nothing is left behind either way.
+TEST_F(SweepTest, InitWithItsOutputCutLeavesTheOldGameOrTheNew) {
+  const std::vector<std::string> init = {KT_INIT_BINARY};
+  whole_.insert(dir_.Slurp("ktdata.dat"));
+  const Files old_files = FolderFiles(dir_);
+  ASSERT_EQ(0, RunProgram(init, "Y\n\n", false));
+  whole_.insert(dir_.Slurp("ktdata.dat"));
+  const Files new_files = FolderFiles(dir_);
+  PutFolderFiles(dir_, old_files);
+  const size_t shown = RunCutProgram(init, "Y\n\n", SIZE_MAX).shown;
+  ASSERT_GT(shown, 1000u);
+  for (size_t cut = 0; cut <= shown; cut += shown / 24 + 1) {
+    SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
+    PutFolderFiles(dir_, old_files);
+    const CutRun run = RunCutProgram(init, "Y\n\n", cut);
+    ExpectWholeGame(false);
+    ExpectFilesOfOneGame(old_files, new_files);
+    if (run.status != 0 || cut == 0) {
+      EXPECT_EQ(old_files.at("ktdata.dat"), dir_.Slurp("ktdata.dat")) << "status " << run.status;
+    }
+    if (cut == 0) {
+      EXPECT_EQ(1, run.status);
+    }
+  }
+  PutFolderFiles(dir_, old_files);
+  const std::string piped = std::string("printf 'Y\\n\\n' | ") + KT_INIT_BINARY + " | head -20 > /dev/null";
+  std::system(piped.c_str());
+  ExpectWholeGame(false);
+  ExpectFilesOfOneGame(old_files, new_files);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultSweepTest, ::testing::Values("kill", "eio", "enospc", "short"),

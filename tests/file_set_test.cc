@@ -16,9 +16,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 #include <system_error>
 
 #include "gamedata/data_file.h"
+#include "gamedata/fields.h"
+#include "gamedata/record.h"
 #include "gamedata/handover_file.h"
 #include "gamedata/text_file.h"
 #include "gamedata/write_hook.h"
@@ -113,13 +117,15 @@ TEST(FileSetTest, KilledOrFailingAtEveryWriteTheSetIsOldOrNewOnceTheGameIsOpened
 }
 
 // A manifest cut short or damaged was never committed: the old files stay,
-// whatever new files lie beside them.
-TEST(FileSetTest, AManifestThatIsNotWholeIsDropped) {
+// whatever new files lie beside them. One that is whole but names what no
+// set holds, or reaches a file through a link, was never written by a
+// program of the game: it is refused, and nothing of it is put in place.
+TEST(FileSetTest, AManifestThatIsNotWholeIsDroppedAndAForgedOneRefused) {
   ScopedTempDir dir;
   dir.Write("ktname.dat", "old");
   dir.Write("ktname.dat.new", "new");
   const std::string whole = "KTFILES1\n1\nktname.dat\n";
-  // Well formed with a checksum, but naming a file outside the folder.
+  // Well formed with a checksum.
   auto naming = [](const std::string& name) {
     const std::string text = "KTFILES1\n1\n" + name + "\n";
     uint64_t h = 14695981039346656037ull;
@@ -128,23 +134,82 @@ TEST(FileSetTest, AManifestThatIsNotWholeIsDropped) {
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
     return text + hex + "\n";
   };
-  std::filesystem::create_directory(dir.path() / "sub");
-  dir.Write("sub/ktname.dat.new", "outside");
-  dir.Write("sub/ktname.dat", "outside old");
   for (const std::string& manifest : {std::string("KTFILES1\n1\nktna"), whole + "0123456789abcdef\n", whole,
-                                      std::string("KTFILES1\n7\nktname.dat\n"), std::string(),
-                                      naming((dir.path() / "sub/ktname.dat").string()), naming("sub/../ktname.dat"),
-                                      naming("../ktname.dat"), naming("ktname.dat.new")}) {
+                                      std::string("KTFILES1\n7\nktname.dat\n"), std::string()}) {
     SCOPED_TRACE(manifest);
     dir.Write(kFileSetManifestName, manifest);
     SettleFileSet();
     EXPECT_EQ("old", dir.Slurp("ktname.dat"));
     EXPECT_FALSE(dir.Exists(kFileSetManifestName));
   }
-  EXPECT_EQ("outside old", dir.Slurp("sub/ktname.dat"));
-  dir.Write(kFileSetManifestName, naming("ktname.dat"));  // the same, naming a file of the folder: put in place
+  std::filesystem::create_directory(dir.path() / "sub");
+  dir.Write("sub/ktname.dat.new", "outside");
+  dir.Write("sub/ktname.dat", "outside old");
+  std::filesystem::create_directory_symlink(dir.path() / "sub", "league");
+  dir.Write("sub/state.txt.new", "outside");
+  for (const std::string& name : {(dir.path() / "sub/ktname.dat").string(), std::string("sub/../ktname.dat"),
+                                  std::string("../ktname.dat"), std::string("ktname.dat.new"),
+                                  std::string("sub/ktname.dat"), std::string("league/state.txt"),
+                                  std::string("lockout.dat")}) {
+    SCOPED_TRACE(name);
+    dir.Write(kFileSetManifestName, naming(name));
+    EXPECT_THROW(SettleFileSet(), std::system_error);
+    EXPECT_TRUE(FileSetRefusal().has_value());
+    EXPECT_EQ("old", dir.Slurp("ktname.dat"));
+    EXPECT_EQ("outside old", dir.Slurp("sub/ktname.dat"));
+    EXPECT_FALSE(dir.Exists("sub/state.txt"));
+    EXPECT_TRUE(dir.Exists(kFileSetManifestName));
+  }
+  dir.Write(kFileSetManifestName, naming("ktname.dat"));  // naming a file of the game: put in place
+  EXPECT_FALSE(FileSetRefusal().has_value());
   SettleFileSet();
   EXPECT_EQ("new", dir.Slurp("ktname.dat"));
+}
+
+// The scoreboard bulletin joins a set under the name the settings give it
+// ("kttemp" when they give none), or KTSCORE.ASC; any other name of the
+// folder is no file of a set, and a set naming one is never committed.
+TEST(FileSetTest, TheBulletinJoinsUnderTheNameTheSettingsGive) {
+  for (const auto& [path, bulletin] : std::vector<std::pair<std::string, std::string>>{
+           {"bulletin.txt", "bulletin.txt"}, {"", "kttemp"}, {"NUL", "kttemp"}, {"/bbs/ktscore.asc", "KTSCORE.ASC"}}) {
+    SCOPED_TRACE(path);
+    ScopedTempDir dir;
+    {
+      DataFile data = OpenDataFile();
+      Record first;
+      SetText(first, path);
+      SetNumber(first, config_field::kScoreboardPathLength, static_cast<double>(path.size()));
+      data.WriteRecord(1, first);
+    }
+    {
+      FileSet set;
+      set.Write(bulletin, "scores\r\n");
+      set.Commit();
+    }
+    EXPECT_EQ("scores\r\n", dir.Slurp(bulletin));
+    FileSet other;
+    other.Write("other.txt", "scores\r\n");
+    EXPECT_THROW(other.Commit(), ForgedFileSetError);
+    EXPECT_FALSE(dir.Exists("other.txt"));
+    EXPECT_FALSE(dir.Exists(kFileSetManifestName));
+  }
+}
+
+// A set may remove a file: the new game has none (KT-INIT's radio file).
+TEST(FileSetTest, AFileTheSetRemovesIsGoneWithTheSet) {
+  ScopedTempDir dir;
+  dir.Write("ktmesg.dat", "old news\r\n");
+  dir.Write("ktrmsg.dat", std::string(86, 'm'));
+  {
+    FileSet set;
+    set.Write("ktmesg.dat", "new news\r\n");
+    set.Remove("ktrmsg.dat");
+    EXPECT_TRUE(dir.Exists("ktrmsg.dat")) << "nothing changes before the commit";
+    set.Commit();
+  }
+  EXPECT_EQ("new news\r\n", dir.Slurp("ktmesg.dat"));
+  EXPECT_FALSE(dir.Exists("ktrmsg.dat"));
+  EXPECT_FALSE(dir.Exists(kFileSetManifestName));
 }
 
 TEST(FileSetTest, TheDataFileOpenedAfterAKillIsTheNewOne) {

@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "gamedata/game_lock.h"
+#include "gamedata/text_file.h"
 #include "tests/game_folder.h"
 #include "tests/pty_process.h"
 #include "tests/temp_dir.h"
@@ -59,18 +61,20 @@ std::map<std::string, std::string> Folder() {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-const std::vector<std::string> kPrograms = {KT_BINARY, KT_INIT_BINARY, KTREINIT_BINARY, KTCONFIG_BINARY, KTMAINT_PATH,
-                                            KTSYSOP_BINARY};
+const std::vector<std::string> kPrograms = {KT_BINARY,    KT_INIT_BINARY, KTREINIT_BINARY, KTCONFIG_BINARY,
+                                            KTMAINT_PATH, KTSYSOP_BINARY, KTLEAGUE_BINARY};
 
 void HelpAndBadOptionsChangeNothing() {
   const auto before = Folder();
   for (const std::string& program : kPrograms) {
     SCOPED_TRACE(program);
     // Answers that would wipe or change the game, were the program to run.
-    const Ran help = RunProgram(program, "--help", "Y\nY\ny\n\n");
-    EXPECT_EQ(0, help.status) << help.out;
-    EXPECT_TRUE(Has(help.out, "Usage: ")) << help.out;
-    EXPECT_EQ(before, Folder());
+    for (const std::string asked : {"--help", "-h"}) {
+      const Ran help = RunProgram(program, asked, "Y\nY\ny\n\n");
+      EXPECT_EQ(0, help.status) << asked << ": " << help.out;
+      EXPECT_TRUE(Has(help.out, "Usage: ")) << asked << ": " << help.out;
+      EXPECT_EQ(before, Folder());
+    }
     const Ran bad = RunProgram(program, "--frobnicate", "Y\nY\ny\n\n");
     EXPECT_NE(0, bad.status) << bad.out;
     EXPECT_TRUE(Has(bad.out, "--frobnicate")) << bad.out;
@@ -178,6 +182,42 @@ TEST(FirstHourTest, TheDoorReadsDoorSysAndRefusesAnUnknownDropFile) {
   EXPECT_EQ("The drop file notes.txt is none of the three kinds the door reads: DOOR.SYS (COMn: on its first line), "
             "DOOR32.SYS (comm type and handle on its first two lines) or DORINFOn.DEF (COMn on its fourth line).\r\n",
             refused.out);
+}
+
+// What the BBS gives that the door cannot use: one plain line that says what
+// and where, on the screen and in ERRORS.DOR, and status 1 (never the error
+// trap's status 2). A drop file's path is one argument, blanks and all.
+TEST(FirstHourTest, TheDoorRefusesWhatItWasGivenWithOneLoggedLine) {
+  ScopedTempDir dir;
+  testing::MakeGameFolder();
+  ASSERT_EQ(0, RunProgram(KTMAINT_PATH, "").status);
+  fs::create_directory("node 1");
+  const struct {
+    std::string file, text, refusal;
+  } cases[] = {
+      {"node 1/DOOR.SYS", "COM1:\r\n38400\r\n",
+       "The drop file node 1/DOOR.SYS (DOOR.SYS) has 2 lines; the door reads its lines 1 to 21."},
+      {"node 1/DOOR32.SYS", "2\r\n9\r\n38400\r\nMy BBS\r\n1\r\nAnn Lee\r\nAnn\r\n10\r\n60\r\n1\r\n1\r\n",
+       "The drop file node 1/DOOR32.SYS (DOOR32.SYS) names handle 9 on line 2, which kt was not handed open: the BBS "
+       "must pass the caller's line to the door (or run kt with --stdio on its standard input and output)."},
+      {"node 1/none.def", "", "Drop file not found: node 1/none.def"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (!c.text.empty()) dir.Write(c.file, c.text);
+    const Ran kt = RunProgram(KT_BINARY, "'" + c.file + "'");
+    EXPECT_EQ(1, kt.status) << kt.out;
+    EXPECT_EQ(c.refusal + "\r\n", kt.out);
+    const std::optional<std::vector<std::string>> log = ReadTextLines("ERRORS.DOR");
+    ASSERT_TRUE(log && !log->empty());
+    EXPECT_TRUE(log->back().ends_with(" " + c.refusal)) << log->back();
+  }
+  // A good drop file under a path with a blank: the call starts (and ends
+  // when the keyboard, an empty file here, does).
+  testing::WriteLocalDropFile("Ann", "Lee", "node 1/DORINFO1.DEF");
+  const Ran call = RunProgram(KT_BINARY, "'node 1/DORINFO1.DEF'");
+  EXPECT_TRUE(Has(call.out, "Running on Test BBS")) << call.out;
+  EXPECT_EQ(0, call.status) << call.out;
 }
 
 }  // namespace

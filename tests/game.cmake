@@ -70,6 +70,23 @@ if(TARGET kt_game AND TARGET kt_init AND TARGET ktconfig)
     add_dependencies(fault_sweep_tests kt_game kt_init kt_reinit ktsysop io_fault_preload)
     gtest_discover_tests(fault_sweep_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 900)
   endif()
+
+  # Every writing program against what the door's user plants, as root.
+  if(TARGET ktsysop AND TARGET kt_reinit AND TARGET ktleague AND TARGET ktconfig AND TARGET ktmaint)
+    add_executable(boundary_tests boundary_test.cc game_folder.cc pty_process.cc pty_child.cc)
+    target_link_libraries(boundary_tests PRIVATE gamedata test_support GTest::gtest_main util)
+    target_compile_definitions(boundary_tests PRIVATE
+      KT_BINARY="$<TARGET_FILE:kt_game>"
+      KT_INIT_BINARY="$<TARGET_FILE:kt_init>"
+      KTREINIT_BINARY="$<TARGET_FILE:kt_reinit>"
+      KTMAINT_BINARY="$<TARGET_FILE:ktmaint>"
+      KTCONFIG_BINARY="$<TARGET_FILE:ktconfig>"
+      KTLEAGUE_BINARY="$<TARGET_FILE:ktleague>"
+      KTSYSOP_BINARY="$<TARGET_FILE:ktsysop>"
+      GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
+    add_dependencies(boundary_tests kt_game kt_init kt_reinit ktmaint ktconfig ktleague ktsysop)
+    gtest_discover_tests(boundary_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+  endif()
 endif()
 
 # Many callers in one universe at once: the load test, and the same driver as a

@@ -113,29 +113,68 @@ TEST(GameFolderTest, TextFilesOfTheFolderAreNeverReadThroughAPlant) {
 }
 
 // Root's night run gives back every file it replaces or creates to the
-// game's owner.
+// game's owner; a folder it makes in the game folder, and what it creates
+// there, get the game folder's owner too.
 TEST(GameFolderTest, ReplacedAndNewFilesKeepTheGameOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files away";
-  ScopedTempDir dir;
-  const fs::path game = dir.path() / "game";
-  fs::create_directory(game);
+  ScopedTempDir dir;  // the game folder: every program runs in it
+  const fs::path game = dir.path();
   ASSERT_EQ(0, ::chown(game.c_str(), 65534, 65534));
   ASSERT_EQ(0, ::chmod(game.c_str(), 0775));
-  dir.Write("game/ktmesg.dat", "old\r\n");
+  dir.Write("ktmesg.dat", "old\r\n");
   ASSERT_EQ(0, ::chown((game / "ktmesg.dat").c_str(), 65534, 100));
   ASSERT_EQ(0, ::chmod((game / "ktmesg.dat").c_str(), 0640));
+  fs::create_directory("old");  // left root's by an earlier run
   GameFolder folder(game.string());
   folder.Replace("ktmesg.dat", "ktmesg.dat.tmp", "new\r\n");
   ScopedFd fd{folder.OpenOrCreate("ktdata.jnl", O_RDWR)};
-  struct stat st;
-  ASSERT_EQ(0, ::stat((game / "ktmesg.dat").c_str(), &st));
-  EXPECT_EQ(st.st_uid, 65534u);
-  EXPECT_EQ(st.st_gid, 100u);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  ASSERT_EQ(0, ::stat((game / "ktdata.jnl").c_str(), &st));
-  EXPECT_EQ(st.st_uid, 65534u);
-  EXPECT_EQ(st.st_gid, 65534u);
-  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  const GameFolder inner = GameFolder::Make("league/ready");
+  ScopedFd packet{inner.CreateNew("packet", O_WRONLY)};
+  ScopedFd in_old{GameFolder("old").CreateNew("file", O_WRONLY)};
+  struct Expected {
+    const char* path;
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+  } expected[] = {
+      {"ktmesg.dat", 65534, 100, 0640},        {"ktdata.jnl", 65534, 65534, 0664},
+      {"league", 65534, 65534, 0775},          {"league/ready", 65534, 65534, 0775},
+      {"league/ready/packet", 65534, 65534, 0664}, {"old/file", 65534, 65534, 0644},
+  };
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(e.path);
+    struct stat st;
+    ASSERT_EQ(0, ::lstat(e.path, &st));
+    EXPECT_EQ(st.st_uid, e.uid);
+    EXPECT_EQ(st.st_gid, e.gid);
+    EXPECT_EQ(st.st_mode & 07777, e.mode);
+  }
+}
+
+// Below the game folder no link is followed on the way to a folder; the way
+// to the game folder itself, and folders outside it, may be links the
+// sysop made.
+TEST(GameFolderTest, FoldersInsideTheGameAreReachedWithoutALink) {
+  ScopedTempDir outside;
+  const fs::path elsewhere = outside.path();
+  ScopedTempDir dir;
+  fs::create_directory("real");
+  fs::create_directory_symlink(elsewhere, "league");
+  fs::create_directory_symlink(dir.path() / "real", "alias");
+  fs::create_directory_symlink(dir.path(), elsewhere / "to-game");
+  for (const std::string& path : std::vector<std::string>{"league", "league/ready", "alias", "real/../league", (dir.path() / "league").string(),
+                                 (elsewhere / "to-game" / "league").string()}) {
+    SCOPED_TRACE(path);
+    EXPECT_THROW(GameFolder{path}, NotAPlainFileError);
+    EXPECT_THROW(GameFolder::Make(path + "/new"), NotAPlainFileError);
+  }
+  EXPECT_THROW(GameFolder(".").Folder("league"), NotAPlainFileError);
+  EXPECT_THROW(GameFolder(".").Folder("real/.."), NotAPlainFileError);
+  EXPECT_TRUE(GameFolder(elsewhere.string()).Stat("to-game"));  // outside: as the sysop set it up
+  EXPECT_TRUE(GameFolder((elsewhere / "to-game" / "real").string()).InGame());
+  EXPECT_FALSE(GameFolder("..").InGame());
+  EXPECT_TRUE(GameFolder("real/..").InGame());
+  EXPECT_FALSE(fs::exists(elsewhere / "new"));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -237,12 +238,22 @@ TEST_F(LineRaceTest, TheMaintenanceRunTellsEveryCallerHisTimeAndRunsWhenItIsUp) 
   auto ann = Start("DORINFO1.DEF");  // a new caller at the alias prompt
   ASSERT_TRUE(ann->ReadUntil(kAliasPrompt, kDeadlineMs)) << ann->output();
   auto bob = Enter("DORINFO2.DEF", "Dark Moon");
-  // Waits a minute: the callers are given 30 seconds of it.
+  // Waits a minute: the callers are given 30 seconds of it, and told the
+  // seconds they have.
   ChildProcess maint(LineKindForTest::kSocket, {KTMAINT_BINARY, "--wait", "1"}, dir_.path().string());
+  int told_seconds = 0;
+  Clock::time_point told_at;
   for (ChildProcess* caller : {ann.get(), bob.get()}) {
-    EXPECT_TRUE(ReadNew(*caller, "The daily maintenance is waiting to run.\r\nYou have 1 minute left to play.\r\n",
-                        kDeadlineMs))
-        << caller->output();
+    const size_t from = caller->output().size();
+    ASSERT_TRUE(ReadNew(*caller, " seconds left to play.\r\n", kDeadlineMs)) << caller->output();
+    if (caller == ann.get()) told_at = Clock::now();
+    const std::string told = caller->output().substr(from);
+    const std::string intro = "The daily maintenance is waiting to run.\r\nYou have ";
+    ASSERT_NE(told.find(intro), std::string::npos) << told;
+    const int seconds = std::atoi(told.c_str() + told.find(intro) + intro.size());
+    EXPECT_GE(seconds, 20) << told;
+    EXPECT_LE(seconds, 30) << told;
+    if (caller == ann.get()) told_seconds = seconds;
   }
   // The question stands again, with what the caller had typed.
   EXPECT_TRUE(ann->ReadUntil(std::string("left to play.\r\n") + kAliasPrompt, kDeadlineMs)) << ann->output();
@@ -250,6 +261,11 @@ TEST_F(LineRaceTest, TheMaintenanceRunTellsEveryCallerHisTimeAndRunsWhenItIsUp) 
   EXPECT_TRUE(ReadNew(*bob, "I", kDeadlineMs));
   for (ChildProcess* caller : {ann.get(), bob.get()}) {
     EXPECT_TRUE(ReadNew(*caller, "The daily maintenance begins now.", kDeadlineMs)) << caller->output();
+    if (caller == ann.get()) {
+      // The time he was told is the time he had, within a few seconds.
+      const double had = std::chrono::duration<double>(Clock::now() - told_at).count();
+      EXPECT_NEAR(had, told_seconds, 5) << "told " << told_seconds << " s, had " << had << " s";
+    }
     EXPECT_TRUE(caller->WaitExit(kDeadlineMs));
   }
   const std::optional<int> status = maint.WaitExit(kDeadlineMs);

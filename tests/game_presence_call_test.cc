@@ -87,21 +87,22 @@ class PresenceTest : public ::testing::Test {
 TEST_F(PresenceTest, TheIdleCallerHearsWhoEntersAndLeavesAndTheRadioAndWListsThem) {
   auto ann = Enter("DORINFO1.DEF", "Nova Star");
   PutInSector("Nova Star", 5);  // away from where newcomers start
-  auto bob = Enter("DORINFO2.DEF", "Dark Moon");
+  // A one-word alias, stored with a blank after it, is shown without it.
+  auto bob = Enter("DORINFO2.DEF", "Tess");
 
   // Ann idles at her prompt: she is told at once, in one line.
-  EXPECT_TRUE(ann->Expect("Dark Moon has entered the game (node 2).", kDeadlineMs)) << ann->Output();
+  EXPECT_TRUE(ann->Expect("Tess has entered the game (node 2).", kDeadlineMs)) << ann->Output();
   EXPECT_TRUE(ann->Expect(kMainPrompt, kDeadlineMs));
   // Both calls are on the front page, which says how to call the BBS.
-  const std::string both = FrontPageWith("Dark Moon");
+  const std::string both = FrontPageWith("Tess");
   EXPECT_NE(both.find("Nova Star</span> <span class=\"on\">node 1, "), std::string::npos) << both;
-  EXPECT_NE(both.find("Dark Moon</span> <span class=\"on\">node 2, "), std::string::npos) << both;
+  EXPECT_NE(both.find("Tess</span> <span class=\"on\">node 2, "), std::string::npos) << both;
   EXPECT_NE(both.find("href=\"telnet://bbs.example.org:2323\">telnet bbs.example.org 2323</a>"), std::string::npos);
 
   bob->Send("W\r");
   EXPECT_TRUE(bob->Expect("<Who is in the game>", kDeadlineMs)) << bob->Output();
   EXPECT_TRUE(bob->Expect("   1        0  Nova Star", kDeadlineMs)) << bob->Output();
-  EXPECT_TRUE(bob->Expect("   2        0  Dark Moon (you)", kDeadlineMs)) << bob->Output();
+  EXPECT_TRUE(bob->Expect("   2        0  Tess (you)", kDeadlineMs)) << bob->Output();
   EXPECT_TRUE(bob->Expect(kMainPrompt, kDeadlineMs));
 
   // A personal message, then one to everybody: each reaches her while she idles.
@@ -113,14 +114,14 @@ TEST_F(PresenceTest, TheIdleCallerHearsWhoEntersAndLeavesAndTheRadioAndWListsThe
   ASSERT_TRUE(bob->Expect("OK to send? ([Y]/n) ?", kDeadlineMs)) << bob->Output();
   bob->Send("Y\r");
   ASSERT_TRUE(bob->Expect("Message Transmitted!", kDeadlineMs)) << bob->Output();
-  EXPECT_TRUE(ann->Expect("Incoming radio from Dark Moon:", kDeadlineMs)) << ann->Output();
+  EXPECT_TRUE(ann->Expect("Incoming radio from Tess:", kDeadlineMs)) << ann->Output();
   EXPECT_TRUE(ann->Expect("  Meet me at Earth.", kDeadlineMs)) << ann->Output();
   EXPECT_TRUE(ann->Expect(kMainPrompt, kDeadlineMs));
   bob->Send("5\rALL\r");
   ASSERT_TRUE(bob->Expect("-=> ", kDeadlineMs)) << bob->Output();
   bob->Send("The Xannor are coming!\r\rY\r");
   ASSERT_TRUE(bob->Expect("Message Transmitted!", kDeadlineMs)) << bob->Output();
-  EXPECT_TRUE(ann->Expect("Incoming broadcast from Dark Moon:", kDeadlineMs)) << ann->Output();
+  EXPECT_TRUE(ann->Expect("Incoming broadcast from Tess:", kDeadlineMs)) << ann->Output();
   EXPECT_TRUE(ann->Expect("  The Xannor are coming!", kDeadlineMs)) << ann->Output();
   // His own messages are not read back to him.
   EXPECT_EQ(bob->Output().find("Incoming"), std::string::npos);
@@ -128,8 +129,9 @@ TEST_F(PresenceTest, TheIdleCallerHearsWhoEntersAndLeavesAndTheRadioAndWListsThe
   bob->Send("Q\rY\r");
   EXPECT_TRUE(bob->Expect("Returning to Test BBS...", kDeadlineMs)) << bob->Output();
   EXPECT_EQ(0, bob->Wait(kDeadlineMs));
-  EXPECT_TRUE(ann->Expect("Dark Moon has left the game.", kDeadlineMs)) << ann->Output();
-  const std::string one = FrontPageWith("Dark Moon", false);
+  EXPECT_TRUE(ann->Expect("Tess has left the game.", kDeadlineMs)) << ann->Output();
+  EXPECT_NE(dir_.Slurp("ktmesg.dat").find(" Tess New Player Entered -=*=-"), std::string::npos);
+  const std::string one = FrontPageWith("Tess", false);
   EXPECT_NE(one.find("Nova Star</span>"), std::string::npos) << one;
 
   ann->Send("Q\rY\r");

@@ -166,9 +166,9 @@ TEST_P(GenesisCallTest, TheCallerWatchesTheNewGameBeingBuilt) {
   for (int n = 1; n <= 5; ++n) EXPECT_EQ(50, radio.Read(n).Counter);
   EXPECT_FALSE(dir_.Exists(kHandOverFileName));
   if (GetParam().kind == LineKindForTest::kPty) {
-    termios after;
-    ASSERT_EQ(0, ::tcgetattr(kt->fd(), &after));
-    EXPECT_TRUE(after.c_lflag & ICANON);  // the terminal is put back as it was found
+    const std::optional<termios> after = kt->LineSettings();
+    ASSERT_TRUE(after.has_value());
+    EXPECT_TRUE(after->c_lflag & ICANON);  // the terminal is put back as it was found
   }
 }
 

@@ -4,7 +4,8 @@
 // failing disk or network drive would; "filewrite N" does the same to the
 // next N plain writes to files (new files of a file set, text files). The
 // file is removed when used up. Record reads and writes are those of
-// ktdata.dat.
+// ktdata.dat. "foldersync N" fails the next N flushes of a folder (fsync
+// of a folder's descriptor) with EIO.
 //
 // "at MODE K" meets the K-th write to a file of this process (write or
 // pwrite, records and plain files alike) with a fault, and creates
@@ -140,6 +141,21 @@ ssize_t write(int fd, const void* buf, size_t count) {
     }
   }
   return real(fd, buf, count);
+}
+
+int fsync(int fd) {
+  static auto real = Next<int (*)(int)>("fsync");
+  struct stat st;
+  if (!checking && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    checking = true;
+    const bool fails = NextFails("foldersync");
+    checking = false;
+    if (fails) {
+      errno = EIO;
+      return -1;
+    }
+  }
+  return real(fd);
 }
 
 ssize_t pread(int fd, void* buf, size_t count, off_t offset) {

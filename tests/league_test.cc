@@ -136,6 +136,19 @@ TEST(LeaguePacketTest, BodiesOutsideTheLayoutAreRefused) {
   for (const std::string& body : bad) EXPECT_FALSE(ParsePacketBody(body, why)) << body;
 }
 
+// Without settings KTLEAGUE says so once, in the words every program uses.
+TEST(LeagueConfigTest, WithoutSettingsOneLineSaysSo) {
+  ScopedTempDir dir;
+  FixedClock clock;
+  std::ostringstream out, err;
+  LeagueIo io{clock, out, err, 0, {}, {}, {}};
+  const char* argv[] = {"KTLEAGUE", "status"};
+  EXPECT_EQ(kLeagueRefused, RunKtLeague(2, const_cast<char**>(argv), io));
+  EXPECT_EQ("KTLEAGUE: ktleague.cfg is missing: this game is in no league (LEAGUE.md tells how to join one)\n"
+            "KTLEAGUE: nothing was done.\n",
+            err.str());
+}
+
 TEST(LeagueKeyTest, KeygenMakesOnePrivateKeyAndCheckNamesWhatIsWrongWithIt) {
   ScopedTempDir dir;
   EXPECT_EQ(std::vector<std::string>{"is missing: KTLEAGUE keygen makes this BBS's signing key"}, LeagueKeyFaults());

@@ -184,13 +184,13 @@ TEST(MaintFaultTest, AnUnreadableDataFileIsNamedWithItsReason) {
     const char* line;
   } kCases[] = {
       {"ktdata.jnl a folder", [] { ::mkdir("ktdata.jnl", 0755); },
-       "KTMAINT: Refused: ktdata.jnl is a link or not a plain file.\n"},
+       "KTMAINT: Refused: ktdata.jnl is a link or not a plain file. Nothing was changed.\n"},
       {"ktdata.dat a folder",
        [] {
          std::filesystem::remove("ktdata.dat");
          std::filesystem::create_directories("ktdata.dat/x");
        },
-       "KTMAINT: Refused: ktdata.dat is a link or not a plain file.\n"},
+       "KTMAINT: Refused: ktdata.dat is a link or not a plain file. Nothing was changed.\n"},
       {"ktdata.dat without permissions", [] { ::chmod("ktdata.dat", 0); },
        "KTMAINT: The game file ktdata.dat is not writable by user "},  // ... who runs KTMAINT: give that user ...
   };
@@ -352,6 +352,26 @@ TEST(MaintFaultTest, TheRealProgramMeetingWriteErrorsSaysTheUniverseIsAsItWas) {
     std::string said;
     EXPECT_EQ(0, RunMaint(said)) << said;
   }
+}
+
+// The real KTMAINT whose flush of the game folder fails (the disk cannot
+// say the new names are kept): it stops naming the folder, the universe is
+// as it was and nothing of the run is left behind.
+TEST(MaintFaultTest, TheRealProgramMeetingAFolderFlushErrorStopsWithTheOldUniverse) {
+  ScopedTempDir dir;
+  MakeGame();
+  dir.Write("ktnodes.lck", "");  // as a game that was played has it: the first flush is the set's
+  const Files before = GameFiles(dir);
+  dir.Write("io-faults", "foldersync 1");
+  const auto [status, err] = RunRealMaint({}, IO_FAULT_PRELOAD);
+  EXPECT_EQ(1, status);
+  EXPECT_TRUE(Says(err, "KTMAINT: cannot flush the folder . to disk: Input/output error\n" +
+                            std::string(kRunUndoneText) + "\n"))
+      << err;
+  EXPECT_FALSE(dir.Exists("io-faults")) << "the flush was never made";
+  EXPECT_EQ(before, GameFiles(dir));
+  for (const char* name : kGameFiles) EXPECT_FALSE(dir.Exists(std::string(name) + ".new")) << name;
+  EXPECT_FALSE(dir.Exists(kFileSetManifestName));
 }
 
 // The real KTMAINT meeting a kill, an I/O error, a full disk or a write cut

@@ -45,7 +45,8 @@ int64_t NowMs() {
 }
 }  // namespace
 
-ChildProcess::ChildProcess(LineKindForTest kind, const std::vector<std::string>& argv, const std::string& cwd) {
+ChildProcess::ChildProcess(LineKindForTest kind, const std::vector<std::string>& argv, const std::string& cwd)
+    : kind_(kind) {
   ::signal(SIGPIPE, SIG_IGN);
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -84,6 +85,7 @@ ChildProcess::ChildProcess(LineKindForTest kind, const std::vector<std::string>&
       if (child_fd < 0) ::_exit(126);
       ::ioctl(child_fd, TIOCSCTTY, 0);
       ::dup2(child_fd, 2);
+      ::fcntl(child_fd, F_SETFD, FD_CLOEXEC);  // the program has it as 0, 1 and 2
     } else if (kind == LineKindForTest::kTcpUnreadConsole) {
       const int console = ::open(slave_name.c_str(), O_RDWR | O_CLOEXEC);  // the controlling terminal
       if (console < 0) ::_exit(126);
@@ -147,7 +149,22 @@ bool ChildProcess::ReadSome(int timeout_ms) {
     return true;
   }
   if (n < 0 && errno == EINTR) return true;
-  return false;  // end of output (EOF, or EIO once the pty's other side closed)
+  // End of output (EOF, or EIO once the program let go of the pty): our
+  // side closes too, as a telnet client or server does, which is the
+  // hang-up the program waits for before it exits. The terminal's settings
+  // as the program left them are kept.
+  if (kind_ == LineKindForTest::kPty) {
+    termios settings{};
+    if (::tcgetattr(fd_, &settings) == 0) settings_at_end_ = settings;
+  }
+  CloseLine();
+  return false;
+}
+
+std::optional<termios> ChildProcess::LineSettings() const {
+  termios settings{};
+  if (fd_ >= 0) return ::tcgetattr(fd_, &settings) == 0 ? std::optional<termios>(settings) : std::nullopt;
+  return settings_at_end_;
 }
 
 bool ChildProcess::ReadUntil(std::string_view needle, int timeout_ms) {

@@ -7,6 +7,7 @@
 // reaps a process still running.
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <optional>
 #include <string>
@@ -29,8 +30,12 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   pid_t pid() const { return pid_; }
-  // Our side of the line (the pty master or the socket), -1 once closed.
+  // Our side of the line (the pty master or the socket), -1 once closed
+  // (CloseLine, or the end of the program's output).
   int fd() const { return fd_; }
+  // The pseudo-terminal's settings now, or as the program left them once
+  // its output ended; nullopt for other lines.
+  std::optional<termios> LineSettings() const;
   // Everything the program sent so far.
   const std::string& output() const { return output_; }
 
@@ -43,14 +48,17 @@ class ChildProcess {
   void CloseLine();
   // The wait status once the process ended, nullopt on timeout.
   std::optional<int> WaitExit(int timeout_ms);
-  // Reads once, waiting at most `timeout_ms`; false at end of output.
+  // Reads once, waiting at most `timeout_ms`; false at end of output (our
+  // side of the line is closed then).
   bool ReadSome(int timeout_ms);
 
  private:
 
+  LineKindForTest kind_;
   pid_t pid_ = -1;
   int fd_ = -1;
   int console_fd_ = -1;  // kTcpUnreadConsole: the console's other side, never read
+  std::optional<termios> settings_at_end_;
   bool reaped_ = false;
   std::optional<int> status_;  // the wait status, once reaped
   std::string output_;

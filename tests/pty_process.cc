@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
 
@@ -38,6 +39,7 @@ PtyProcess::~PtyProcess() {
 }
 
 void PtyProcess::Send(const std::string& keys) {
+  if (master_ < 0) return;
   size_t done = 0;
   while (done < keys.size()) {
     ssize_t n = ::write(master_, keys.data() + done, keys.size() - done);
@@ -47,11 +49,22 @@ void PtyProcess::Send(const std::string& keys) {
 }
 
 void PtyProcess::ReadSome(int timeout_ms) {
+  if (master_ < 0) {
+    ::poll(nullptr, 0, timeout_ms);
+    return;
+  }
   pollfd p{master_, POLLIN, 0};
   if (::poll(&p, 1, timeout_ms) <= 0) return;
   char buf[4096];
   ssize_t n = ::read(master_, buf, sizeof buf);
-  if (n > 0) output_.append(buf, static_cast<size_t>(n));
+  if (n > 0) {
+    output_.append(buf, static_cast<size_t>(n));
+  } else if (n == 0 || errno != EINTR) {
+    // The program let go of the terminal: the terminal closes, as a telnet
+    // server's does, which is the hang-up it waits for before it exits.
+    ::close(master_);
+    master_ = -1;
+  }
 }
 
 bool PtyProcess::Expect(const std::string& text, int timeout_ms) {

@@ -157,6 +157,8 @@ TEST_F(ReinitTest, StandAloneAnswerOtherThanYChangesNothing) {
     EXPECT_EQ(0, Run(answer));
     EXPECT_EQ(before, GameFiles());
     EXPECT_EQ("\n\nRunning stand alone... re-initializing using old sysop defined defaults.\n\n"
+              "The game in this folder has 0 player(s) and 0 planet(s); they will be lost.\n"
+              "Its files are copied into a folder backup-YYYYMMDD-HHMMSS here first.\n\n"
               "Do you wish to re-init K.T. using your old default values?",
               screen.str());
   }
@@ -188,9 +190,15 @@ TEST_F(ReinitTest, StandAloneYesKeepsTheOldSettingsWithTheirCorrections) {
     f.WriteRecord(2, player);
   }
   AppendLine(kRadioFileName, "an old message that is not a whole record");
+  const std::string old_data = dir.Slurp("ktdata.dat");
   ASSERT_EQ(0, Run("y\n"));
 
   ExpectNewGameFor("The Sysop");
+  // Run by hand, it said what is lost and kept the old game, as KT-INIT does.
+  ExpectInOrder(screen.str(), {"The game in this folder has ", " player(s) and ", " planet(s); they will be lost.\n",
+                               "Do you wish to re-init K.T. using your old default values?\n",
+                               "The old game's files were copied into ", "/backup-20261212-180000/\n"});
+  EXPECT_EQ(old_data, dir.Slurp("backup-20261212-180000/ktdata.dat"));
   const Record c = OpenDataFile().ReadRecord(1);
   using namespace config_field;
   const struct {
@@ -337,8 +345,7 @@ TEST_F(ReinitTest, MissingOrDamagedOldGameIsRefused) {
   }
 }
 
-// Killed, out of disk space or failing at writes all through the run (the
-// new data file's records sampled, every write after them): once the next
+// Killed, out of disk space or failing at each of its writes: once the next
 // program has opened the game, its four files are all the old game's or all
 // the new one's, as the program said.
 TEST_F(ReinitTest, EveryWriteKilledOrFailingLeavesTheOldGameOrTheNewOne) {
@@ -354,7 +361,7 @@ TEST_F(ReinitTest, EveryWriteKilledOrFailingLeavesTheOldGameOrTheNewOne) {
   };
   const std::map<std::string, std::string> before = files();
   auto restore = [&] {
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(entry);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(entry);
     for (const auto& [name, bytes] : before) dir.Write(name, bytes);
   };
   auto run = [&](std::string& said) {
@@ -372,13 +379,13 @@ TEST_F(ReinitTest, EveryWriteKilledOrFailingLeavesTheOldGameOrTheNewOne) {
   ASSERT_EQ(0, whole.exit_status) << whole.said;
   const std::map<std::string, std::string> after = files();
   for (const char* name : kGameFiles) ASSERT_NE(before.at(name), after.at(name)) << name;
-  ASSERT_GT(whole.writes, 1426);
+  // The backup's four files, the new game's four, the manifest written and
+  // renamed, the renames and its removal: the data file in one write.
+  ASSERT_GE(whole.writes, 10);
+  ASSERT_LT(whole.writes, 40);
 
-  std::vector<int> writes = {1, 2};
-  for (int k = 150; k < whole.writes - 30; k += 150) writes.push_back(k);
-  for (int k = whole.writes - 30; k <= whole.writes; ++k) writes.push_back(k);
   for (const testing::NamedWriteFault& f : testing::kWriteFaults) {
-    for (int k : writes) {
+    for (int k = 1; k <= whole.writes; ++k) {
       SCOPED_TRACE(std::string(f.name) + " at write " + std::to_string(k));
       restore();
       const testing::FaultedRun faulted = testing::RunWithWriteFault(f.fault, k, run);

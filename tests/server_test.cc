@@ -85,12 +85,13 @@ TEST(GuestNameTest, AGuestIsKnownByHisBbsAndNoLocalNameCanPassForOne) {
   EXPECT_EQ(GuestShownName("Bob (Bbs Of Doom)", "BBS of DOOM"), "Bob (Bbs Of Doom)");
 
   std::string error;
-  EXPECT_EQ(ParseDoorOptions("--guest abc DOOR32.SYS", error).GuestTag, "ABC");
+  EXPECT_EQ(ParseDoorOptions({"--guest", "abc", "DOOR32.SYS"}, error).GuestTag, "ABC");
   EXPECT_EQ(error, "");
-  EXPECT_EQ(DropFilePath("--guest ABC node1.sys"), "node1.sys");
-  for (const char* bad : {"--guest", "--guest ../x", "--guest ABCDEFGHI"}) {
+  EXPECT_EQ(DropFilePath({"--guest", "ABC", "node1.sys"}), "node1.sys");
+  for (const std::vector<std::string>& bad :
+       std::vector<std::vector<std::string>>{{"--guest"}, {"--guest", "../x"}, {"--guest", "ABCDEFGHI"}}) {
     ParseDoorOptions(bad, error);
-    EXPECT_NE(error, "") << bad;
+    EXPECT_NE(error, "") << bad.back();
   }
 }
 

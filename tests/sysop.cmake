@@ -1,5 +1,6 @@
 # KTSYSOP on games from the real KT-INIT and KTMAINT.
-if(TARGET ktsysop AND TARGET kt_init AND TARGET ktmaint AND TARGET kt_game AND TARGET ktconfig AND TARGET kt_reinit)
+if(TARGET ktsysop AND TARGET kt_init AND TARGET ktmaint AND TARGET kt_game AND TARGET ktconfig AND TARGET kt_reinit
+   AND TARGET ktleague)
   add_executable(sysop_tests
     sysop_check_test.cc
     sysop_mend_test.cc
@@ -18,7 +19,8 @@ if(TARGET ktsysop AND TARGET kt_init AND TARGET ktmaint AND TARGET kt_game AND T
     KTSYSOP_BINARY="$<TARGET_FILE:ktsysop>"
     KTCONFIG_BINARY="$<TARGET_FILE:ktconfig>"
     KTREINIT_BINARY="$<TARGET_FILE:kt_reinit>"
+    KTLEAGUE_BINARY="$<TARGET_FILE:ktleague>"
     GAMEFILES_DIR="${CMAKE_SOURCE_DIR}/gamefiles")
-  add_dependencies(sysop_tests kt_game kt_init ktmaint ktsysop ktconfig kt_reinit)
+  add_dependencies(sysop_tests kt_game kt_init ktmaint ktsysop ktconfig kt_reinit ktleague)
   gtest_discover_tests(sysop_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 endif()

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "game/combat/ship_death.h"
+#include "gamedata/folder_checks.h"
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
 #include "gamedata/write_hook.h"
@@ -185,7 +186,7 @@ TEST_F(SysopCheckTest, AFinishedJournalLeftBehindIsReportedAndCheckedAsSettled) 
   EXPECT_TRUE(Has(run.out, "ktdata.jnl holds a finished action of 2 records")) << run.out;
   SysopRun player = Sysop({"player", "2"});
   EXPECT_TRUE(Has(player.out, "credits")) << player.out;
-  EXPECT_TRUE(Has(player.out, "            777  credits")) << player.out;  // read as the next opener settles it
+  EXPECT_TRUE(Has(player.out, " 777  credits\n")) << player.out;  // read as the next opener settles it
 }
 
 TEST_F(SysopCheckTest, AGameCopiedWithUpperCaseNamesIsReadAsItIs) {
@@ -228,7 +229,7 @@ TEST_F(SysopCheckTest, AGameThatCannotBeReadIsStatusTwo) {
   ::unlink("ktdata.dat");
   SysopRun missing = Sysop({"check"});
   EXPECT_EQ(2, missing.status);
-  EXPECT_EQ("KTSYSOP: cannot read the game: there is no ktdata.dat in this folder (run KT-INIT first)\n", missing.err);
+  EXPECT_EQ("KTSYSOP: " + NoGameText() + "\n", missing.err);  // as every program says it
 }
 
 // Players who trade, own ports and planets, form a team, lay fighters, die

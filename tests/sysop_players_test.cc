@@ -71,20 +71,22 @@ class SysopPlayersTest : public SysopGameTest {
 
 TEST_F(SysopPlayersTest, PlayersAreListedInTheScoreboardsOrderWithTheirValues) {
   RecordShipDeath(file_, config(), 4, 2);  // Cass Dune, killed by Nova Star
+  SetField(2, player_field::kTurnsLeft, 99999997952.0);  // wider than any column was
   SysopRun run = Sysop({"players"});
   ASSERT_EQ(0, run.status) << run.err;
   std::istringstream lines(run.out);
   std::string header, first, second, third;
   std::getline(lines, header);
   std::getline(lines, first), std::getline(lines, second), std::getline(lines, third);
-  EXPECT_TRUE(Has(header, "Rank Rec Alias")) << header;
-  EXPECT_TRUE(Has(first, "   1   3 Rex Ray                  Bob Ray")) << first;
-  EXPECT_TRUE(Has(first, "2500000.5")) << first;
-  EXPECT_TRUE(Has(second, "   2   2 Nova Star                Ann Lee")) << second;
+  EXPECT_TRUE(Has(header, "Rank Rec Alias     Caller  Sector       Turns   Credits Fighters Shields")) << header;
+  EXPECT_TRUE(Has(first, "   1   3 Rex Ray   Bob Ray     11         500 2500000.5       25    1000     1       1    0")) << first;
+  EXPECT_TRUE(Has(second, "   2   2 Nova Star Ann Lee     10 99999997952      1005       25    1000")) << second;
   EXPECT_TRUE(Has(third, "   3   4 Cass Dune")) << third;
   EXPECT_TRUE(Has(third, " dead (player 2) ")) << third;
-  // Rex: sector 11, 500 turns, 25 fighters, 1000 shields, 1 port, 1 planet, no team.
-  EXPECT_TRUE(Has(first, "     11    500      2500000.5        25     1000     1       1    0")) << first;
+  // Every column as wide as what it shows: each number ends under its heading.
+  auto end_of = [](const std::string& line, const std::string& cell) { return line.find(cell) + cell.size(); };
+  EXPECT_EQ(end_of(second, "99999997952"), end_of(header, "Turns")) << header << "\n" << second;
+  EXPECT_EQ(end_of(first, "2882500.5"), end_of(header, "Score")) << header << "\n" << first;
 }
 
 TEST_F(SysopPlayersTest, PlayersJsonParsesAndRoundTripsTheStoredNumbers) {
@@ -99,6 +101,16 @@ TEST_F(SysopPlayersTest, PlayersJsonParsesAndRoundTripsTheStoredNumbers) {
        << "4 Cass Dune Cat Doe " << Hex(Player(4).Credits) << " 25 0 0 3\n";
   EXPECT_EQ(want.str(), got);
   EXPECT_EQ(Hex(static_cast<double>(0.4f)), Hex(Player(4).Credits));
+}
+
+// A one-word alias is stored with a blank after it, and shown without.
+TEST_F(SysopPlayersTest, AOneWordAliasIsShownWithoutItsStoredBlank) {
+  AddPlayer(5, "Tess", "Tom", "Sun", 13);
+  ASSERT_EQ(Player(5).Alias, "Tess ");
+  const SysopRun json = Sysop({"players", "--json"});
+  EXPECT_TRUE(Has(json.out, "\"alias\":\"Tess\",")) << json.out;
+  EXPECT_TRUE(Has(Sysop({"player", "5"}).out, "  alias            Tess\n"));
+  EXPECT_TRUE(Has(Sysop({"set", "5", "fighters", "30"}).out, "Player 5 Tess: fighters 25 -> 30\n"));
 }
 
 TEST_F(SysopPlayersTest, ExportIsOneJsonDocumentOfTheWholeGame) {
@@ -136,8 +148,8 @@ TEST_F(SysopPlayersTest, PlayerShowsEveryFieldWithItsMeaning) {
   EXPECT_TRUE(Has(by_alias.out, "Player record 2")) << by_alias.out;
   EXPECT_TRUE(Has(by_alias.out, "  caller           Ann Lee\n")) << by_alias.out;
   EXPECT_TRUE(Has(by_alias.out, "  state            alive\n")) << by_alias.out;
-  EXPECT_TRUE(Has(by_alias.out, "  sector            57-60              10  sector the ship is in")) << by_alias.out;
-  EXPECT_TRUE(Has(by_alias.out, "  cloak            125-128             -3  below 0: cloak on")) << by_alias.out;
+  EXPECT_TRUE(Has(by_alias.out, "  sector          57-60      10  sector the ship is in")) << by_alias.out;
+  EXPECT_TRUE(Has(by_alias.out, "  cloak           125-128    -3  below 0: cloak on")) << by_alias.out;
   EXPECT_EQ(Sysop({"player", "2"}).out, by_alias.out);
   const struct {
     std::vector<std::string> args;
@@ -176,10 +188,18 @@ TEST_F(SysopPlayersTest, SetChangesOneFieldInItsRangeAndNothingElse) {
     std::vector<std::string> args;
     std::string error;
   } bad[] = {
-      {{"set", "2", "fighters", "-1"}, "KTSYSOP: fighters -1 is below 0 (a whole number 0 to 1000000000000)\n"},
-      {{"set", "2", "fighters", "1e13"},
-       "KTSYSOP: fighters 10000000000000 is above 1000000000000 (a whole number 0 to 1000000000000)\n"},
-      {{"set", "2", "turns", "2.7"}, "KTSYSOP: turns 2.7 is not a whole number (a whole number 0 to 1000000000000)\n"},
+      {{"set", "2", "fighters", "-1"}, "KTSYSOP: fighters -1 is below 0 (a whole number 0 to 16777216)\n"},
+      {{"set", "2", "fighters", "1e13"}, "KTSYSOP: fighters 10000000000000 is above 16777216 (a whole number 0 to 16777216)\n"},
+      // A count a record would keep as another number.
+      {{"set", "2", "turns", "100000000000"}, "KTSYSOP: turns 100000000000 is above 16777216 (a whole number 0 to 16777216)\n"},
+      {{"set", "2", "fighters", "16777217"}, "KTSYSOP: fighters 16777217 is above 16777216 (a whole number 0 to 16777216)\n"},
+      {{"set", "2", "turns", "2.7"}, "KTSYSOP: turns 2.7 is not a whole number (a whole number 0 to 16777216)\n"},
+      {{"set", "2", "credits", "1e12"},
+       "KTSYSOP: credits 1000000000000 cannot be stored exactly: a record would keep 999999995904 (0 to "
+       "1e+15; every whole number up to 16777216 is kept exactly)\n"},
+      {{"set", "2", "credits", "0.1"},
+       "KTSYSOP: credits 0.1 cannot be stored exactly: a record would keep 0.100000001 (0 to 1e+15; every whole "
+       "number up to 16777216 is kept exactly)\n"},
       {{"set", "2", "holds", "2000"}, "KTSYSOP: holds 2000 is above 1000 (a whole number 0 to 1000)\n"},
       {{"set", "2", "sector", "0"},
        "KTSYSOP: sector 0: sector 0 is for a dead ship; a living ship is in a sector 1 to 1000\n"},

@@ -4,6 +4,7 @@
 
 #include "gamedata/config.h"
 #include "gamedata/fields.h"
+#include "init/new_game_files.h"
 #include "init/universe.h"
 #include "tests/temp_dir.h"
 #include "tests/universe_checks.h"
@@ -16,20 +17,19 @@ using testing::ScopedTempDir;
 using testing::UniverseLayout;
 using Stage = UniverseProgress::Stage;
 
-// An emptied data file with record 1 and the player records as KT-INIT
-// leaves them before it calls the generator.
-DataFile PreparedDataFile(int hq, int start_year = 26, int last_player = 51) {
-  DataFile file = OpenDataFile();
-  file.Truncate();
+// A new game with record 1 and the player records as KT-INIT makes them
+// before it calls the generator.
+NewGame PreparedGame(int hq, int start_year = 26, int last_player = 51) {
+  NewGame game;
   Record config;
   SetNumber(config, config_field::kStartYear, start_year);
   SetNumber(config, config_field::kLastPlayerRec, last_player);
   SetNumber(config, config_field::kXannorHQ, hq);
-  file.WriteRecord(1, config);
+  game.At(1) = config;
   Record player;
   SetText(player, "");
-  for (int r = 2; r <= last_player; ++r) file.WriteRecord(r, player);
-  return file;
+  for (int r = 2; r <= last_player; ++r) game.At(r) = player;
+  return game;
 }
 
 const Date kCreationDate{2026, 3, 15};
@@ -39,12 +39,12 @@ TEST(Universe, KeepsEveryInvariantOverManySeeds) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     ScopedTempDir dir;
     const int hq = 8 + static_cast<int>(seed * 77 % 990);
-    DataFile file = PreparedDataFile(hq);
+    NewGame game = PreparedGame(hq);
     SeededRandom random(seed);
     FixedClock clock(kCreationDate, 3600);
     RecordingProgress progress;
-    GenerateUniverse(file, random, clock, progress);
-    EXPECT_FALSE(file.IsOpen()) << "the generator closes the data file";
+    GenerateUniverse(game, random, clock, progress);
+    PutNewGameInPlace(game);
 
     DataFile check = OpenDataFile();
     EXPECT_EQ(1426, check.RecordCount());
@@ -55,11 +55,11 @@ TEST(Universe, KeepsEveryInvariantOverManySeeds) {
 
 TEST(Universe, ReportsItsStepsInOrder) {
   ScopedTempDir dir;
-  DataFile file = PreparedDataFile(500);
+  NewGame game = PreparedGame(500);
   SeededRandom random(3);
   FixedClock clock(kCreationDate);
   RecordingProgress progress;
-  GenerateUniverse(file, random, clock, progress);
+  GenerateUniverse(game, random, clock, progress);
 
   EXPECT_EQ((std::vector<Stage>{Stage::kSectors, Stage::kWarps, Stage::kWormholes, Stage::kVerifying,
                                 Stage::kShortcuts, Stage::kWritingSectors, Stage::kPorts, Stage::kPortRecords,
@@ -80,11 +80,12 @@ TEST(Universe, WritesFreshSideFiles) {
   dir.Write("ktmesg.dat", "old news\r\n");
   dir.Write("ktname.dat", "Ann,Lee,Red,Baron\r\n");
   dir.Write("ktrmsg.dat", std::string(86 * 3, 'x'));
-  DataFile file = PreparedDataFile(500);
+  NewGame game = PreparedGame(500);
   SeededRandom random(5);
   FixedClock clock(Date{2026, 7, 4}, 13 * 3600 + 5 * 60 + 9);
   UniverseProgress silent;
-  GenerateUniverse(file, random, clock, silent);
+  GenerateUniverse(game, random, clock, silent);
+  PutNewGameInPlace(game);
 
   EXPECT_EQ("Dummy,Dummy,Dummy,Dummy\r\n", dir.Slurp("ktname.dat"));
   EXPECT_EQ(
@@ -102,11 +103,12 @@ TEST(Universe, WritesFreshSideFiles) {
 // Early in January the ports' refresh day lies before day 1 of the year.
 TEST(Universe, PortsStartTenDaysBackEvenInJanuary) {
   ScopedTempDir dir;
-  DataFile file = PreparedDataFile(42, 27);
+  NewGame game = PreparedGame(42, 27);
   SeededRandom random(9);
   FixedClock clock(Date{2027, 1, 3});
   UniverseProgress silent;
-  GenerateUniverse(file, random, clock, silent);
+  GenerateUniverse(game, random, clock, silent);
+  PutNewGameInPlace(game);
   DataFile check = OpenDataFile();
   for (int p : {1, 150, 300})
     EXPECT_EQ(-7, check.GetNumber(1051 + p, port_field::kRefreshDay)) << "port " << p;
@@ -114,12 +116,12 @@ TEST(Universe, PortsStartTenDaysBackEvenInJanuary) {
 
 TEST(Universe, GeneratesWellUnderASecond) {
   ScopedTempDir dir;
-  DataFile file = PreparedDataFile(777);
+  NewGame game = PreparedGame(777);
   SeededRandom random(11);
   FixedClock clock(kCreationDate);
   UniverseProgress silent;
   const auto start = std::chrono::steady_clock::now();
-  GenerateUniverse(file, random, clock, silent);
+  GenerateUniverse(game, random, clock, silent);
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   RecordProperty("generate_ms", std::to_string(ms));
   EXPECT_LT(ms, 1000.0);

@@ -3,6 +3,7 @@
 #include "gamedata/fields.h"
 #include "gamedata/radio_file.h"
 #include "gamedata/records.h"
+#include "init/new_game_files.h"
 #include "init/universe.h"
 #include "tests/temp_dir.h"
 #include "tests/universe_checks.h"
@@ -16,14 +17,13 @@ using testing::ScopedTempDir;
 // lines before the newspaper banner and the prophecy messages in the radio file.
 TEST(UniverseOptions, KeepsOldBoundsAndWritesGivenNewsAndRadio) {
   ScopedTempDir dir;
-  DataFile file = OpenDataFile();
-  file.Truncate();
+  NewGame game;
   Record config;
   SetNumber(config, config_field::kStartYear, 26);
   SetNumber(config, config_field::kLastPlayerRec, 21);
   SetNumber(config, config_field::kXannorHQ, 600);
-  file.WriteRecord(1, config);
-  for (int r = 2; r <= 21; ++r) file.WriteRecord(r, Record{});
+  game.At(1) = config;
+  for (int r = 2; r <= 21; ++r) game.At(r) = Record{};
 
   UniverseOptions options;
   options.KeptBounds = UniverseOptions::Bounds{1031, 1341, 1426};
@@ -34,7 +34,8 @@ TEST(UniverseOptions, KeepsOldBoundsAndWritesGivenNewsAndRadio) {
   SeededRandom random(4);
   FixedClock clock(Date{2026, 5, 1}, 60);
   testing::RecordingProgress progress;
-  GenerateUniverse(file, random, clock, progress, options);
+  GenerateUniverse(game, random, clock, progress, options);
+  PutNewGameInPlace(game);
 
   DataFile check = OpenDataFile();
   const Record saved = check.ReadRecord(1);

@@ -65,6 +65,24 @@ window.addEventListener('load', function () { setTimeout(function () {
       if (b.height > 0) least = Math.min(least, b.height);
     }
     out.push('label ' + Math.round(least));
+    // The labels shown, and any two of them that overlap (by half a pixel or more).
+    var boxes = [], names = [], texts = document.querySelectorAll('.map text');
+    for (var t = 0; t < texts.length; t++) {
+      if (getComputedStyle(texts[t]).display == 'none') continue;
+      var r = texts[t].getBoundingClientRect();
+      if (r.width > 0) boxes.push(r), names.push(texts[t].textContent);
+    }
+    var overlaps = 0, first = 'none';
+    for (var a = 0; a < boxes.length; a++)
+      for (var c = a + 1; c < boxes.length; c++) {
+        var p = boxes[a], q = boxes[c];
+        if (p.left < q.right - 0.5 && q.left < p.right - 0.5 && p.top < q.bottom - 0.5 && q.top < p.bottom - 0.5) {
+          if (!overlaps++) first = names[a] + ' and ' + names[c];
+        }
+      }
+    out.push('labels ' + boxes.length);
+    out.push('overlaps ' + overlaps);
+    out.push('overlap ' + first);
     var card = document.querySelector('.sd:target');
     if (card) {
       var c = card.getBoundingClientRect();
@@ -274,10 +292,14 @@ TEST_F(BrowserTest, TheScoreboardShowsTheBulletinsNamesAndNumbers) {
 
 TEST_F(BrowserTest, TheMapReadsAtEveryZoomAndATapShowsASector) {
   for (const int width : {360, 1280}) {
-    // At its normal size the landmarks carry numbers a reader can read.
+    // At its normal size the landmarks carry numbers a reader can read,
+    // and no two labels shown overlap at any zoom; zoomed, more are shown.
     const Probe normal = Measure("map.html", width);
     EXPECT_GE(std::stoi(normal.values.at("label")), 10) << width;
     EXPECT_LT(std::stoi(normal.values.at("label")), 40) << width;
+    EXPECT_EQ(normal.values.at("overlaps"), "0") << width << ": " << normal.values.at("overlap");
+    EXPECT_GE(std::stoi(normal.values.at("labels")), 5) << width;
+    int shown = std::stoi(normal.values.at("labels"));
     // Zoomed, the map opens on the Union and the page stays where it was.
     for (const std::string zoom : {"z2", "z4"}) {
       const Probe zoomed = Measure("map.html", width, "", zoom);
@@ -285,6 +307,9 @@ TEST_F(BrowserTest, TheMapReadsAtEveryZoomAndATapShowsASector) {
       EXPECT_EQ(zoomed.values.at("pagescroll"), "0") << zoom << " at " << width;
       EXPECT_EQ(zoomed.values.at("scroll"), std::to_string(width)) << zoom << " at " << width;
       EXPECT_GE(std::stoi(zoomed.values.at("label")), 10) << zoom << " at " << width;
+      EXPECT_EQ(zoomed.values.at("overlaps"), "0") << zoom << " at " << width << ": " << zoomed.values.at("overlap");
+      EXPECT_GT(std::stoi(zoomed.values.at("labels")), shown) << zoom << " at " << width;
+      shown = std::stoi(zoomed.values.at("labels"));
     }
   }
   // A sector's link shows its card on the screen, without scrolling the page away.
@@ -312,6 +337,7 @@ TEST_F(BrowserTest, ScreenshotsForAPerson) {
   Screenshot("scores.html", 360, 1400, "scores-360-dark", {"--force-dark-mode", "--enable-features=WebContentsForceDark:false"});
   dir_->Write("site/map-zoom2.html", Zoomed(dir_->Slurp("site/map.html"), "z2"));
   dir_->Write("site/map-zoom4.html", Zoomed(dir_->Slurp("site/map.html"), "z4"));
+  Screenshot("map-zoom2.html", 1280, 1000, "map-1280-zoom2");
   Screenshot("map-zoom4.html", 1280, 1000, "map-1280-zoom4");
   Screenshot("map-zoom2.html", 360, 800, "map-360-zoom2");
   Screenshot("map-zoom4.html", 360, 800, "map-360-zoom4");

@@ -26,6 +26,7 @@
 #include "tests/web_site_fixture.h"
 #include "web/galaxy_layout.h"
 #include "web/html.h"
+#include "web/map_labels.h"
 #include "web/pages.h"
 #include "web/site_files.h"
 #include "web/web_site.h"
@@ -154,6 +155,15 @@ TEST(WebPagesTest, TheStructuralCheckFindsBrokenPages) {
 }
 
 TEST(WebOptionsTest, DoorOptionsNameTheFolderWithoutTakingItForTheDropFile) {
+  auto words = [](const std::string& line) {  // the arguments a shell would give
+    std::vector<std::string> args;
+    for (size_t at = 0; at < line.size();) {
+      const size_t end = std::min(line.find(' ', at), line.size());
+      if (end > at) args.push_back(line.substr(at, end - at));
+      at = end + 1;
+    }
+    return args;
+  };
   const struct {
     std::string line, dir, drop, unknown;
     bool map;
@@ -171,7 +181,7 @@ TEST(WebOptionsTest, DoorOptionsNameTheFolderWithoutTakingItForTheDropFile) {
   };
   for (const auto& c : cases) {
     std::string unknown;
-    DoorOptions options = ParseDoorOptions(c.line, unknown);
+    DoorOptions options = ParseDoorOptions(words(c.line), unknown);
     EXPECT_EQ(options.WebDir, c.dir) << c.line;
     if (c.unknown.empty() && c.line.find("telnet") != std::string::npos) {
       EXPECT_FALSE(options.WebCallAddress.empty()) << c.line;
@@ -179,7 +189,7 @@ TEST(WebOptionsTest, DoorOptionsNameTheFolderWithoutTakingItForTheDropFile) {
     EXPECT_EQ(options.WebMap, c.map) << c.line;
     EXPECT_EQ(unknown.empty(), std::string(c.unknown).empty()) << c.line;
     EXPECT_NE(unknown.find(c.unknown), std::string::npos) << c.line;  // the refusal names the option
-    EXPECT_EQ(DropFilePath(c.line), c.drop) << c.line;
+    EXPECT_EQ(DropFilePath(words(c.line)), c.drop) << c.line;
   }
 }
 
@@ -304,6 +314,36 @@ TEST_F(LayoutTest, CacheIsReadBackOnlyForTheSameWarps) {
   marked[3] = {123.5, 456.5};
   ReplaceSiteFile("layout", LayoutCacheText(WarpKey(other), marked));
   EXPECT_EQ(CachedLayout(other, "layout")[3].x, 123.5);
+}
+
+// Which labels the map shows where: a label that would overlap one placed
+// before it waits for a zoom with room (and is never shown where there is
+// none); the landmarks come first and alone at zoom 1; none leaves the drawing.
+TEST(MapLabelsTest, LandmarksFirstTheRestOnZoomNeverTwoOnOneSpot) {
+  auto label = [](const char* text, double x, double y, int priority) {
+    MapLabel l;
+    l.Text = text, l.At = {x, y}, l.Clear = 3, l.Left = x > kMapSize / 2, l.Priority = priority;
+    l.Landmark = priority <= 3;
+    return l;
+  };
+  const std::vector<MapLabel> labels = {
+      label("17", 300, 300, 3),       // an owned port
+      label("1 Earth", 300, 300, 0),  // Earth on the same spot: it goes first
+      label("250", 300, 316, 5),      // just below Earth: room only once zoomed in
+      label("900", 300, 600, 5),      // alone
+      label("999", 999, 999, 5),      // at the edge, nowhere to go
+  };
+  const std::vector<std::string> shown = PlaceMapLabels(labels);
+  ASSERT_EQ(shown.size(), labels.size());
+  EXPECT_EQ(shown[0], "");
+  EXPECT_EQ(shown[1], "w1 w2 w4 n1 n2 n4");
+  EXPECT_EQ(shown[2], "w2 w4 n4");  // on a phone its text is larger: zoom 4
+  EXPECT_EQ(shown[3], "w2 w4 n2 n4");
+  EXPECT_EQ(shown[4], "");
+  // The style sheet shows each class in its own view only.
+  const std::string style = MapLabelStyle();
+  EXPECT_NE(style.find("#z4:checked ~ .map text.w4 { display: inline; }"), std::string::npos) << style;
+  EXPECT_NE(style.find("@media (max-width: 40rem) {"), std::string::npos) << style;
 }
 
 // The busy game after a real KTMAINT run with the web pages and the map.

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <tuple>
 
@@ -15,7 +14,11 @@ namespace kt {
 namespace {
 
 // Changing the layout's rules changes this, so old caches are recomputed.
-constexpr const char* kCacheHeader = "Korvex Trader galaxy map layout 1";
+constexpr const char* kCacheHeader = "Korvex Trader galaxy map layout 2";
+// How much of a point's place on each axis comes from its rank among the
+// others (the rest from the plain fit): a dense middle is spread over the
+// whole drawing, where its labels have room.
+constexpr double kRankShare = 0.7;
 constexpr int kIterations = 300;
 
 struct Edge {
@@ -125,19 +128,22 @@ std::vector<MapPoint> ComputeLayout(const StarMap& map) {
       q.y = std::clamp(q.y + m.y * scale, -inner, 2 * inner);
     }
   }
-  // Fill the drawing area, centred.
-  double x0 = kMapSize, y0 = kMapSize, x1 = 0, y1 = 0;
-  for (int s = 1; s <= n; ++s) {
-    x0 = std::min(x0, p[static_cast<size_t>(s)].x);
-    x1 = std::max(x1, p[static_cast<size_t>(s)].x);
-    y0 = std::min(y0, p[static_cast<size_t>(s)].y);
-    y1 = std::max(y1, p[static_cast<size_t>(s)].y);
-  }
-  const double span = std::max({x1 - x0, y1 - y0, 1e-9});
-  for (int s = 1; s <= n; ++s) {
-    MapPoint& q = p[static_cast<size_t>(s)];
-    q.x = kMapMargin + ((q.x - x0) + (span - (x1 - x0)) / 2) / span * inner;
-    q.y = kMapMargin + ((q.y - y0) + (span - (y1 - y0)) / 2) / span * inner;
+  // Fill the drawing area, each axis on its own: the plain fit from edge
+  // to edge, blended with the points' ranks, so that the sectors spread
+  // over the whole frame and keep their order along both axes.
+  for (double MapPoint::*axis : {&MapPoint::x, &MapPoint::y}) {
+    std::vector<int> by_place(static_cast<size_t>(n));
+    for (int s = 1; s <= n; ++s) by_place[static_cast<size_t>(s) - 1] = s;
+    std::stable_sort(by_place.begin(), by_place.end(),
+                     [&](int a, int b) { return p[static_cast<size_t>(a)].*axis < p[static_cast<size_t>(b)].*axis; });
+    const double low = p[static_cast<size_t>(by_place.front())].*axis;
+    const double span = std::max(p[static_cast<size_t>(by_place.back())].*axis - low, 1e-9);
+    for (int rank = 0; rank < n; ++rank) {
+      double& v = p[static_cast<size_t>(by_place[static_cast<size_t>(rank)])].*axis;
+      const double plain = (v - low) / span;
+      const double ranked = n > 1 ? static_cast<double>(rank) / (n - 1) : 0.5;
+      v = kMapMargin + (kRankShare * ranked + (1 - kRankShare) * plain) * inner;
+    }
   }
   return p;
 }

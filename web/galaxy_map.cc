@@ -9,6 +9,7 @@
 #include "gamedata/text.h"
 #include "gamedata/whole_number.h"
 #include "web/html.h"
+#include "web/map_labels.h"
 
 namespace kt {
 
@@ -70,14 +71,14 @@ GalaxyFacts ReadGalaxy(const RecordSource& records, const ConfigRecord& config) 
     for (int owner : {f.PortOwner, f.PlanetOwner})
       if (owner >= 2 && !g.Names.count(owner)) {
         const PlayerRecord p = DecodePlayer(records.ReadRecord(owner));
-        g.Names[owner] = p.IsFree() ? "Player record" + NumberText(owner) : p.Alias;
+        g.Names[owner] = p.IsFree() ? "Player record" + NumberText(owner) : ShownName(p.Alias);
       }
     f.Fighters = sector.Fighters;
     f.Owner = ClampedInt(sector.FighterOwner, Rounding::kHalfEven);
     f.Mines = sector.Mines;
     if (f.Fighters > 0 && f.Owner >= 2 && f.Owner <= last_player && !g.Owners.count(f.Owner)) {
       const PlayerRecord p = DecodePlayer(records.ReadRecord(f.Owner));
-      g.Owners[f.Owner] = p.IsFree() ? "Player record" + NumberText(f.Owner) : p.Alias;
+      g.Owners[f.Owner] = p.IsFree() ? "Player record" + NumberText(f.Owner) : ShownName(p.Alias);
     }
   }
   for (int group = 1; group <= std::min(sector_field::kXannorGroupCount, n); ++group) {
@@ -141,6 +142,33 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
            "\" y1=\"" + Num(a.y) + "\" x2=\"" + Num(b.x) + "\" y2=\"" + Num(b.y) + "\"></line>\n";
   }
   svg += "</g>\n<g class=\"sectors\">\n";
+  // A ring of fighters round a sector: the factions' and the players' with a colour.
+  auto ringed = [&](const SectorFacts& f) {
+    return f.Fighters > 0 && (f.Owner == -1 || f.Owner == -2 || colour.count(f.Owner));
+  };
+  // The sectors' labels, placed before anything is drawn: whether one is
+  // shown depends on the others round it.
+  std::vector<MapLabel> labels(static_cast<size_t>(std::max(n, 0)));
+  for (int s = 1; s <= n; ++s) {
+    const SectorFacts& f = galaxy.Sectors[static_cast<size_t>(s)];
+    MapLabel& label = labels[static_cast<size_t>(s) - 1];
+    label.Text = s == 1 ? "1 Earth" : std::to_string(s);
+    label.At = point(s);
+    // The sectors a visitor looks for, Earth and the headquarters first; then
+    // the ports, then the rest.
+    const bool owned = f.PortOwner != 0 || f.PlanetOwner != 0;
+    label.Priority = s == 1 ? 0 : s == galaxy.XannorHQ ? 1 : s <= 7 ? 2 : owned ? 3 : f.PortClass != 0 ? 4 : 5;
+    label.Landmark = label.Priority <= 3;
+    // Labels read inwards, so none runs off the drawing, just clear of the sector's marks.
+    label.Left = label.At.x > kMapSize / 2;
+    label.Clear = f.PortClass ? 3.5 : 2.5;
+    if (ringed(f)) label.Clear = 6.5;
+    if (!f.PlanetName.empty()) label.Clear = std::max(label.Clear, 7.5);
+    if (s <= 7) label.Clear = 9;
+    if (f.XannorGroups > 0) label.Clear = std::max(label.Clear, 9.0);
+    if (s == galaxy.XannorHQ) label.Clear = 11;
+  }
+  const std::vector<std::string> shown_in = PlaceMapLabels(labels);
   std::string cards;
   cards.reserve(static_cast<size_t>(n) * 160);
   auto name_of = [&](int owner) -> std::string {
@@ -207,20 +235,15 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
     svg += "<circle class=\"" + std::string(dot) + "\" " + At(p) + " r=\"" + (f.PortClass ? "3.5" : "2.5") +
            "\"></circle>";
     if (!f.PlanetName.empty()) svg += "<circle class=\"pl\" " + At(p, 5, -5) + " r=\"2.5\"></circle>";
-    // The sectors a visitor looks for carry their numbers at every zoom.
-    const bool landmark = s <= 7 || f.PortOwner != 0 || f.PlanetOwner != 0 || s == galaxy.XannorHQ;
-    // Labels read inwards, so none runs off the drawing, just clear of the
-    // sector's marks (which grow with the zoom) by a gap that grows with the text.
-    const bool left = p.x > kMapSize / 2;
-    double clear = f.PortClass ? 3.5 : 2.5;
-    if (!ring.empty()) clear = 6.5;
-    if (!f.PlanetName.empty()) clear = std::max(clear, 7.5);
-    if (s <= 7) clear = 8;
-    if (f.XannorGroups > 0) clear = std::max(clear, 9.0);
-    if (s == galaxy.XannorHQ) clear = 11;
-    svg += "<text" + std::string(landmark ? " class=\"k\"" : "") + " x=\"" + Num(left ? p.x - clear : p.x + clear) +
-           "\" y=\"" + Num(p.y) + "\" dx=\"" + (left ? "-0.2em\" text-anchor=\"end\"" : "0.2em\"") + ">" +
-           (s == 1 ? "1 Earth" : number) + "</text></g></a>\n";
+    // The label, where it is shown at all, a gap that grows with the text
+    // clear of the sector's marks.
+    const MapLabel& label = labels[static_cast<size_t>(s) - 1];
+    const std::string& views = shown_in[static_cast<size_t>(s) - 1];
+    if (!views.empty())
+      svg += "<text class=\"" + std::string(label.Landmark ? "k " : "") + views + "\" x=\"" +
+             Num(label.Left ? p.x - label.Clear : p.x + label.Clear) + "\" y=\"" + Num(p.y) + "\" dx=\"" +
+             (label.Left ? "-0.2em\" text-anchor=\"end\"" : "0.2em\"") + ">" + label.Text + "</text>";
+    svg += "</g></a>\n";
   }
   svg += "</g>\n</svg>\n";
 

@@ -3,8 +3,9 @@
 // warps as lines (one-way warps dashed with an arrow), ports coloured by
 // class, planets, the Union, the Xannor headquarters and groups, and the
 // fighters of the Mercenaries and of each player. The numbers of the sectors
-// a visitor looks for (Earth, the Union, owned ports and planets, the Xannor
-// headquarters) are labelled at every zoom, all numbers when zoomed in.
+// a visitor looks for (Earth, the Xannor headquarters, the Union, owned ports
+// and planets) are labelled first, from zoom 1, the others on zoom; where two
+// would overlap, only the first is shown (web/map_labels.h).
 // Zoom by buttons that keep the page where it is and centre on the Union;
 // every sector is a link to a card of its details. No scripts.
 

@@ -7,6 +7,7 @@
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
 #include "web/html.h"
+#include "web/map_labels.h"
 
 namespace kt {
 
@@ -306,16 +307,9 @@ table.ranks { border-collapse: collapse; width: 100%; font-size: 0.9rem; font-va
 .map .union { position: absolute; width: 1px; height: 1px; scroll-snap-align: center; scroll-initial-target: nearest; }
 .map .hit { fill: transparent; }
 .map a:focus-visible .hit { stroke: var(--link); stroke-width: 2; }
-.map text { display: none; fill: var(--fg); font-size: 7px; dominant-baseline: central;
+.map text { fill: var(--fg); dominant-baseline: central;
             paint-order: stroke; stroke: var(--bg); stroke-width: 0.25em; stroke-linejoin: round; }
-.map text.k { display: inline; font-size: 13px; font-weight: 700; }
-#z2:checked ~ .map text { display: inline; font-size: 7px; }
-#z4:checked ~ .map text { display: inline; font-size: 4px; }
-@media (max-width: 40rem) {
-  .map text.k { font-size: 32px; }
-  #z2:checked ~ .map text { font-size: 16px; }
-  #z4:checked ~ .map text { font-size: 8.5px; }
-}
+.map text.k { font-weight: 700; }
 /* A sector's card: shown when its link is followed, over the foot of the
    screen; their box is fixed, so following a link to it (Close) scrolls nothing. */
 .cards { position: fixed; top: 0; left: 0; width: 0; height: 0; }
@@ -351,7 +345,7 @@ ul.playing .on { color: var(--muted); font-variant-numeric: tabular-nums; }
 .map .fm, .key .fm { stroke: var(--merc); }
 .legend { list-style: none; padding: 0; display: flex; flex-wrap: wrap; gap: 0.3rem 1.2rem; font-size: 0.9rem; }
 .legend svg { vertical-align: middle; }
-)css";
+)css" + MapLabelStyle();
 }
 
 }  // namespace kt

@@ -3,8 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <iterator>
+#include <exception>
 #include <string>
 
 #include "gamedata/game_folder.h"
@@ -13,11 +12,11 @@
 namespace kt {
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return text;
+  try {
+    return ReadFileAt(path);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 void ReplaceSiteFile(const std::string& path, const std::string& text) {

@@ -1,18 +1,12 @@
 #include "web/web_site.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
 #include <system_error>
 
 #include "game/play/star_map.h"
 #include "game/teams/scoreboard.h"
 #include "gamedata/data_file.h"
 #include "gamedata/file_names.h"
-#include "gamedata/system_error.h"
+#include "gamedata/game_folder.h"
 #include "gamedata/text_file.h"
 #include "web/galaxy_layout.h"
 #include "web/galaxy_map.h"
@@ -32,29 +26,23 @@ std::string KeptBbsName(const std::string& path) {
   return lines.empty() ? "" : lines.front().substr(0, 80);
 }
 
-// Makes the web folder when it is missing. Made by root's night run, it
-// gets the owner and group of the game folder: the door's user writes the
-// pages into it at every call.
-void MakeWebFolder(const std::filesystem::path& dir) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(dir, ec)) return;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) throw std::system_error(ec, "cannot create the web folder " + dir.string());
-  struct stat game;
-  if (::geteuid() != 0 || ::stat(".", &game) != 0) return;
-  ScopedFd made{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-  if (made.fd < 0 || ::fchown(made.fd, game.st_uid, game.st_gid) != 0)
-    ThrowErrno("cannot give the web folder " + dir.string() + " the game folder's owner");
+// Removes the page `name` of the web folder when it is there.
+void RemovePage(const GameFolder& web, const char* name) {
+  try {
+    web.Remove(name);
+  } catch (const std::system_error&) {
+    // A page that cannot be removed is left to be served as it stands.
+  }
 }
 
 }  // namespace
 
 void WriteWebSite(const RecordSource& records, const ConfigRecord& config, Clock& clock, const WebOptions& options,
                   const std::string& bbs_name, const std::vector<CallerOnline>& playing) {
-  const std::filesystem::path dir(options.Dir);
-  MakeWebFolder(dir);
-  std::error_code ec;
-  auto path = [&](const char* name) { return (dir / name).string(); };
+  // Made when missing; made inside the game folder by root's night run, it
+  // gets the game folder's owner, whose door writes the pages at every call.
+  const GameFolder web = GameFolder::Make(options.Dir);
+  auto path = [&](const char* name) { return web.PathOf(name); };
 
   SiteFacts facts;
   facts.BbsName = bbs_name;
@@ -86,7 +74,7 @@ void WriteWebSite(const RecordSource& records, const ConfigRecord& config, Clock
     const std::vector<MapPoint> layout = CachedLayout(map, path(kLayoutCacheFile));
     ReplaceSiteFile(path(kMapPage), MapPage(facts, map, ReadGalaxy(records, config), layout));
   } else {
-    std::filesystem::remove(path(kMapPage), ec);
+    RemovePage(web, kMapPage);
   }
   if (league) {
     // A league state that cannot be read whole leaves the page as it was.
@@ -94,7 +82,7 @@ void WriteWebSite(const RecordSource& records, const ConfigRecord& config, Clock
       ReplaceSiteFile(path(kLeaguePage), LeaguePage(facts, *league, *state,
                                                     BuildLeagueTable(*league, *state, ReadOwnStandings(records, config))));
   } else {
-    std::filesystem::remove(path(kLeaguePage), ec);
+    RemovePage(web, kLeaguePage);
   }
   ReplaceSiteFile(path(kIndexPage), IndexPage(facts, rankings));
 }

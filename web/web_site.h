@@ -15,9 +15,6 @@
 
 namespace kt {
 
-// The file in the web folder that keeps the BBS's name from the last call,
-// for the maintenance run, which has no drop file.
-constexpr const char* kBbsNameFile = ".bbs-name";
 // The galaxy map's layout, kept for the next writing.
 constexpr const char* kLayoutCacheFile = ".map-layout";
 

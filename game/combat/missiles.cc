@@ -128,7 +128,7 @@ class FlightWalk {
     if (owner == kXannor) name = st_.Launcher == kXannor ? "THEM" : "The Xannor";
     else if (owner == kMercenaries) name = "Mercenaries";
     else if (owner == st_.Launcher) name = "YOU";
-    else if (IsPlayerRecord(g_.config(), ActorCode(owner))) name = ReadPlayer(g_, ActorCode(owner)).Alias;
+    else if (IsPlayerRecord(g_.config(), ActorCode(owner))) name = ShownName(ReadPlayer(g_, ActorCode(owner)).Alias);
     out_.Bright().Line("Sector:" + NumberText(s) + " defended by " + name + " with" + NumberText(sector.Fighters) +
                        " fighters.");
     if (owner == st_.Launcher || Mate(owner)) return true;
@@ -198,7 +198,7 @@ class FlightWalk {
       const bool mate = Mate(r);
       out_.Fore(5);
       if (robot_ || mate) {
-        out_.Bright().Line("Sector:" + NumberText(s) + " - Found: " + p.Alias + " - Fighters:" + NumberText(p.Fighters) +
+        out_.Bright().Line("Sector:" + NumberText(s) + " - Found: " + ShownName(p.Alias) + " - Fighters:" + NumberText(p.Fighters) +
                            " - Shields:" + NumberText(p.Shields));
         out_.Fore(3);
         continue;
@@ -216,7 +216,7 @@ class FlightWalk {
       fighters_lost = std::clamp(fighters_lost, 0.0, std::max(0.0, p.Fighters));
       shields_lost = std::clamp(shields_lost, 0.0, std::max(0.0, p.Shields));
       const double shields = p.Shields - shields_lost;
-      const std::string t = " missiles attacked " + p.Alias + " in" + NumberText(s) + " reducing";
+      const std::string t = " missiles attacked " + ShownName(p.Alias) + " in" + NumberText(s) + " reducing";
       News(st_.LauncherName + "'s" + t);
       out_.Bright().Line("The" + t);
       const std::string u =
@@ -232,10 +232,10 @@ class FlightWalk {
       if (had_mines) SetNumber(rec, player_field::kMines, 0);
       g_.data().WriteRecord(r, rec);
       if (destroyed) {
-        out_.Bright().Blink().Line(p.Alias + " was destroyed!");
+        out_.Bright().Blink().Line(ShownName(p.Alias) + " was destroyed!");
         if (!st_.CounterStrike()) out_.Tune(3);
         if (had_mines) {
-          out_.Bright().Blink().Line("*** WARNING, " + p.Alias + " had sector mines!");
+          out_.Bright().Blink().Line("*** WARNING, " + ShownName(p.Alias) + " had sector mines!");
           const int srec = g_.config().SectorRecord(s);
           g_.data().SetNumber(srec, sector_field::kMines, g_.data().GetNumber(srec, sector_field::kMines) + p.Mines);
         }
@@ -442,7 +442,7 @@ bool ShotBack(Game& g, FlightState& state, HeldReport& out) {
     const int launcher = state.Launcher;
     const std::string name = state.LauncherName;
     state.Launcher = defender;
-    state.LauncherName = d.Alias;
+    state.LauncherName = ShownName(d.Alias);
     state.StrikingBack = true;
     const double score = g.Ship.Score;
     double fired = score > 0 ? std::floor(score * 0.00001) + 1 : 0;
@@ -451,7 +451,7 @@ bool ShotBack(Game& g, FlightState& state, HeldReport& out) {
     RecordTransaction flight(g.data());
     SetNumber(rec, player_field::kMissiles, d.Missiles - fired);
     g.data().WriteRecord(defender, rec);
-    const std::string text = d.Alias + " shot back with" + NumberText(fired) + " missiles at ";
+    const std::string text = ShownName(d.Alias) + " shot back with" + NumberText(fired) + " missiles at ";
     out.Blank().Bright().Line(text + "you!");
     out.News(text + g.PlayerName + "!");
     const int from = static_cast<int>(std::clamp(d.Sector, 0.0, static_cast<double>(SectorCount(g))));

@@ -33,10 +33,10 @@ int ChooseTarget(Game& g) {
     if (p.IsFree() || p.IsDead()) continue;
     met = true;
     if (p.Team > 0 && p.Team == g.Ship.Team) {
-      PrintLine(io, "NOT attacking team member " + p.Alias + "!");
+      PrintLine(io, "NOT attacking team member " + ShownName(p.Alias) + "!");
       continue;
     }
-    const std::string answer = AskYesNo(io, "Attack " + p.Alias + " (Y/N)[Y]? ");
+    const std::string answer = AskYesNo(io, "Attack " + ShownName(p.Alias) + " (Y/N)[Y]? ");
     if (answer != "N") return r;
   }
   if (met) PrintLine(io, "There are no other ships in this sector.");
@@ -131,7 +131,7 @@ Next AttackShip(Game& g) {
         g.data().SetNumber(target, player_field::kMines, 0);
         g.data().SetNumber(g.SectorRec, sector_field::kMines,
                            g.data().GetNumber(g.SectorRec, sector_field::kMines) + victim.Mines);
-        const std::string text = "  -  " + victim.Alias + " had sector mines! They EXPLODED!";
+        const std::string text = "  -  " + ShownName(victim.Alias) + " had sector mines! They EXPLODED!";
         out.Alert(text).News(text);
       }
     }

@@ -2,6 +2,7 @@
 
 #include "gamedata/fields.h"
 #include "gamedata/records.h"
+#include "gamedata/text.h"
 
 namespace kt {
 
@@ -36,7 +37,7 @@ ShipDeath RecordShipDeath(RecordSource& data, const ConfigRecord& config, int vi
   if (!IsPlayerRecord(config, victim)) return death;
   Record rec = data.ReadRecord(victim);
   PlayerRecord p = DecodePlayer(rec);
-  death.VictimName = p.Alias;
+  death.VictimName = ShownName(p.Alias);
   death.CreditsBefore = p.Credits;
   const double team = p.Team;
   SetNumber(rec, player_field::kKilledBy, killer);

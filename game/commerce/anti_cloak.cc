@@ -6,6 +6,7 @@
 #include "door/sound.h"
 #include "game/commerce/port_trading.h"
 #include "gamedata/records.h"
+#include "gamedata/text.h"
 
 namespace kt {
 
@@ -29,7 +30,7 @@ void AntiCloak(Game& g, double price) {
     if (p.NameLength == 0) continue;
     uncloaked = true;
     io.Bright = 1;
-    PrintLine(io, p.Alias + " is uncloaked!");
+    PrintLine(io, ShownName(p.Alias) + " is uncloaked!");
     PlayTune(io, 1);
   }
   io.Fore = 2;

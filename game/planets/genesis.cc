@@ -12,6 +12,7 @@
 
 #include "door/action_scope.h"
 #include "door/error_trap.h"
+#include "gamedata/command_line.h"
 #include "door/input.h"
 #include "door/output.h"
 #include "door/text_display.h"
@@ -29,7 +30,7 @@ void RemoveHandOver() { std::remove(kHandOverFileName); }
 // this process's place. Returns only by the error trap's EndCall.
 [[noreturn]] void HandOverToReinit(Game& g) {
   try {
-    WriteHandOver(g.CommandLine);
+    WriteHandOver(JoinedArguments(g.Arguments));
   } catch (...) {
     RemoveHandOver();
     throw;

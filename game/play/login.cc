@@ -86,7 +86,7 @@ int FreePlayerRecord(Game& g) {
   return 0;
 }
 
-void EnterNewPlayer(Game& g) {
+void EnterNewPlayer(Game& g, const std::string& stored_name) {
   Session& io = g.io;
   io.Fore = 5;
   PrintLineAfterBlank(io, "Entering a new player...");
@@ -105,8 +105,8 @@ void EnterNewPlayer(Game& g) {
   RecordTransaction entering(g.data());
   InitShip(g, r);
   Record rec = g.data().ReadRecord(r);
-  SetText(rec, g.PlayerName);
-  SetNumber(rec, player_field::kNameLength, static_cast<double>(std::min<size_t>(g.PlayerName.size(), kTextFieldSize)));
+  SetText(rec, stored_name);
+  SetNumber(rec, player_field::kNameLength, static_cast<double>(std::min<size_t>(stored_name.size(), kTextFieldSize)));
   SetNumber(rec, player_field::kTeam, 0);
   g.data().WriteRecord(r, rec);
   entering.Commit();
@@ -225,11 +225,13 @@ Next Login(Game& g) {
     throw EndCall(EndReason::kLoginRefused);
   }
   ChooseAlias(g);
-  g.PlayerName = io.FirstName + " " + io.LastName;
+  // As stored in the player record: a one-word alias keeps its blank.
+  const std::string stored_name = io.FirstName + " " + io.LastName;
+  g.PlayerName = ShownName(stored_name);
   g.PlayerRec = 0;
   for (int r = 2; r <= g.config().LastPlayerRecord(); ++r) {
     Record rec = g.data().ReadRecord(r);
-    if (GetText(rec, GetNumber(rec, player_field::kNameLength)) == g.PlayerName) {
+    if (GetText(rec, GetNumber(rec, player_field::kNameLength)) == stored_name) {
       g.PlayerRec = r;
       break;
     }
@@ -239,7 +241,7 @@ Next Login(Game& g) {
     PrintBlank(io);
     Logon(g);
   } else {
-    EnterNewPlayer(g);
+    EnterNewPlayer(g, stored_name);
   }
   EnterGame(g);
   return Next::kArrive;
@@ -251,7 +253,7 @@ void Logon(Game& g) {
   Record rec = g.data().ReadRecord(g.PlayerRec);
   PlayerRecord p = DecodePlayer(rec);
   int last = ClampedInt(p.LastCallDay, Rounding::kHalfEven);
-  g.PlayerName = p.Alias;
+  g.PlayerName = ShownName(p.Alias);
   if (today == last) SendLine(io, "You have been on today.");
   int killer = ClampedInt(p.KilledBy, Rounding::kHalfEven);
   double turns = p.TurnsLeft;
@@ -290,7 +292,7 @@ void Logon(Game& g) {
     if (GetNumber(killer_rec, player_field::kNameLength) != 0) {
       io.Bright = 1;
       io.Blink = 1;
-      SendLine(io, DecodePlayer(killer_rec).Alias + " destroyed your ship!");
+      SendLine(io, ShownName(DecodePlayer(killer_rec).Alias) + " destroyed your ship!");
     }
   }
   PrintBlank(io);

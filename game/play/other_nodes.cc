@@ -144,6 +144,14 @@ std::vector<RecordChange> ChangedRecords(Game& g, const Changes& changes, bool o
   LeaveGame(g);
 }
 
+// The time left as the caller is told it: in seconds under two minutes,
+// else in whole minutes, the nearest.
+std::string TimeToPlayText(long long seconds) {
+  if (seconds < 120) return NumberText(static_cast<double>(seconds)) + (seconds == 1 ? " second" : " seconds");
+  const long long minutes = (seconds + 30) / 60;
+  return NumberText(static_cast<double>(minutes)) + " minutes";
+}
+
 long long EpochSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -161,10 +169,8 @@ void HearTheSysop(Game& g) {
   if (left <= 0) EndForTheSysop(g, "The daily maintenance begins now.", EndReason::kMaintenance);
   if (g.MaintenanceTold) return;
   g.MaintenanceTold = true;
-  const long long minutes = (left + 59) / 60;
   g.io.Announcements.push_back("The daily maintenance is waiting to run.");
-  g.io.Announcements.push_back("You have" + NumberText(static_cast<double>(minutes)) +
-                               (minutes == 1 ? " minute" : " minutes") + " left to play.");
+  g.io.Announcements.push_back("You have" + TimeToPlayText(left) + " left to play.");
 }
 
 void NoteWhatIsSeen(Game& g) {
@@ -234,9 +240,9 @@ std::vector<std::string> NodeNotices(const Game& g, int me, const Record& me_bef
       const int from = VisibleSector(g, r, was);
       const int to = VisibleSector(g, r, now);
       if (here == 0 || moved || from == to) continue;
-      if (to == here) lines.push_back(now.Alias + " has arrived in this sector.");
-      else if (from == here && now.IsDead()) lines.push_back(was.Alias + "'s ship has been destroyed!");
-      else if (from == here) lines.push_back(was.Alias + " has left this sector.");
+      if (to == here) lines.push_back(ShownName(now.Alias) + " has arrived in this sector.");
+      else if (from == here && now.IsDead()) lines.push_back(ShownName(was.Alias) + "'s ship has been destroyed!");
+      else if (from == here) lines.push_back(ShownName(was.Alias) + " has left this sector.");
     } else if (r > config.LastPlayerRecord() && r <= config.LastSectorRecord()) {
       const int s = r - config.LastPlayerRecord();
       const SectorRecord was = DecodeSector(c.before);

@@ -39,7 +39,7 @@ std::string FighterOwnerName(Game& g, int owner) {
   if (owner == -1) return "The Xannor";
   if (owner == -2) return "Mercenaries";
   PlayerRecord p = DecodePlayer(g.data().ReadRecord(owner));
-  std::string text = p.Alias;
+  std::string text = ShownName(p.Alias);
   int team = Whole(p.Team);
   if (team > 0) {
     text += " Team [" + JoinedNumber(team) + "]";
@@ -103,7 +103,7 @@ void ShowOneSector(Game& g, int s, bool sensors, int& counter) {
       first_ship = false;
     }
     PlayerRecord other = DecodePlayer(g.data().ReadRecord(r));
-    std::string line = "    " + other.Alias;
+    std::string line = "    " + ShownName(other.Alias);
     if (other.Team > 0) line += " - Team:" + NumberText(other.Team);
     line += " - Fighters:" + NumberText(other.Fighters) + " - Shields:" + NumberText(other.Shields);
     io.Bright = 1;
@@ -138,7 +138,7 @@ void ShowOneSector(Game& g, int s, bool sensors, int& counter) {
 
 }  // namespace
 
-std::string PlayerAlias(Game& g, int record) { return DecodePlayer(g.data().ReadRecord(record)).Alias; }
+std::string PlayerAlias(Game& g, int record) { return ShownName(DecodePlayer(g.data().ReadRecord(record)).Alias); }
 
 void ShowSector(Game& g, const std::array<int, 6>& warps, bool sensors) {
   Session& io = g.io;

@@ -19,7 +19,7 @@ void ShowCredits(Game& g);
 // The owner of sector fighters as the sector display names him: "The Xannor",
 // "Mercenaries", or a player's alias with his team.
 std::string FighterOwnerName(Game& g, int owner);
-// The name of player `record` as stored (first name-length characters).
+// The name of player `record` as shown (the stored one without its padding).
 std::string PlayerAlias(Game& g, int record);
 
 }  // namespace kt

@@ -35,7 +35,7 @@ int FindPlayer(Game& g, const std::string& search) {
   for (int r = 2; r <= g.config().LastPlayerRecord(); ++r) {
     Record rec = g.data().ReadRecord(r);
     if (GetText(rec, kTextFieldSize).find(search) == std::string::npos) continue;
-    std::string answer = AskYesNo(io, DecodePlayer(rec).Alias + " [Y]? ");
+    std::string answer = AskYesNo(io, ShownName(DecodePlayer(rec).Alias) + " [Y]? ");
     if (answer == "Y" || answer.empty()) return r;
   }
   PrintLine(io, "Not found.");

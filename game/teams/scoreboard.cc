@@ -45,8 +45,6 @@ std::string DamagedScoreNotice(int record) {
          "out of the scoreboard.";
 }
 
-std::string ScoreboardFileName(const std::string& path) { return path == "NUL" ? "kttemp" : path; }
-
 void WriteScoreboard(DataFile& file, const ConfigRecord& config, const std::string& path, Clock& clock,
                      const std::function<void()>& progress, const std::function<void(int)>& damaged) {
   // Every player's score is written in one transaction; a damaged record is

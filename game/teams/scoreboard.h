@@ -95,7 +95,4 @@ std::vector<std::string> ScoreboardLines(RecordSource& records, const ConfigReco
 // The sysop's notice of a player record left out as damaged.
 std::string DamagedScoreNotice(int record);
 
-// The file a scoreboard path names: "kttemp" for "NUL".
-std::string ScoreboardFileName(const std::string& path);
-
 }  // namespace kt
