@@ -119,14 +119,26 @@ void WaitOutsideAction(Session& s, double until, bool line_input) {
   if (s.Remote()) s.line.Stalled();
 }
 
+namespace {
+
+// A key the wait would return at once: the console's (not a sysop's
+// function key) or, with `line_input`, the caller's.
+bool KeyReady(Session& s, bool line_input) {
+  if (s.console.KeyWaiting() && !IsFunctionKey(s.console.PeekKey())) return true;
+  return line_input && s.Remote() && !s.line.Backlogged() && s.line.CharWaiting();
+}
+
+}  // namespace
+
 void WaitForInput(Session& s, double until, bool line_input) {
-  if (s.console.KeyWaiting() && !IsFunctionKey(s.console.PeekKey())) return;
-  if (line_input && s.Remote() && !s.line.Backlogged() && s.line.CharWaiting()) return;
+  if (KeyReady(s, line_input)) return;
   CheckCarrier(s);
   // No node waits on this one while its caller thinks.
   EndAction(s);
   ServiceSysopKeys(s);
-  WaitOutsideAction(s, until, line_input);
+  // Looking for the sysop's keys reads what was typed ahead meanwhile: a
+  // key already read is not waited for.
+  if (!KeyReady(s, line_input)) WaitOutsideAction(s, until, line_input);
   BeginAction(s, true);
   if (TakeWindowChange()) FollowScreenSize(s);
   CheckCarrier(s);
