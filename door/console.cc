@@ -8,7 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "door/action_scope.h"
 #include "door/cp437.h"
+#include "door/line.h"
 
 namespace kt {
 
@@ -29,7 +31,12 @@ int PcToAnsi(int pc_colour) {
 }
 
 Console::Console(int keyboard_fd, int screen_fd, bool owned)
-    : keyboard_fd_(keyboard_fd), screen_fd_(screen_fd), owned_(owned), utf8_(ScreenWantsUtf8(screen_fd)), rows_(ScreenRows(screen_fd)) {}
+    : keyboard_fd_(keyboard_fd),
+      screen_fd_(screen_fd),
+      owned_(owned),
+      utf8_(ScreenWantsUtf8(screen_fd)),
+      rows_(ScreenRows(screen_fd)),
+      screen_kind_(KindOfDescriptor(screen_fd)) {}
 
 Console::~Console() { Close(); }
 
@@ -59,6 +66,9 @@ Console& Console::operator=(Console&& other) noexcept {
     last_fore_ = other.last_fore_;
     last_back_ = other.last_back_;
     escape_state_ = other.escape_state_;
+    screen_kind_ = other.screen_kind_;
+    held_ = other.held_;
+    queued_ = std::move(other.queued_);
     decoder_ = std::move(other.decoder_);
     keys_ = std::move(other.keys_);
   }
@@ -85,22 +95,29 @@ void Console::Write(std::string_view bytes) {
   // The display files' PC characters drawn as such on a UTF-8 screen.
   std::string translated;
   if (utf8_) translated = Cp437ToUtf8(bytes);
-  std::string_view rest = utf8_ ? std::string_view(translated) : bytes;
-  while (!rest.empty()) {
-    ssize_t n = ::write(screen_fd_, rest.data(), rest.size());
+  const std::string_view out = utf8_ ? std::string_view(translated) : bytes;
+  if (queued_.size() + out.size() > kScreenQueueLimit) return;  // nobody reads it: dropped
+  queued_.append(out);
+  if (!held_) Send();
+}
+
+void Console::Send() {
+  if (queued_.empty() || screen_fd_ < 0) return;
+  OutsideActionOnly("a write to the console");
+  size_t sent = 0;
+  while (sent < queued_.size()) {
+    const ssize_t n = WriteWithoutWaiting(screen_fd_, screen_kind_, queued_.data() + sent, queued_.size() - sent);
     if (n > 0) {
-      rest.remove_prefix(static_cast<size_t>(n));
+      sent += static_cast<size_t>(n);
       continue;
     }
-    if (n < 0 && errno == EINTR) return;  // a signal: the call is ending
-    if (n < 0 && errno == EAGAIN) {
-      pollfd p = {screen_fd_, POLLOUT, 0};
-      ::poll(&p, 1, 1000);
-      continue;
-    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     screen_fd_ = -1;  // the screen went away: its output is dropped from now on
+    queued_.clear();
     return;
   }
+  queued_.erase(0, sent);
 }
 
 void Console::SetColour(int pc_fore, int pc_back) {
@@ -180,7 +197,9 @@ void Console::DecodeReady() {
       continue;
     }
     if (decoder_.Pending() != before) continue;  // a sequence of another key, dropped
-    // An ESC that may start a function key: wait briefly for the rest.
+    // An ESC that may start a function key: wait briefly for the rest
+    // (inside an action nothing waits: it is decided at the next wait).
+    if (held_) return;
     if (HasKeyboard()) {
       pollfd p = {keyboard_fd_, POLLIN, 0};
       if (::poll(&p, 1, kEscapeWaitMs) > 0) {

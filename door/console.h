@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "door/key_decoder.h"
+#include "door/line.h"
 
 namespace kt {
 
@@ -37,7 +38,18 @@ class Console {
 
   // --- screen ---
   // Writes bytes as they are; the cursor column is followed for word wrap.
+  // The screen is never waited for: what it does not take at once waits
+  // for the next Send, and beyond kScreenQueueLimit waiting bytes the
+  // output is dropped (a console nobody reads slows nobody).
   void Write(std::string_view bytes);
+  // While held (an action holds the action lock: door/action_scope.h),
+  // output is only queued: nothing is written.
+  void HoldOutput(bool on) { held_ = on; }
+  // Writes what the screen takes now, without waiting.
+  void Send();
+  // The screen's descriptor, for poll() while output waits; -1 when none waits.
+  int ScreenPollFd() const { return queued_.empty() ? -1 : screen_fd_; }
+  static constexpr size_t kScreenQueueLimit = 262144;
   void NewLine() { Write("\r\n"); }
   // Local erase: one character back, a blank, back again.
   void Erase() { Write("\b \b"); }
@@ -111,6 +123,9 @@ class Console {
   int last_fore_ = -1;
   int last_back_ = -1;
   int escape_state_ = 0;  // 1 after ESC, 2 inside a control sequence being written
+  LineKind screen_kind_ = LineKind::kNone;
+  bool held_ = false;
+  std::string queued_;  // output the screen has not taken yet
   KeyDecoder decoder_;
   std::deque<int> keys_;
 };

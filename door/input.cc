@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "door/action_scope.h"
 #include "door/end_call.h"
 #include "door/output.h"
 #include "door/session.h"
 #include "door/signals.h"
 #include "door/status.h"
 #include "door/sysop_keys.h"
-#include "gamedata/data_file.h"
+#include "gamedata/action_checks.h"
 #include "gamedata/text.h"
 
 namespace kt {
@@ -58,94 +59,45 @@ void ServiceSysopKeys(Session& s) {
 }
 
 int TakeAnyKey(Session& s) {
-  if (s.Remote()) {
+  // While the line's output waits at its cap, the caller's keys wait too.
+  if (s.Remote() && !s.line.Backlogged()) {
     int c = s.line.TakeChar();
     if (c >= 0) return c;
   }
-  for (;;) {
-    int key = s.console.TakeKey();
-    if (key == kNoKey) return -1;
-    if (IsFunctionKey(key)) {
-      HandleSysopKey(s, key);
-      continue;
-    }
-    return key;
-  }
+  // The sysop's function keys are acted on at the next wait, outside the action.
+  if (IsFunctionKey(s.console.PeekKey())) return -1;
+  return s.console.TakeKey();
 }
 
 bool AnyKeyWaiting(Session& s) {
-  ServiceSysopKeys(s);
-  if (s.console.KeyWaiting()) return true;
-  return s.Remote() && s.line.CharWaiting();
+  if (s.console.KeyWaiting() && !IsFunctionKey(s.console.PeekKey())) return true;
+  return s.Remote() && !s.line.Backlogged() && s.line.CharWaiting();
 }
 
-void AtKeyWait(Session&) { DataFile::KeyWaitCheckpoint(); }
+void AtKeyWait(Session&) { KeyWaitCheckpoint(); }
 
-namespace {
-
-// While this node waits for the action lock: it ends on a signal or when
-// its own caller hangs up.
-bool CallerStillThere(Session& s) {
-  if (CurrentSignal() != PendingSignal::kNone) return false;
-  if (s.Remote()) {
-    pollfd p = {s.line.PollFd(), POLLRDHUP, 0};
-    if (p.fd < 0) return false;
-    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP))) {
-      s.line.DropCarrier();
-      return false;
-    }
-  } else if (s.LocalMode == 1 && s.console.KeyboardClosed()) {
-    return false;
-  }
-  return true;
-}
-
-// The action lock let go: what this call sent goes out now, with no other
-// node waiting on this caller's line.
-void LeaveAction(Session& s) {
-  if (s.before_wait && !s.InSysopKey) s.before_wait();
-  if (s.locks) s.locks->ReleaseAction();
-  ++s.ActionBreaks;
-  if (s.Remote()) s.line.Flush();
-  if (s.while_unlocked && !s.InSysopKey) s.while_unlocked();
-}
-
-// The action lock taken again; the call ends (as on a hang-up) when a
-// signal or the caller's hang-up comes first.
-void ResumeAction(Session& s, bool give_way) {
-  // A node waiting for it goes first: none is passed over for long.
-  if (s.locks && !s.locks->TakeAction([&s] { return CallerStillThere(s); }, give_way)) {
-    CheckCarrier(s);
-    throw EndCall(EndReason::kCarrierLost);
-  }
-}
-
-}  // namespace
-
-void LetOthersIn(Session& s) { OutsideTheActionLock(s, nullptr); }
-
-void OutsideTheActionLock(Session& s, const std::function<void()>& work) {
-  LeaveAction(s);
-  if (work) work();
-  ResumeAction(s, true);
-  CheckCarrier(s);
-  if (s.on_resume && !s.InSysopKey) s.on_resume();
-}
-
-void WaitForInput(Session& s, double until, bool line_input) {
-  if (s.console.KeyWaiting()) return;
-  if (line_input && s.Remote() && s.line.CharWaiting()) return;
-  CheckCarrier(s);
-  pollfd fds[3];
+void WaitOutsideAction(Session& s, double until, bool line_input) {
+  OutsideActionOnly("a wait for the caller or the console");
+  pollfd fds[5];
   int count = 0;
-  int line_index = -1, keyboard_index = -1;
+  int line_index = -1, output_index = -1, keyboard_index = -1, screen_index = -1;
+  // No key is read while the line's output waits at its cap: the line first takes it.
+  const bool keys = line_input && !s.line.Backlogged();
   if (s.Remote() && s.line.PollFd() >= 0) {
     line_index = count;
-    fds[count++] = {s.line.PollFd(), static_cast<short>(line_input ? POLLIN : 0), 0};
+    fds[count++] = {s.line.PollFd(), static_cast<short>(keys ? POLLIN : 0), 0};
+  }
+  if (s.Remote() && s.line.OutputPollFd() >= 0) {
+    output_index = count;
+    fds[count++] = {s.line.OutputPollFd(), POLLOUT, 0};
   }
   if (s.console.PollFd() >= 0) {
     keyboard_index = count;
     fds[count++] = {s.console.PollFd(), POLLIN, 0};
+  }
+  if (s.console.ScreenPollFd() >= 0) {
+    screen_index = count;
+    fds[count++] = {s.console.ScreenPollFd(), POLLOUT, 0};
   }
   if (s.wake_fd >= 0) fds[count++] = {s.wake_fd, POLLIN, 0};
   double remaining = until - s.clock.SecondsSinceMidnight();
@@ -153,20 +105,43 @@ void WaitForInput(Session& s, double until, bool line_input) {
   // A lone ESC becomes a key when its time is up.
   if (const int escape_ms = s.Remote() ? s.line.EscapeWaitMs() : -1; escape_ms >= 0)
     timeout_ms = std::min(timeout_ms, escape_ms);
-  // No node waits on this one while its caller thinks.
-  LeaveAction(s);
   int ready = ::poll(fds, static_cast<nfds_t>(count), timeout_ms);
-  ResumeAction(s, true);
   if (ready > 0) {
     if (line_index >= 0 && fds[line_index].revents) {
-      if (line_input) s.line.Fill();
+      if (keys) s.line.Fill();
       else if (fds[line_index].revents & (POLLHUP | POLLERR | POLLNVAL)) s.line.DropCarrier();
     }
+    if (output_index >= 0 && fds[output_index].revents) s.line.Send();
     if (keyboard_index >= 0 && fds[keyboard_index].revents) s.console.Fill();
+    if (screen_index >= 0 && fds[screen_index].revents) s.console.Send();
   }
+  // A line that takes nothing of what waits for it has hung up.
+  if (s.Remote()) s.line.Stalled();
+}
+
+namespace {
+
+// A key the wait would return at once: the console's (not a sysop's
+// function key) or, with `line_input`, the caller's.
+bool KeyReady(Session& s, bool line_input) {
+  if (s.console.KeyWaiting() && !IsFunctionKey(s.console.PeekKey())) return true;
+  return line_input && s.Remote() && !s.line.Backlogged() && s.line.CharWaiting();
+}
+
+}  // namespace
+
+void WaitForInput(Session& s, double until, bool line_input) {
+  if (KeyReady(s, line_input)) return;
+  CheckCarrier(s);
+  // No node waits on this one while its caller thinks.
+  EndAction(s);
+  ServiceSysopKeys(s);
+  // Looking for the sysop's keys reads what was typed ahead meanwhile: a
+  // key already read is not waited for.
+  if (!KeyReady(s, line_input)) WaitOutsideAction(s, until, line_input);
+  BeginAction(s, true);
   if (TakeWindowChange()) FollowScreenSize(s);
   CheckCarrier(s);
-  if (s.on_resume && !s.InSysopKey) s.on_resume();
 }
 
 namespace {
@@ -217,7 +192,6 @@ void ReadKeys(Session& s) {
   s.StopFlag.clear();
   s.LineCount = 0;
   s.InactivityDeadline = s.Now() + kInactivitySeconds;
-  long long breaks = s.ActionBreaks;
   const std::string question = s.OpenLine;
   for (;;) {
     if (!s.Announcements.empty()) ShowAnnouncements(s, question);
@@ -237,6 +211,9 @@ void ReadKeys(Session& s) {
       key = static_cast<unsigned char>(s.CommandStack.front());
       s.CommandStack.erase(0, 1);
     } else {
+      // Keys typed ahead hold no other node off: a node waiting for the
+      // lock goes first between two of them.
+      if (s.action && s.locks->OthersWaiting()) LetOthersIn(s);
       key = TakeAnyKey(s);
       if (key == kCtrlR) {
         s.LineBuffer = s.SavedCommand;
@@ -251,10 +228,6 @@ void ReadKeys(Session& s) {
       if (s.CommandStack.empty()) WaitForInput(s, NextWake(s));
       continue;
     }
-    // Keys typed ahead hold no other node off: between two of them the lock goes.
-    // (With no node waiting for it, there is no one to let in.)
-    if (s.ActionBreaks == breaks && s.locks && s.locks->OthersWaiting()) LetOthersIn(s);
-    breaks = s.ActionBreaks;
     if (key == kCarriageReturn) {
       s.StayOnLine = 0;
       PrintBlank(s);

@@ -3,7 +3,6 @@
 // the inactivity limit, the time limit and the carrier check, and the
 // waiting that never spins (poll on the line, the keyboard and signals).
 
-#include <functional>
 #include <string>
 
 namespace kt {
@@ -37,22 +36,23 @@ void AtKeyWait(Session& s);
 
 // --- the waiting underneath ---
 // One key without waiting: a waiting character of the caller's line (the
-// line wins) or a local key. The sysop's function keys are acted on here
-// and never returned. -1 when nothing is waiting.
+// line wins; none while the line's output waits at its cap) or a local key.
+// The sysop's function keys are left for the next wait. -1 when nothing is
+// waiting.
 int TakeAnyKey(Session& s);
-// A key or character is waiting (not consumed; function keys are acted on).
+// A key or character is waiting (not consumed; function keys do not count).
 bool AnyKeyWaiting(Session& s);
-// Blocks in poll() until input, a signal, a hang-up, or the clock reaches
-// `until` (at most one second). With `line_input` false, characters from
-// the caller are left waiting and do not wake it (a hang-up still does).
+// The one wait for the caller: ends the action (door/action_scope.h), acts
+// on the sysop's function keys, blocks in poll() until input, a signal, a
+// hang-up, or the clock reaches `until` (at most one second), sending what
+// the line and the console take meanwhile, then begins the next action.
+// With `line_input` false, characters from the caller are left waiting and
+// do not wake it (a hang-up still does).
 void WaitForInput(Session& s, double until, bool line_input = true);
-// Lets the other nodes in between two keys of type-ahead: the action lock
-// goes for a moment, what was sent goes out, and the game catches up.
-void LetOthersIn(Session& s);
-// The same with `work` done while the lock is let go (work that reads no
-// record of the data file and writes none).
-void OutsideTheActionLock(Session& s, const std::function<void()>& work);
-// Acts on function keys waiting on the local keyboard.
+// The poll() underneath, with no action begun (the sysop's keys wait in it):
+// a line whose output it takes nothing for kLineStallSeconds has hung up.
+void WaitOutsideAction(Session& s, double until, bool line_input = true);
+// Acts on function keys waiting on the local keyboard (outside an action).
 void ServiceSysopKeys(Session& s);
 
 }  // namespace kt

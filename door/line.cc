@@ -16,12 +16,18 @@
 #include <cstdlib>
 #include <vector>
 
+#include "door/action_scope.h"
 #include "door/cp437.h"
 #include "door/signals.h"
 
 namespace kt {
 
 namespace {
+
+long long SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 int SpeedValue(speed_t speed) {
   switch (speed) {
@@ -111,23 +117,16 @@ bool Line::Write(std::string_view bytes) {
     escaped = EscapeTelnetOutput(bytes);
     bytes = escaped;
   }
-  if (!gather_) return WriteRaw(bytes);
-  if (out_fd_ < 0 || lost_) return false;
-  out_.append(bytes);
-  return out_.size() < kGatherBytes || Push();
+  return WriteRaw(bytes);
 }
 
 bool Line::WriteRaw(std::string_view bytes) {
   if (out_fd_ < 0 || lost_) return false;
   out_.append(bytes);
-  return Push();
+  return held_ || Push();
 }
 
-namespace {
-
-// One write that never waits: a socket is asked not to block, other lines
-// are made non-blocking for the moment of the write.
-ssize_t WriteNow(int fd, LineKind kind, const char* data, size_t size) {
+ssize_t WriteWithoutWaiting(int fd, LineKind kind, const char* data, size_t size) {
   if (kind == LineKind::kSocket) return ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0 && !(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
@@ -138,17 +137,11 @@ ssize_t WriteNow(int fd, LineKind kind, const char* data, size_t size) {
   return n;
 }
 
-long long SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
-
 bool Line::Push() {
+  OutsideActionOnly("a write to the caller's line");
   size_t sent = 0;
   while (sent < out_.size() && !lost_) {
-    const ssize_t n = WriteNow(out_fd_, kind_, out_.data() + sent, out_.size() - sent);
+    const ssize_t n = WriteWithoutWaiting(out_fd_, kind_, out_.data() + sent, out_.size() - sent);
     if (n > 0) {
       sent += static_cast<size_t>(n);
       continue;
@@ -157,25 +150,39 @@ bool Line::Push() {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
     lost_ = true;
   }
+  written_ += static_cast<long long>(sent);
   out_.erase(0, sent);
   if (lost_) out_.clear();
   return !lost_;
 }
 
+void Line::Send() {
+  if (!out_.empty() && out_fd_ >= 0) Push();
+}
+
+bool Line::Stalled(double stall_seconds) {
+  if (out_fd_ < 0 || lost_) return false;
+  int queued = 0;  // in the descriptor's queue, not yet taken by the far end
+  if (::ioctl(out_fd_, TIOCOUTQ, &queued) != 0 || queued < 0) queued = 0;
+  const long long taken = written_ - queued;
+  const long long now = SteadyMs();
+  if (progress_ms_ < 0 || taken != taken_seen_ || (out_.empty() && queued == 0)) {
+    taken_seen_ = taken;
+    progress_ms_ = now;
+    return false;
+  }
+  if (static_cast<double>(now - progress_ms_) < stall_seconds * 1000) return false;
+  lost_ = true;  // the line takes nothing: the caller is gone
+  out_.clear();
+  return true;
+}
+
 bool Line::Flush(double stall_seconds) {
   if (out_fd_ < 0) return false;
-  long long last_progress = SteadyMs();
   for (;;) {
-    const size_t before = out_.size();
     if (!Push()) return false;
     if (out_.empty()) return true;
-    const long long now = SteadyMs();
-    if (out_.size() < before) last_progress = now;
-    if (static_cast<double>(now - last_progress) >= stall_seconds * 1000) {
-      lost_ = true;  // the line takes nothing: the caller is gone
-      out_.clear();
-      return false;
-    }
+    if (Stalled(stall_seconds)) return false;
     if (CurrentSignal() != PendingSignal::kNone) return false;
     pollfd p = {out_fd_, POLLOUT, 0};
     ::poll(&p, 1, 250);

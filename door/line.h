@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <sys/types.h>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,9 @@ constexpr int kTerminalTypeWaitMs = 1000;
 constexpr int kLineEscapeWaitMs = 100;
 // A line that takes no byte of the output for this long has hung up.
 constexpr double kLineStallSeconds = 60;
+// Output waiting for the line from this much on: the door reads no further
+// keys of the caller until the line has taken it below this again.
+constexpr size_t kLineOutputCap = 16384;
 // The most typed bytes read ahead of the game: the rest waits on the line.
 constexpr size_t kLineInputLimit = 256;
 // How long the end of a call waits at most for its last output to reach the
@@ -47,24 +51,32 @@ class Line {
   int Rate() const;
 
   // Queues the bytes (in UTF-8 when so set, with 255 doubled for a telnet
-  // client) and sends what the line takes at once, never waiting for it;
-  // the rest goes out with Flush. False (and the carrier counts as lost)
-  // once the line failed.
+  // client) and, unless the output is held, sends what the line takes at
+  // once, never waiting for it; the rest goes out at the waits (Send) or
+  // with Flush. False (and the carrier counts as lost) once the line failed.
   bool Write(std::string_view bytes);
-  // From now on the door's output is gathered and goes out at Flush (the
-  // door flushes at every wait for the caller, with no lock held), or once
-  // more than kGatherBytes wait: one write per answer instead of one per
-  // line. Telnet's own replies still go at once.
-  void GatherOutput(bool on) { gather_ = on; }
-  static constexpr size_t kGatherBytes = 16384;
-  // Sends what is queued, waiting for the line as long as it takes some of
-  // it: a line that takes nothing for `stall_seconds` is dropped (the
-  // carrier counts as lost). A signal stops the wait, the rest kept. True
-  // when all of it went out. Never called with the action lock held: only
-  // this caller waits on his line.
-  bool Flush(double stall_seconds = kLineStallSeconds);
+  // While held (an action holds the action lock: door/action_scope.h), the
+  // output, telnet's replies included, is only queued: nothing is written.
+  void HoldOutput(bool on) { held_ = on; }
+  // Sends what the line takes now, without waiting.
+  void Send();
   // Bytes queued and not yet taken by the line.
   size_t Queued() const { return out_.size(); }
+  // So much waits for the line (kLineOutputCap) that no further key is read.
+  bool Backlogged() const { return out_.size() >= kLineOutputCap; }
+  // Output waits, here or in the descriptor's own queue (a socket's or a
+  // terminal's, TIOCOUTQ), and the far end has taken none of it for
+  // `stall_seconds`: the caller is gone (the carrier counts as lost). True
+  // when so. Looked at every wait.
+  bool Stalled(double stall_seconds = kLineStallSeconds);
+  // Sends what is queued, waiting for the line as long as it takes some of
+  // it (the end of the call: no lock is held then). A line that takes
+  // nothing for `stall_seconds` is dropped (the carrier counts as lost). A
+  // signal stops the wait, the rest kept. True when all of it went out.
+  bool Flush(double stall_seconds = kLineStallSeconds);
+  // The output descriptor, for poll() while output waits; -1 when none waits.
+  int OutputPollFd() const { return out_.empty() || lost_ ? -1 : out_fd_; }
+
   // The line is the BBS's (the handle a DOOR32.SYS names): the BBS takes
   // the caller back when the door ends, so LetGo leaves it open.
   void SetLent(bool lent) { lent_ = lent; }
@@ -130,10 +142,13 @@ class Line {
   bool lent_ = false;
   bool modem_lines_ = true;  // the device answers for its carrier-detect line
   bool WriteRaw(std::string_view bytes);
-  bool gather_ = false;
+  bool held_ = false;
   // Writes what the line takes now; false once the line failed.
   bool Push();
   std::string out_;  // output the line has not taken yet
+  long long written_ = 0;       // bytes the descriptor took
+  long long taken_seen_ = 0;    // of those, what the far end had taken at the last look
+  long long progress_ms_ = -1;  // when it last took some, or nothing waited (steady clock)
   long long escape_since_ms_ = -1;  // when a lone ESC began waiting (steady clock), or -1
   // Turns what the caller typed into characters, escape sequences dropped.
   void DecodeTyped();
@@ -151,5 +166,9 @@ bool IsTcpSocket(int fd);
 
 // The kind of descriptor: terminal, socket or pipe (files count as pipes).
 LineKind KindOfDescriptor(int fd);
+
+// One write that never waits: what `fd` takes now (a socket is asked not to
+// block, other descriptors are made non-blocking for the moment of the write).
+ssize_t WriteWithoutWaiting(int fd, LineKind kind, const char* data, size_t size);
 
 }  // namespace kt

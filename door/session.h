@@ -5,10 +5,11 @@
 // plain struct passed by reference; a test builds one on a socketpair and
 // pipes, feeds keys and reads what was sent.
 
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "door/action_scope.h"
 #include "door/console.h"
 #include "door/line.h"
 #include "door/raw_mode.h"
@@ -66,9 +67,6 @@ struct Session {
   std::string WebCallAddress;  // door option --web-telnet: how the front page says to call the BBS
   // Writes the web pages (the program's main hands it over); empty: no pages.
   WebPageWriter WritePages;
-  // Once in the game, output to the caller's line is gathered and sent when
-  // the action lock is let go (Line::GatherOutput); the program's main sets it.
-  bool GatherLineOutput = false;
 
   // --- output and input state ---
   int Fore = 3;  // ANSI colour 0-7 of the next output
@@ -91,28 +89,22 @@ struct Session {
   double InactivityDeadline = 0;
   int LastTune = 0;  // the tune last chosen by PlayTune
 
-  bool InSysopKey = false;  // a function key's action is running
-  long long ActionBreaks = 0;  // times the action lock was let go for other nodes
-
   // --- resources ---
   Line line;           // the caller's line; none in a local call
   Console console;     // the local console; either side may be absent
   RawMode raw_mode;    // terminals put into raw mode, restored at the end
   int wake_fd = -1;    // readable when a signal arrived (SignalGuard), or -1
-  // The call's hold on the game: its action lock is let go while the door
-  // waits for the caller and taken again before the program goes on. Null:
-  // no other node to share with (a test's call).
+  // The call's hold on the game, whose action lock runs every action alone
+  // (door/action_scope.h). Null: no other node to share with (a test's call).
   GameLock* locks = nullptr;
-  // Called just before the action lock is let go for a wait, and each time
-  // it has been taken again after one: the game notes what it has seen and
-  // catches up with what the other nodes did meanwhile.
-  std::function<void()> before_wait;
-  std::function<void()> on_resume;
-  // Called once the action lock has been let go for a wait, before waiting:
-  // work that must not hold the other nodes (the web pages).
-  std::function<void()> while_unlocked;
+  // The game's part at the edges of every action; null before and after the game.
+  ActionEdges* edges = nullptr;
   Clock& clock;
   Random& random;
+  // The action being carried out: holds the action lock while it lasts
+  // (door/action_scope.h). Made after the line and the console, which it
+  // holds and sends, so it ends first.
+  std::optional<ActionLockScope> action;
 
   bool Remote() const { return LocalMode != 1 && line.IsOpen(); }
   bool Guest() const { return !GuestTag.empty(); }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "door/action_scope.h"
 #include "door/cp437.h"
 #include "door/end_call.h"
 #include "door/error_trap.h"
@@ -316,6 +317,7 @@ void StartUp(Session& s, const std::vector<std::string>& args, const StartUpDevi
 void AttachLocalConsole(Session& s, const StartUpDevices& devices) {
   if (!s.Remote() || !devices.use_controlling_terminal || s.console.HasScreen() || s.console.HasKeyboard()) return;
   s.console = ControllingTerminal(s.line);
+  s.console.HoldOutput(s.action.has_value());  // inside the first action
   s.raw_mode.Add(s.console.keyboard_fd());
 }
 
@@ -351,12 +353,9 @@ void TakeGameFolder(Session& s, CallData& call, bool one_caller) {
   }
   call.Lock = std::move(*lock);
   // From here on, every stretch of the call between two waits for the
-  // caller runs alone: the data file is opened (and a journal a killed
-  // node left is settled) under the action lock.
-  call.Lock.TakeAction();
-  s.locks = &call.Lock;
-  // What the caller is sent goes out when the lock is let go.
-  if (s.GatherLineOutput) s.line.GatherOutput(true);
+  // caller runs alone (door/action_scope.h): the data file is opened (and a
+  // journal a killed node left is settled) in the first action.
+  EnterFirstAction(s, call.Lock);
 }
 
 void ShowOpeningScreen(Session& s) {
@@ -368,7 +367,6 @@ void ShowOpeningScreen(Session& s) {
       s.console.Write(line);
       s.console.NewLine();
     }
-    ServiceSysopKeys(s);
     if (s.console.KeyWaiting()) {
       complete = false;
       break;

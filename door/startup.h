@@ -95,7 +95,7 @@ void AttachLocalConsole(Session& s, const StartUpDevices& devices);
 
 // Takes the game for this call: a share of it beside the callers on other
 // nodes (or, `one_caller`, the whole of it), the caller's name, and the
-// action lock. When the game is not to be had (the maintenance run waits or
+// action lock of its first action (door/action_scope.h). When the game is not to be had (the maintenance run waits or
 // runs, a sysop's program holds it, Genesis re-creates the universe, or in
 // one-caller mode anyone is in it) or the caller is in it on another node,
 // tells the caller plainly and ends the call at once with nothing written

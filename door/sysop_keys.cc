@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "door/action_scope.h"
 #include "door/drop_file.h"
 #include "door/end_call.h"
 #include "door/input.h"
@@ -20,15 +21,9 @@ namespace {
 constexpr int kMaxSysopMinutes = 90;
 constexpr int kChatGraceSeconds = 240;
 
-// Marks a function key's action as running; keys pressed meanwhile are ignored.
-class SysopKeyScope {
- public:
-  explicit SysopKeyScope(Session& s) : s_(s) { s_.InSysopKey = true; }
-  ~SysopKeyScope() { s_.InSysopKey = false; }
-
- private:
-  Session& s_;
-};
+// A function key's action is running (a chat, the time question): keys
+// pressed meanwhile are its own input, never a second function key's action.
+bool g_key_running = false;
 
 // A line typed on the local keyboard, echoed on the local screen only.
 std::string ReadLocalLine(Session& s) {
@@ -38,7 +33,7 @@ std::string ReadLocalLine(Session& s) {
     int key = s.console.TakeKey();
     if (key == kNoKey) {
       if (!s.console.HasKeyboard()) return answer;
-      WaitForInput(s, s.clock.SecondsSinceMidnight() + 1, false);
+      WaitOutsideAction(s, s.clock.SecondsSinceMidnight() + 1, false);
       continue;
     }
     if (key == kCarriageReturn) {
@@ -97,8 +92,21 @@ void Snoop(Session& s) {
 }  // namespace
 
 void HandleSysopKey(Session& s, int key) {
-  if (s.InSysopKey) return;
-  SysopKeyScope scope(s);
+  OutsideActionOnly("a sysop key acted on");
+  if (g_key_running) return;
+  // Its lines ask for no more-prompt: a key's action never waits for the caller.
+  struct Running {
+    Session& s;
+    int non_stop = s.NonStop;
+    explicit Running(Session& session) : s(session) {
+      g_key_running = true;
+      s.NonStop = 1;
+    }
+    ~Running() {
+      g_key_running = false;
+      s.NonStop = non_stop;
+    }
+  } running(s);
   switch (key) {
     case kKeyF4: ToggleLocalSound(s); break;
     case kKeyF5: throw EndCall(EndReason::kSysopExit);
@@ -135,7 +143,7 @@ void Chat(Session& s) {
     }
     if (key < 0) {
       if (!s.console.HasKeyboard() && !s.Remote()) break;  // nobody left to chat with
-      WaitForInput(s, s.clock.SecondsSinceMidnight() + 1);
+      WaitOutsideAction(s, s.clock.SecondsSinceMidnight() + 1);
       continue;
     }
     if (key == kCarriageReturn) {

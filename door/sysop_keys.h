@@ -1,7 +1,8 @@
 #pragma once
 // The sysop's function keys on the local keyboard: F4 local sound, F5
 // immediate exit, F8 change of the caller's time, F9 snoop, F10 chat. Each
-// runs between two steps of the program, which then carries on.
+// runs at a wait for the caller, outside any action (door/action_scope.h),
+// and the wait then carries on.
 
 namespace kt {
 

@@ -38,19 +38,13 @@ void LeaveGame(Game& g) {
 void RunCall(Session& io, CallData& call, const std::vector<std::string>& args, const StartUpDevices& devices) {
   Game g(io, call);
   g.Arguments = args;
-  WatchOtherNodes(g);
-  WatchDecisions(g);
-  // The hooks refer to this call's Game: gone with it.
-  struct Unhook {
+  // The watch refers to this call's Game: gone with it.
+  NodeWatch watch(g);
+  io.edges = &watch;
+  struct Unwatch {
     Session& io;
-    DataFile& data;
-    ~Unhook() {
-      io.before_wait = nullptr;
-      io.on_resume = nullptr;
-      data.SetDerivedChange(nullptr);
-      io.while_unlocked = nullptr;
-    }
-  } unhook{io, g.data()};
+    ~Unwatch() { io.edges = nullptr; }
+  } unwatch{io};
   Next start = Next::kArrive;
   StepResult result = RunUnderMainTrap(io, [&] {
     StartUp(io, args, devices, MakeGameHooks(g), call);

@@ -1,30 +1,56 @@
 #pragma once
 // What a caller's decision rests on, beside other callers. A decision is one
-// command: from the answer at the main prompt (or the arrival in a sector)
-// to the next, across every question the command asks. Each record is kept
-// as the command first read it; a write of a record that another node has
-// changed since is refused whole (StaleRecordError), however often the
-// command re-read it. Values that follow from the rest of a record and from
-// time, which every node rewrites (a player's score, a planet's growth), do
-// not count as a change.
+// command at the main prompt, or one option of a menu: it begins at the
+// answer that chose it (not when the menu opened) and runs across every
+// question it asks, to its commit. Each record it reads is kept with its
+// version; a write of a record that another node has since changed for real
+// is refused whole (StaleRecordError, gamedata/decision_check.h). Values that
+// only follow from time, which every node rewrites (a player's score, a
+// port's or a planet's growth), are written as derived and refuse nobody.
+//
+// A refusal is a step back, not a way out: the caller is told, and is back
+// at the question that chose the decision, with what changed shown again.
+//   menu:   if (!Decide(g, [&] { Option(g); })) continue;  // the menu again
+//   value:  if (std::optional<Then> then = Decide(g, [&] { return Option(g); })) ...
 
-#include "gamedata/config.h"
-#include "gamedata/record.h"
+#include <optional>
+#include <type_traits>
+
+#include "gamedata/decision_check.h"
 
 namespace kt {
 
 struct Game;
 
-// Begins the next decision (where a command begins).
+// Begins the next decision (where a command or a menu's option begins).
 void BeginDecision(Game& g);
 
-// Whether record n went from `kept` to `now` only by derived values: a
-// player record by its score, a planet by its growth to the time it now
-// carries.
-bool DerivedChangeOnly(const ConfigRecord& config, int n, const Record& kept, const Record& now);
+// Tells the caller that his decision was refused and nothing was done.
+void TellRefusal(Game& g);
 
-// Lets the data file of `g` tell derived changes from real ones (for as
-// long as `g` lives).
-void WatchDecisions(Game& g);
+// Runs `option` as a decision of its own, begun now. Refused at its commit,
+// the caller is told and nothing (nullopt, or false for an option without a
+// value) comes back.
+template <typename Option>
+auto Decide(Game& g, Option&& option) {
+  using Result = std::invoke_result_t<Option>;
+  BeginDecision(g);
+  if constexpr (std::is_void_v<Result>) {
+    try {
+      option();
+      return true;
+    } catch (const StaleRecordError&) {
+      TellRefusal(g);
+      return false;
+    }
+  } else {
+    try {
+      return std::optional<Result>(option());
+    } catch (const StaleRecordError&) {
+      TellRefusal(g);
+      return std::optional<Result>();
+    }
+  }
+}
 
 }  // namespace kt

@@ -17,6 +17,7 @@
 #include "game/call.h"
 #include "game/play/presence.h"
 #include "gamedata/clock.h"
+#include "gamedata/action_checks.h"
 #include "gamedata/data_file.h"
 #include "web/web_site.h"
 
@@ -24,9 +25,9 @@ int main(int argc, char** argv) {
   // Before anything can be read: a terminal's signal characters and echo
   // are off, so that no byte the caller's client sends ends the program.
   kt::SignalGuard signals;
-  // The tests' switch: every action all or nothing, checked (DataFile::SetActionChecks).
+  // The tests' switch: every action all or nothing, checked (SetActionChecks).
   if (const char* checks = std::getenv("KT_CHECK_ACTIONS"); checks && std::string(checks) == "1")
-    kt::DataFile::SetActionChecks(true);
+    kt::SetActionChecks(true);
   kt::SystemClock clock;
   kt::SeededRandom random;
   random.UseTestSeed();
@@ -36,7 +37,6 @@ int main(int argc, char** argv) {
   random.Reseed(clock.SecondsSinceMidnight());
   session.wake_fd = signals.WakeFd();
   session.WritePages = kt::WriteWebSite;
-  session.GatherLineOutput = true;
   kt::CallData call;
   int status = 0;
   try {

@@ -144,11 +144,12 @@ void RunMainLoop(Game& g, Next start) {
             break;
         }
       } catch (const StaleRecordError&) {
-        // Another node changed what this action was decided on, after the
-        // action's own checks: it is dropped whole.
-        g.io.Bright = 1;
-        PrintLineAfterBlank(g.io, "Someone else changed things while you decided. Nothing was done.");
-        after = Next::kMainPrompt;
+        // Another node changed what this command was decided on, after the
+        // command's own checks: it is dropped whole, and the caller is back
+        // at the question that chose it (an arrival's checks run again: the
+        // fighters of a defended sector are never passed by a refusal).
+        TellRefusal(g);
+        after = next == Next::kArrive ? Next::kArrive : Next::kMainPrompt;
       }
     });
     next = result == StepResult::kArrive ? Next::kArrive : after;

@@ -12,7 +12,8 @@
 //
 // The one cross-node rule for news of other nodes:
 //   writer:  records: the data file bumps the mark itself at every commit
-//            (DataFile::SetChangeMark), before it writes them;
+//            (DataFile::SetChangeMark), before it writes them, and raises
+//            the versions of those it changes for real (record_versions.h);
 //            a side file: write it, then mark.Bump({kSomeChannel}).
 //   watcher: ChangeWatch watch;  watch.Start(mark);    // at the start
 //            at each wake (action lock held): Changes c = watch.Take(mark);
@@ -22,6 +23,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
+
+#include "gamedata/record_versions.h"
 
 namespace kt {
 
@@ -50,6 +53,8 @@ class ChangeMark {
   // std::system_error when the file cannot be written.
   void Bump(const std::vector<int>& items) const;
   void Bump(std::initializer_list<int> items) const { Bump(std::vector<int>(items)); }
+  // The records' versions kept in the same file.
+  RecordVersions Versions() const { return RecordVersions(fd_); }
   // The counter: how many items were ever bumped (0 when unreadable).
   uint64_t Count() const;
 

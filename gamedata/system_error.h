@@ -15,11 +15,27 @@ namespace kt {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
-// Closes the descriptor when it goes out of scope.
+// Closes the descriptor when it goes out of scope; a move hands it over.
 struct ScopedFd {
   int fd = -1;
-  ~ScopedFd() {
+  ScopedFd() = default;
+  explicit ScopedFd(int owned) : fd(owned) {}
+  ScopedFd(ScopedFd&& other) noexcept : fd(other.fd) { other.fd = -1; }
+  ScopedFd& operator=(ScopedFd&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd = other.fd;
+      other.fd = -1;
+    }
+    return *this;
+  }
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+  ~ScopedFd() { Reset(); }
+  // Closes the descriptor now.
+  void Reset() {
     if (fd >= 0) ::close(fd);
+    fd = -1;
   }
 };
 

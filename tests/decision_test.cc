@@ -1,35 +1,51 @@
 // Two programs writing one data file: what a decision read is checked at its
-// commit against the file, whatever was read again in between.
+// commit against the records' versions, whatever was read again in between;
+// only a real write moves a version.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include "gamedata/data_file.h"
 #include "gamedata/fields.h"
+#include "gamedata/game_lock.h"
+#include "gamedata/system_error.h"
 #include "tests/temp_dir.h"
 
 namespace kt {
 namespace {
 
 constexpr int kField = NumberOffset(3);
-constexpr int kDerivedField = NumberOffset(5);  // a value the test calls derived
+constexpr int kGrowth = NumberOffset(5);  // a value brought up to the time
 
 class DecisionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     DataFile f = OpenDataFile();
     for (int n = 1; n <= 3; ++n) f.WriteRecord(n, Record{});
-    mine_.Open();
+    nodes_.fd = ::open(kNodeLockFileName, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(nodes_.fd, 0);
+    for (DataFile* f : {&mine_, &other_}) {
+      f->Open();
+      f->SetChangeMark(ChangeMark(nodes_.fd));
+    }
     mine_.CheckForOtherWriters(true);
-    other_.Open();
   }
   // Record 2 as this program's command would leave it: one more.
   void AddOne() { mine_.SetNumber(2, kField, mine_.GetNumber(2, kField) + 1); }
+  // Another program brings record 2 up to the time.
+  void OtherGrows(double value) {
+    Record r = other_.ReadRecordToMerge(2);
+    SetNumber(r, kGrowth, value);
+    other_.WriteDerived(2, r);
+  }
 
   testing::ScopedTempDir dir_;
+  ScopedFd nodes_;
   DataFile mine_, other_;
 };
 
-TEST_F(DecisionTest, AChangeSinceTheFirstReadIsRefusedThoughTheRecordWasReadAgain) {
+TEST_F(DecisionTest, ARealChangeSinceTheFirstReadIsRefusedThoughTheRecordWasReadAgain) {
   mine_.GetNumber(2, kField);  // read before the question
   other_.SetNumber(2, kField, 10);
   mine_.GetNumber(2, kField);  // read again after the answer
@@ -54,25 +70,34 @@ TEST_F(DecisionTest, TheNextDecisionStartsFromTheFileAndOwnCommitsAreKept) {
   EXPECT_EQ(12, other_.GetNumber(2, kField));
 }
 
-TEST_F(DecisionTest, DerivedValuesRefuseNothing) {
-  // Only kDerivedField counts as derived.
-  mine_.SetDerivedChange([](int, const Record& kept, const Record& now) {
-    Record expected = kept;
-    SetNumber(expected, kDerivedField, GetNumber(now, kDerivedField));
-    return expected.bytes == now.bytes;
-  });
+TEST_F(DecisionTest, DerivedWritesRefuseNobodyHoweverManySteps) {
   mine_.GetNumber(2, kField);
-  other_.SetNumber(2, kDerivedField, 7);  // another program's derived write
+  // Growth stored in several steps by another program, and by this one.
+  OtherGrows(1);
+  OtherGrows(2.5);
+  Record mine_grown = mine_.ReadRecordToMerge(2);
+  SetNumber(mine_grown, kGrowth, 3);
+  mine_.WriteDerived(2, mine_grown);
+  OtherGrows(7);
   AddOne();
-  // A derived write of a record changed for real is not refused, and does
-  // not excuse the change for the decision's own write.
+  EXPECT_EQ(1, other_.GetNumber(2, kField));
+  EXPECT_EQ(7, other_.GetNumber(2, kGrowth));
+  // A derived write of a record changed for real does not excuse the change.
+  mine_.BeginDecision();
+  mine_.GetNumber(2, kField);
   other_.SetNumber(2, kField, 20);
-  Record derived = mine_.ReadRecordToMerge(2);
-  SetNumber(derived, kDerivedField, 8);
-  mine_.WriteDerived(2, derived);
+  OtherGrows(8);
   EXPECT_THROW(AddOne(), StaleRecordError);
   EXPECT_EQ(20, other_.GetNumber(2, kField));
-  EXPECT_EQ(8, other_.GetNumber(2, kDerivedField));
+}
+
+TEST_F(DecisionTest, ARecordReadOnlyToMergeIsNoPartOfTheDecision) {
+  mine_.ReadRecordToMerge(2);
+  other_.SetNumber(2, kField, 10);
+  Record r = mine_.ReadRecordToMerge(2);
+  SetNumber(r, kField, 11);
+  mine_.WriteRecord(2, r);  // settled against the record as it stands now
+  EXPECT_EQ(11, other_.GetNumber(2, kField));
 }
 
 }  // namespace

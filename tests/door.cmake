@@ -4,6 +4,7 @@ add_executable(door_tests
   door_output_test.cc
   door_input_test.cc
   door_sysop_test.cc
+  door_action_scope_test.cc
   door_startup_test.cc
   door_cp437_test.cc
   door_telnet_test.cc

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "door/action_scope.h"
 #include "door/drop_file.h"
 #include "door/end_call.h"
 #include "door/error_trap.h"
@@ -264,11 +265,15 @@ class StartUpTest : public DoorTest {
     };
     hooks.LoadStarMap = [this](Session&) { calls_.push_back("map"); };
     clock_.SetStep(0.5);  // the pauses of start-up pass
+    // The first action's output goes out when it ends, as at the next wait
+    // (or at the end of the call).
     try {
       StartUp(s_, args, devices, hooks, call_);
     } catch (const EndCall& e) {
+      EndAction(s_);
       return e.reason();
     }
+    EndAction(s_);
     return EndReason::kQuit;  // start-up went through
   }
   int line_fd() const { return s_.line.in_fd(); }

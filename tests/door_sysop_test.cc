@@ -133,11 +133,15 @@ TEST_F(SysopTest, F4TogglesLocalSoundAndF5EndsTheCall) {
   }
 }
 
-TEST_F(SysopTest, FunctionKeyDuringOutputActsAndOutputGoesOn) {
+TEST_F(SysopTest, FunctionKeyDuringOutputWaitsForTheNextWaitAndOutputGoesOn) {
   Key("\x1bOS");
+  Key("x");
   PrintLine(s_, "text");
-  EXPECT_EQ(s_.LocalSound, -1);
+  EXPECT_EQ(s_.LocalSound, 0);  // an action's output never acts on a sysop key
   EXPECT_EQ(Sent(), "text\n\r");
+  WaitForInput(s_, s_.clock.SecondsSinceMidnight() + 1);
+  EXPECT_EQ(s_.LocalSound, -1);
+  EXPECT_EQ(TakeAnyKey(s_), 'x');  // the key behind it is kept
 }
 
 TEST_F(SysopTest, LockoutEntryInCapitalsMatches) {

@@ -92,7 +92,7 @@ endif()
 # Many callers in one universe at once: the load test, and the same driver as a
 # program for longer runs and the benchmark (scripts/bench_load.sh).
 if(TARGET kt_game AND TARGET kt_init)
-  add_library(load_callers STATIC load_prompts.cc load_run.cc load_check.cc game_folder.cc pty_child.cc)
+  add_library(load_callers STATIC load_prompts.cc load_run.cc load_check.cc decision_log_check.cc game_folder.cc pty_child.cc)
   target_link_libraries(load_callers PUBLIC gamedata test_support)
   target_compile_definitions(load_callers PRIVATE
     KT_INIT_BINARY="$<TARGET_FILE:kt_init>"

@@ -10,6 +10,7 @@
 #include <regex>
 #include <stdexcept>
 
+#include "gamedata/action_checks.h"
 #include "gamedata/config.h"
 
 namespace kt::testing {
@@ -101,8 +102,8 @@ std::optional<EndReason> GameHarness::Run(const std::function<void()>& step) {
   // The step's writes are checked as the game's own: every action all or
   // nothing. The test's own setting up and looking are not.
   struct ActionChecks {
-    explicit ActionChecks(bool on) { DataFile::SetActionChecks(on); }
-    ~ActionChecks() { DataFile::SetActionChecks(false); }
+    explicit ActionChecks(bool on) { SetActionChecks(on); }
+    ~ActionChecks() { SetActionChecks(false); }
   } checks(check_actions);
   try {
     step();

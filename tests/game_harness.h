@@ -57,7 +57,7 @@ class GameHarness {
   // Runs `step` until it returns or the call ends (kInactivity once the
   // typed keys have run out); returns how the call ended, if it did.
   // While it runs, every action is checked to be all or nothing
-  // (DataFile::SetActionChecks), unless `check_actions` is cleared.
+  // (SetActionChecks), unless `check_actions` is cleared.
   std::optional<EndReason> Run(const std::function<void()>& step);
   bool check_actions = true;
   // Everything sent to the caller since the last call, colour codes removed.

@@ -24,7 +24,9 @@
 #include "game/teams/team_menu.h"
 #include "door/input.h"
 #include "door/output.h"
+#include "gamedata/action_checks.h"
 #include "gamedata/data_file.h"
+#include "gamedata/write_hook.h"
 #include "gamedata/fields.h"
 #include "tests/game_harness.h"
 #include "tests/universe_consistency.h"
@@ -193,7 +195,7 @@ bool RunKilledAtWrite(const KillCase& c, int k, std::vector<double>& seen) {
   pid_t child = fork();
   if (child == 0) {
     int writes = 0;
-    DataFile::SetBeforeWriteHook([&] {
+    SetBeforeWriteHook([&] {
       if (++writes == k) raise(SIGKILL);
     });
     h.Run([&] { c.action(h.game()); });
@@ -392,7 +394,7 @@ bool RunFaultedAtWrite(const KillCase& c, Fault fault, int k, std::vector<double
   pid_t child = fork();
   if (child == 0) {
     int writes = 0;
-    DataFile::SetBeforeWriteHook([&] {
+    SetBeforeWriteHook([&] {
       if (++writes < k || k == 0) return;
       if (fault == Fault::kKill) raise(SIGKILL);
       throw std::system_error(EIO, std::generic_category(), "write");
@@ -473,7 +475,7 @@ TEST(ActionCheckTest, EveryWaitForAKeyInsideATransactionStopsTheGame) {
     h.PlayAs(kPlayer);
     h.Type("Y\r\r\r");
     EXPECT_DEATH(h.Run([&] {
-      DataFile::SetActionChecks(true);
+      SetActionChecks(true);
       RecordTransaction t(h.game().data());
       SetPlayerField(h.game(), player_field::kCredits, 1);
       c.wait(h.io());
@@ -482,13 +484,13 @@ TEST(ActionCheckTest, EveryWaitForAKeyInsideATransactionStopsTheGame) {
                  "a transaction is still open while the door waits for a key");
     // Committed first, the same wait is fine.
     h.Run([&] {
-      DataFile::SetActionChecks(true);
+      SetActionChecks(true);
       RecordTransaction t(h.game().data());
       SetPlayerField(h.game(), player_field::kCredits, 1);
       t.Commit();
       c.wait(h.io());
     });
-    DataFile::SetActionChecks(false);
+    SetActionChecks(false);
   }
 }
 

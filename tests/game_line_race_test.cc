@@ -32,7 +32,7 @@ using testing::ScopedTempDir;
 constexpr int kDeadlineMs = testing::kPatienceMs;
 // Another node's answer to a key comes within this, however busy the machine;
 // a node held off by a caller's line waits for the whole of it.
-constexpr int kAnswerMs = 8000;
+constexpr int kAnswerMs = 2000;
 constexpr const char* kMainPrompt = "Main Command (?=Help)? ";
 constexpr const char* kAliasPrompt = "-+> ";
 
@@ -67,15 +67,17 @@ class LineRaceTest : public ::testing::Test {
     dir_.Write("DORINFO1.DEF", "Test BBS\r\nSam\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nANN\r\nLEE\r\nHere\r\n0\r\n100\r\n60\r\n");
     dir_.Write("DORINFO2.DEF", "Test BBS\r\nSam\r\nSysop\r\nCOM1\r\n38400 BAUD,N,8,1\r\n0\r\nBOB\r\nRAY\r\nHere\r\n0\r\n100\r\n60\r\n");
   }
-  std::unique_ptr<ChildProcess> Start(const char* drop_file, std::vector<std::string> options = {}) {
+  std::unique_ptr<ChildProcess> Start(const char* drop_file, std::vector<std::string> options = {},
+                                      LineKindForTest kind = LineKindForTest::kSocket) {
     options.insert(options.begin(), KT_BINARY);
     options.push_back(drop_file);
-    return std::make_unique<ChildProcess>(LineKindForTest::kSocket, options, dir_.path().string());
+    return std::make_unique<ChildProcess>(kind, options, dir_.path().string());
   }
   // A new player takes his alias and reaches the main prompt.
   std::unique_ptr<ChildProcess> Enter(const char* drop_file, const std::string& alias,
-                                      std::vector<std::string> options = {}) {
-    auto kt = Start(drop_file, std::move(options));
+                                      std::vector<std::string> options = {},
+                                      LineKindForTest kind = LineKindForTest::kSocket) {
+    auto kt = Start(drop_file, std::move(options), kind);
     EXPECT_TRUE(kt->ReadUntil(kAliasPrompt, kDeadlineMs)) << kt->output();
     kt->Write(alias + "\r");
     EXPECT_TRUE(ReadNew(*kt, "Is this OK (Y/[N])? ", kDeadlineMs)) << kt->output();
@@ -141,6 +143,53 @@ TEST_F(LineRaceTest, ACallerStreamingKeysHoldsNoOtherNode) {
   stream.join();
 }
 
+TEST_F(LineRaceTest, ACallerTypingAheadWhileNobodyReadsHisConsoleHoldsNoOtherNode) {
+  // Ann calls over TCP; her node's console is a terminal nobody reads, and
+  // it shows everything she is sent (the game's local echo is on).
+  auto ann = Enter("DORINFO1.DEF", "Nova Star", {}, LineKindForTest::kTcpUnreadConsole);
+  auto bob = Enter("DORINFO2.DEF", "Dark Moon", {}, LineKindForTest::kTcp);
+  std::string keys;
+  for (int i = 0; i < 1000; ++i) keys += "I\r";
+  ann->Write(keys);
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    while (!stop && Count(ann->output(), "[ Info ]") < 1000) ann->ReadSome(100);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ExpectPromptAnswers(*bob);
+  // Her own call goes on as well: every answer reaches her line.
+  const auto end = Clock::now() + std::chrono::milliseconds(kDeadlineMs);
+  while (Count(ann->output(), "[ Info ]") < 1000 && Clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  stop = true;
+  reader.join();
+  EXPECT_EQ(1000u, Count(ann->output(), "[ Info ]"));
+  ann->Write("Q\rY\r");
+  EXPECT_TRUE(ann->WaitExit(kDeadlineMs));
+  ExpectPromptAnswers(*bob);
+}
+
+TEST_F(LineRaceTest, ALineThatTakesNothingEndsItsCallAsAHangUpAndHoldsNoOtherNode) {
+  auto ann = Enter("DORINFO1.DEF", "Nova Star", {}, LineKindForTest::kTcp);
+  auto bob = Enter("DORINFO2.DEF", "Dark Moon", {}, LineKindForTest::kTcp);
+  // Ann's client never reads again, and types far more than her line holds answers for.
+  std::string keys;
+  for (int i = 0; i < 3000; ++i) keys += "I\r";
+  const auto sent = Clock::now();
+  [[maybe_unused]] const ssize_t n = ::send(ann->fd(), keys.data(), keys.size(), MSG_DONTWAIT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ExpectPromptAnswers(*bob);
+  EXPECT_TRUE(ann->WaitExit(75000)) << "the stalled call did not end";
+  EXPECT_LT(Clock::now() - sent, std::chrono::seconds(75));
+  EXPECT_GT(Clock::now() - sent, std::chrono::seconds(55));  // a slow reader is given its minute
+  ExpectPromptAnswers(*bob);
+  // Her call ended as a hang-up: she is out of the game.
+  bob->Write("W\r");
+  EXPECT_TRUE(ReadNew(*bob, kMainPrompt, kDeadlineMs));
+  const std::string who = bob->output().substr(bob->output().rfind("<Who is in the game>"));
+  EXPECT_EQ(std::string::npos, who.find("Nova Star")) << who;
+}
+
 struct Ending {
   const char* name;
   int signal;  // 0: the caller hangs up
@@ -156,9 +205,15 @@ TEST_P(LockWaitTest, ANodeWaitingForTheActionLockStillEnds) {
   other->TakeAction();
   ann->Write("I\r");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const auto ending = Clock::now();
   if (GetParam().signal != 0) ::kill(ann->pid(), GetParam().signal);
   else ann->CloseLine();
   EXPECT_TRUE(ann->WaitExit(kDeadlineMs)) << "still waiting for the lock";
+  // A signal ends it within a second (a hang-up waits a little for the lock
+  // to leave the callers' list in order).
+  if (GetParam().signal != 0) {
+    EXPECT_LT(Clock::now() - ending, std::chrono::seconds(1));
+  }
   EXPECT_TRUE(other->HoldsAction());
 }
 

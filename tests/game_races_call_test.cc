@@ -22,6 +22,7 @@
 #include "gamedata/fields.h"
 #include "gamedata/game_lock.h"
 #include "gamedata/records.h"
+#include "gamedata/text.h"
 #include "tests/game_folder.h"
 #include "tests/new_player.h"
 #include "tests/pty_process.h"
@@ -165,7 +166,7 @@ class RacesTest : public ::testing::Test {
     DataFile f = OpenDataFile();
     return DecodePlanet(f.ReadRecord(LoadConfig(f, Program::kGame).PlanetRecord(2)));
   }
-  void SurrenderRace(double defending, const std::string& answer);
+  void SurrenderRace(double defending, const std::string& answer, const std::string& back_at);
   void Both(const std::string& keys, const std::string& expected) {
     for (PtyProcess* kt : {ann_.get(), bob_.get()}) {
       kt->Send(keys);
@@ -315,10 +316,127 @@ TEST_F(RacesTest, TwoCallersBribeOneMercenaryGroup) {
   EXPECT_EQ(0, Sector(there).Fighters);
 }
 
+// Two callers at the encounter menu of a group of 5000 Mercenaries both
+// attack: the first battle is fought; the second caller, whose battle was
+// decided on the group before it, is told and is back at the encounter menu,
+// the group still in his way.
+TEST_F(RacesTest, TwoCallersAttackOneGuardedSector) {
+  const auto [here, there] = TwoQuietSectors();
+  SetSectorFighters(there, 5000, -2);
+  Both("M\r", "Move to which sector? ");
+  Both(std::to_string(there) + "\r", "Option? (A,B,D,I,Q,R,S,T,?=Help):? ");
+  Both("A\r", "How many fighters do you wish to use? ");
+  ann_->Send("500\r");
+  ASSERT_TRUE(ann_->Expect("enemy fighters.", kDeadlineMs)) << ann_->Output();
+  const double left = Sector(there).Fighters;
+  ASSERT_LT(left, 5000);
+  const size_t before = bob_->Output().size();
+  bob_->Send("500\r");
+  ASSERT_TRUE(bob_->Expect(kChanged, kDeadlineMs)) << bob_->Output();
+  ASSERT_TRUE(bob_->Expect("Option? (A,B,D,I,Q,R,S,T,?=Help):? ", kDeadlineMs)) << bob_->Output();
+  const std::string after = bob_->Output().substr(before);
+  EXPECT_NE(std::string::npos, after.find("Fighters: 1000 /" + NumberText(left))) << after;
+  EXPECT_EQ(std::string::npos, after.find(kMainPrompt)) << after;
+  EXPECT_EQ(std::string::npos, after.find("enemy fighters.")) << after;
+  EXPECT_EQ(1000, Player("Dark Moon").Fighters);
+  EXPECT_EQ(left, Sector(there).Fighters);
+  // He is where he was: still before the fighters, who must be fought, bribed or fled.
+  bob_->Send("R\r");
+  EXPECT_TRUE(bob_->Expect("<Retreat>", kDeadlineMs)) << bob_->Output();
+}
+
+// Ann waits at a port's quantity question while Bob docks there and leaves
+// again and again, each visit bringing the port's stock up to the time:
+// growth in many steps is no change of Ann's decision, and her trade goes
+// through at the price she agreed, against the port as it stands.
+TEST_F(RacesTest, ATradeGoesThroughWhileOthersVisitThePort) {
+  MeetAtThePort();
+  AsAnotherNode([](DataFile& f, const ConfigRecord& c) {
+    const int rec = c.PortRecord(kPort);
+    for (int k = 0; k < 3; ++k) {
+      f.SetNumber(rec, port_field::TradeStatus(k), k == 0 ? 1 : -1);
+      f.SetNumber(rec, port_field::Units(k), k == 0 ? 777.3 : 0);
+      f.SetNumber(rec, port_field::Production(k), k == 0 ? 321.7 : 0);
+    }
+    // Bob can neither buy nor sell: he only looks.
+    const int bob = PlayerWithAlias("Dark Moon");
+    f.SetNumber(bob, player_field::kCredits, 0);
+    for (int k = 0; k < 3; ++k) f.SetNumber(bob, player_field::Cargo(k), 0);
+  });
+  ann_->Send("P\r");
+  ASSERT_TRUE(ann_->Expect("How many holds of Ore do you want to buy", kDeadlineMs)) << ann_->Output();
+  ann_->Send("5\r");
+  ASSERT_TRUE(ann_->Expect("Do you agree? [Y/n] ", kDeadlineMs)) << ann_->Output();
+  const double units_before = std::floor(DecodePort([] {
+    DataFile f = OpenDataFile();
+    return f.ReadRecord(LoadConfig(f, Program::kGame).PortRecord(kPort));
+  }()).Units[0]);
+  for (int visit = 0; visit < 10; ++visit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // the stock grows between visits
+    const size_t from = bob_->Output().size();
+    bob_->Send("P\r");
+    while (bob_->Output().find(kMainPrompt, from) == std::string::npos)
+      ASSERT_TRUE(bob_->Expect(kMainPrompt, kDeadlineMs)) << bob_->Output();
+    ASSERT_NE(std::string::npos, bob_->Output().find("Docking", from)) << bob_->Output();
+  }
+  const double credits = Player("Nova Star").Credits;
+  ann_->Send("Y\r");
+  ASSERT_TRUE(ann_->Expect("It's Yours!", kDeadlineMs)) << ann_->Output();
+  EXPECT_TRUE(ann_->Expect(kMainPrompt, kDeadlineMs));
+  EXPECT_EQ(std::string::npos, ann_->Output().find(kChanged));
+  EXPECT_EQ(5, Player("Nova Star").Cargo[0]);
+  EXPECT_LT(Player("Nova Star").Credits, credits);
+  DataFile f = OpenDataFile();
+  const PortRecord port = DecodePort(f.ReadRecord(LoadConfig(f, Program::kGame).PortRecord(kPort)));
+  EXPECT_GE(std::floor(port.Units[0]), units_before - 5);  // grown, less what she bought
+}
+
+// Bob shoots at Ann's ship while she weighs a price: what she decided from
+// (her credits, holds, ship) changed for real, so her trade is refused and
+// she is asked again at the port as it stands, not carried past it.
+TEST_F(RacesTest, ATradeRefusedForAHitOnTheShipIsAskedAgain) {
+  MeetAtThePort();
+  AsAnotherNode([](DataFile& f, const ConfigRecord& c) {
+    const int rec = c.PortRecord(kPort);
+    for (int k = 0; k < 3; ++k) {
+      f.SetNumber(rec, port_field::TradeStatus(k), k == 0 ? 1 : -1);
+      f.SetNumber(rec, port_field::Units(k), k == 0 ? 500 : 0);
+    }
+    f.SetNumber(PlayerWithAlias("Nova Star"), player_field::kFighters, 1000);
+    f.SetNumber(PlayerWithAlias("Nova Star"), player_field::kShields, 1000);
+    f.SetNumber(PlayerWithAlias("Dark Moon"), player_field::kFighters, 100);
+  });
+  ann_->Send("P\r");
+  ASSERT_TRUE(ann_->Expect("How many holds of Ore do you want to buy", kDeadlineMs)) << ann_->Output();
+  ann_->Send("5\r");
+  ASSERT_TRUE(ann_->Expect("Do you agree? [Y/n] ", kDeadlineMs)) << ann_->Output();
+  bob_->Send("A\r");
+  ASSERT_TRUE(bob_->Expect("(Y/N)[Y]? ", kDeadlineMs)) << bob_->Output();
+  bob_->Send("\r");
+  ASSERT_TRUE(bob_->Expect("How many fighters do you wish to use [0]? ", kDeadlineMs)) << bob_->Output();
+  bob_->Send("10\r");
+  ASSERT_TRUE(bob_->Expect(kMainPrompt, kDeadlineMs)) << bob_->Output();
+  const size_t before = ann_->Output().size();
+  ann_->Send("Y\r");
+  ASSERT_TRUE(ann_->Expect(kChanged, kDeadlineMs)) << ann_->Output();
+  ASSERT_TRUE(ann_->Expect("How many holds of Ore do you want to buy", kDeadlineMs)) << ann_->Output();
+  const std::string again = ann_->Output().substr(before);
+  EXPECT_NE(std::string::npos, again.find("Commerce report for")) << again;
+  EXPECT_EQ(std::string::npos, again.find("It's Yours!")) << again;
+  EXPECT_EQ(0, Player("Nova Star").Cargo[0]);
+  ann_->Send("5\r");
+  ASSERT_TRUE(ann_->Expect("Do you agree? [Y/n] ", kDeadlineMs)) << ann_->Output();
+  ann_->Send("Y\r");
+  EXPECT_TRUE(ann_->Expect("It's Yours!", kDeadlineMs)) << ann_->Output();
+  EXPECT_TRUE(ann_->Expect(kMainPrompt, kDeadlineMs)) << ann_->Output();
+  EXPECT_EQ(5, Player("Nova Star").Cargo[0]);
+}
+
 // Ann attacks Bob's 10 fighters with 1000; while she weighs their offer to
 // surrender, Bob leaves `defending` fighters there instead; then Ann answers.
-// Her answer, decided on the old group, does nothing.
-void RacesTest::SurrenderRace(double defending, const std::string& answer) {
+// Her answer, decided on the old group, does nothing: she hears why and is
+// back where the refused decision began (`back_at`).
+void RacesTest::SurrenderRace(double defending, const std::string& answer, const std::string& back_at) {
   const auto [here, there] = TwoQuietSectors();
   AsAnotherNode([&, there = there](DataFile& f, const ConfigRecord& c) {
     const int bob = PlayerWithAlias("Dark Moon");
@@ -338,19 +456,25 @@ void RacesTest::SurrenderRace(double defending, const std::string& answer) {
   ASSERT_TRUE(bob_->Expect(kMainPrompt, kDeadlineMs)) << bob_->Output();
   ann_->Send(answer + "\r");
   ASSERT_TRUE(ann_->Expect(kChanged, kDeadlineMs)) << ann_->Output();
-  EXPECT_TRUE(ann_->Expect(kMainPrompt, kDeadlineMs));
+  EXPECT_TRUE(ann_->Expect(back_at, kDeadlineMs)) << ann_->Output();
 
   EXPECT_EQ(1000, Player("Nova Star").Fighters);
   EXPECT_EQ(1010 - defending, Player("Dark Moon").Fighters);
   EXPECT_EQ(defending, Sector(there).Fighters);
 }
 
-TEST_F(RacesTest, FightersTakenBackWhileTheAttackerAcceptsTheirSurrender) { SurrenderRace(0, "Y"); }
+// The group she would take in is gone: nothing is left in her way.
+TEST_F(RacesTest, FightersTakenBackWhileTheAttackerAcceptsTheirSurrender) { SurrenderRace(0, "Y", kMainPrompt); }
 
-TEST_F(RacesTest, FightersAddedWhileTheAttackerRefusesTheirSurrender) { SurrenderRace(1010, "N"); }
+// The battle she would go on with is against another group: she is back
+// before it, at the encounter menu.
+TEST_F(RacesTest, FightersAddedWhileTheAttackerRefusesTheirSurrender) {
+  SurrenderRace(1010, "N", "Option? (A,B,D,I,Q,R,S,T,?=Help):? ");
+}
 
-// Ann waits in her planet's menu while Bob, landed beside her, captures the
-// planet: her withdrawal from its bank is refused.
+// Ann is at her planet's bank question while Bob, landed beside her,
+// captures the planet: her withdrawal is refused, and she may no longer stay
+// on the planet. At its menu she could not draw on it either.
 TEST_F(RacesTest, APlanetCapturedWhileItsOldOwnerIsInItsMenu) {
   const auto [here, there] = TwoQuietSectors();
   AnnsPlanetIn(here);
@@ -358,19 +482,23 @@ TEST_F(RacesTest, APlanetCapturedWhileItsOldOwnerIsInItsMenu) {
     f.SetNumber(PlayerWithAlias("Dark Moon"), player_field::kGroundForces, 10);
   });
   Both("L\r", "Planet command (?=help) [A] ?");
+  ann_->Send("B\r");
+  ASSERT_TRUE(ann_->Expect("Available ->", kDeadlineMs)) << ann_->Output();
   bob_->Send("F\r");
   ASSERT_TRUE(bob_->Expect("How many ground force units do you want on the planet?", kDeadlineMs)) << bob_->Output();
   bob_->Send("5\r");
   ASSERT_TRUE(bob_->Expect("Planet command (?=help) [A] ?", kDeadlineMs)) << bob_->Output();
   ASSERT_EQ(PlayerWithAlias("Dark Moon"), Planet().Owner);
-  ann_->Send("B\r");
-  ASSERT_TRUE(ann_->Expect("Available ->", kDeadlineMs)) << ann_->Output();
   ann_->Send("0\r");
   ASSERT_TRUE(ann_->Expect(kChanged, kDeadlineMs)) << ann_->Output();
-  EXPECT_TRUE(ann_->Expect(kMainPrompt, kDeadlineMs));
-  bob_->Send("L\r");
-
+  EXPECT_TRUE(ann_->Expect("Permission to land is ", kDeadlineMs)) << ann_->Output();
+  EXPECT_TRUE(ann_->Expect(kMainPrompt, kDeadlineMs)) << ann_->Output();
   EXPECT_EQ(1e6, Player("Nova Star").Credits);
+  EXPECT_EQ(100000, Planet().Bank);
+  // Landed again, she is refused at once.
+  ann_->Send("L\r");
+  EXPECT_TRUE(ann_->Expect("DENIED!", kDeadlineMs)) << ann_->Output();
+  bob_->Send("L\r");
   EXPECT_EQ(100000, Planet().Bank);
 }
 

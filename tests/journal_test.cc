@@ -8,7 +8,9 @@
 
 #include <functional>
 
+#include "gamedata/action_checks.h"
 #include "gamedata/data_file.h"
+#include "gamedata/write_hook.h"
 #include "gamedata/fields.h"
 #include "tests/temp_dir.h"
 
@@ -90,7 +92,7 @@ bool RunKilledAtWrite(int k) {
   pid_t child = fork();
   if (child == 0) {
     int writes = 0;
-    DataFile::SetBeforeWriteHook([&] {
+    SetBeforeWriteHook([&] {
       if (++writes == k) raise(SIGKILL);
     });
     DataFile f = OpenDataFile();
@@ -131,7 +133,7 @@ TEST(JournalTest, AnIncompleteOrDamagedJournalIsDropped) {
     pid_t child = fork();
     if (child == 0) {
       int writes = 0;
-      DataFile::SetBeforeWriteHook([&] {
+      SetBeforeWriteHook([&] {
         if (++writes == 2) raise(SIGKILL);  // after the journal, before the records
       });
       DataFile f = OpenDataFile();
@@ -164,7 +166,7 @@ TEST(ActionCheckTest, WritesOutsideATransactionAndWaitsInsideOneAreFaults) {
     std::function<void(DataFile&)> action;
     const char* fault;  // nullptr: no fault
   };
-  auto wait = [](DataFile&) { DataFile::KeyWaitCheckpoint(); };
+  auto wait = [](DataFile&) { KeyWaitCheckpoint(); };
   auto write = [](int n) { return [n](DataFile& f) { f.SetNumber(n, kField, 7); }; };
   auto then = [](std::vector<std::function<void(DataFile&)>> steps) {
     return [steps](DataFile& f) {
@@ -196,7 +198,7 @@ TEST(ActionCheckTest, WritesOutsideATransactionAndWaitsInsideOneAreFaults) {
        [&](DataFile&) {
          DataFile other = OpenDataFile();
          RecordTransaction t(other);
-         DataFile::KeyWaitCheckpoint();
+         KeyWaitCheckpoint();
        },
        "a transaction is still open"},
   };
@@ -208,21 +210,21 @@ TEST(ActionCheckTest, WritesOutsideATransactionAndWaitsInsideOneAreFaults) {
     if (c.fault) {
       EXPECT_DEATH(
           {
-            DataFile::SetActionChecks(true);
+            SetActionChecks(true);
             c.action(f);
           },
           c.fault);
     } else {
-      DataFile::SetActionChecks(true);
+      SetActionChecks(true);
       c.action(f);
-      DataFile::KeyWaitCheckpoint();
-      DataFile::SetActionChecks(false);
+      KeyWaitCheckpoint();
+      SetActionChecks(false);
     }
   }
   // Off, as in every program the tests do not start: nothing is checked.
   DataFile f = OpenDataFile();
   RecordTransaction t(f);
-  DataFile::KeyWaitCheckpoint();
+  KeyWaitCheckpoint();
   t.Commit();
   f.SetNumber(2, kField, 1);
   f.SetNumber(3, kField, 1);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -20,6 +21,7 @@
 #include "tests/game_folder.h"
 #include "tests/load_check.h"
 #include "tests/load_run.h"
+#include "tests/decision_log_check.h"
 #include "tests/temp_dir.h"
 
 namespace kt::testing {
@@ -51,7 +53,11 @@ TEST(LoadTest, CallersPlayingAtOnceWithHangUpsAndKillsLeaveAWholeUniverse) {
   o.kill_chance = 0.015;
   SystemClock clock;
   const double start_seconds = clock.SecondsSinceMidnight();
+  // Every node logs its real writes and its refusals (gamedata/decision_log.h).
+  const std::string decisions = (dir.path() / "decisions.log").string();
+  ::setenv("KT_DECISION_LOG", decisions.c_str(), 1);
   const LoadResult result = RunLoad(o);
+  ::unsetenv("KT_DECISION_LOG");
 
   for (const std::string& fault : result.faults) ADD_FAILURE() << fault;
   EXPECT_GT(result.actions, 0);
@@ -60,6 +66,17 @@ TEST(LoadTest, CallersPlayingAtOnceWithHangUpsAndKillsLeaveAWholeUniverse) {
             << result.kills << " killed, " << result.orderly_ends << " quit, " << result.unknown_lines
             << " unknown waits\n";
   for (const auto& [line, n] : result.unknown_examples) std::cout << "[load] unknown wait x" << n << ": " << line << "\n";
+  // Every refusal, with its record and the real write of another node behind it.
+  const DecisionLog log = ReadDecisionLog(decisions);
+  for (const Refusal& r : log.refusals) {
+    const std::optional<RealWrite> cause = CauseOf(log, r);
+    std::cout << "[load] refused: record " << r.record << " (" << RecordKind(config, r.record) << "), version "
+              << r.kept << " -> " << r.found;
+    if (cause) std::cout << ", written for real by node process " << cause->pid << "\n";
+    else std::cout << "\n";
+    EXPECT_TRUE(cause) << "a refusal of record " << r.record << " with no real write of another node behind it";
+  }
+  std::cout << "[load] " << log.refusals.size() << " refusals, " << log.writes.size() << " real writes\n";
 
   // Every call has left: the game is free for a program that needs it alone.
   std::optional<GameLock> alone = GameLock::TryTake(o.folder);

@@ -53,14 +53,21 @@ ChildProcess::ChildProcess(LineKindForTest kind, const std::vector<std::string>&
   args.push_back(nullptr);
   int child_fd = -1;
   std::string slave_name;
-  if (kind == LineKindForTest::kPty) {
-    fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    // ptsname_r: nodes start their calls from threads of their own at once,
-    // and ptsname's one buffer could hand a call another node's terminal.
+  // ptsname_r: nodes start their calls from threads of their own at once,
+  // and ptsname's one buffer could hand a call another node's terminal.
+  auto open_pty = [&slave_name](int& master) {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     char name[128];
-    if (fd_ < 0 || ::grantpt(fd_) != 0 || ::unlockpt(fd_) != 0 || ::ptsname_r(fd_, name, sizeof name) != 0)
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+        ::ptsname_r(master, name, sizeof name) != 0)
       throw std::runtime_error("no pty");
     slave_name = name;
+  };
+  if (kind == LineKindForTest::kPty) {
+    open_pty(fd_);
+  } else if (kind == LineKindForTest::kTcpUnreadConsole) {
+    open_pty(console_fd_);
+    std::tie(fd_, child_fd) = TcpPair();
   } else if (kind == LineKindForTest::kTcp || kind == LineKindForTest::kInheritedHandle) {
     std::tie(fd_, child_fd) = TcpPair();
   } else {
@@ -79,6 +86,12 @@ ChildProcess::ChildProcess(LineKindForTest kind, const std::vector<std::string>&
       ::ioctl(child_fd, TIOCSCTTY, 0);
       ::dup2(child_fd, 2);
       ::fcntl(child_fd, F_SETFD, FD_CLOEXEC);  // the program has it as 0, 1 and 2
+    } else if (kind == LineKindForTest::kTcpUnreadConsole) {
+      const int console = ::open(slave_name.c_str(), O_RDWR | O_CLOEXEC);  // the controlling terminal
+      if (console < 0) ::_exit(126);
+      ::ioctl(console, TIOCSCTTY, 0);
+      int null_fd = ::open("/dev/null", O_WRONLY);
+      ::dup2(null_fd, 2);
     } else {
       int null_fd = ::open("/dev/null", O_WRONLY);
       ::dup2(null_fd, 2);
@@ -108,6 +121,7 @@ ChildProcess::~ChildProcess() {
     ::waitpid(pid_, &status, 0);
   }
   if (fd_ >= 0) ::close(fd_);
+  if (console_fd_ >= 0) ::close(console_fd_);
 }
 
 bool ChildProcess::ReadSome(int timeout_ms) {

@@ -16,7 +16,10 @@
 
 namespace kt::testing {
 
-enum class LineKindForTest { kPty, kSocket, kTcp, kInheritedHandle };
+// kTcpUnreadConsole: the line is a TCP connection, and the program's
+// controlling terminal (its local console) a pseudo-terminal whose other
+// side nobody reads, as a BBS that keeps the sysop's view and never drains it.
+enum class LineKindForTest { kPty, kSocket, kTcp, kInheritedHandle, kTcpUnreadConsole };
 constexpr int kInheritedHandle = 7;
 
 class ChildProcess {
@@ -54,6 +57,7 @@ class ChildProcess {
   LineKindForTest kind_;
   pid_t pid_ = -1;
   int fd_ = -1;
+  int console_fd_ = -1;  // kTcpUnreadConsole: the console's other side, never read
   std::optional<termios> settings_at_end_;
   bool reaped_ = false;
   std::optional<int> status_;  // the wait status, once reaped

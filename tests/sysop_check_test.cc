@@ -14,6 +14,7 @@
 #include "gamedata/folder_checks.h"
 #include "gamedata/text.h"
 #include "gamedata/text_file.h"
+#include "gamedata/write_hook.h"
 #include "tests/sysop_fixture.h"
 
 namespace kt {
@@ -169,7 +170,7 @@ TEST_F(SysopCheckTest, EachPlantedFaultIsNamedWithItsPlaceAndValues) {
 
 TEST_F(SysopCheckTest, AFinishedJournalLeftBehindIsReportedAndCheckedAsSettled) {
   int writes = 0;
-  DataFile::SetBeforeWriteHook([&] {
+  SetBeforeWriteHook([&] {
     if (++writes == 2) throw std::runtime_error("killed after the journal");
   });
   {
@@ -178,7 +179,7 @@ TEST_F(SysopCheckTest, AFinishedJournalLeftBehindIsReportedAndCheckedAsSettled) 
     SetField(config().PortRecord(3), port_field::kTreasury, 55);
     EXPECT_THROW(trade.Commit(), std::runtime_error);
   }
-  DataFile::SetBeforeWriteHook({});
+  SetBeforeWriteHook({});
   EXPECT_NE(777, Player(2).Credits);  // the data file itself was not reached
   SysopRun run = Sysop({"check"});
   EXPECT_EQ(1, run.status);

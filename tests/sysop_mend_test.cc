@@ -7,6 +7,7 @@
 
 #include "gamedata/file_set.h"
 #include "gamedata/text_file.h"
+#include "gamedata/write_hook.h"
 #include "tests/sysop_fixture.h"
 
 namespace kt {
@@ -144,7 +145,7 @@ TEST_F(SysopMendTest, WhatHasNoCertainFixIsListedAndLeft) {
 
 TEST_F(SysopMendTest, AJournalLeftBehindIsSettledOrDropped) {
   int writes = 0;
-  DataFile::SetBeforeWriteHook([&] {
+  SetBeforeWriteHook([&] {
     if (++writes == 2) throw std::runtime_error("killed after the journal");
   });
   {
@@ -153,7 +154,7 @@ TEST_F(SysopMendTest, AJournalLeftBehindIsSettledOrDropped) {
     SetField(config().PortRecord(3), port_field::kTreasury, 55);
     EXPECT_THROW(trade.Commit(), std::runtime_error);
   }
-  DataFile::SetBeforeWriteHook({});
+  SetBeforeWriteHook({});
   file_.Close();
   SysopRun finished = Sysop({"mend", "--yes"});
   EXPECT_EQ(0, finished.status) << finished.out;
@@ -179,11 +180,11 @@ TEST_F(SysopMendTest, AFileSetLeftHalfInPlaceIsPutInPlaceAndNewFilesOfNoSetRemov
     FileSet set;
     set.Write("ktmesg.dat", news);
     int writes = 0;
-    DataFile::SetBeforeWriteHook([&] {
+    SetBeforeWriteHook([&] {
       if (++writes == 3) throw std::runtime_error("killed after the manifest");
     });
     EXPECT_THROW(set.Commit(), CommittedSetError);
-    DataFile::SetBeforeWriteHook({});
+    SetBeforeWriteHook({});
   }
   SysopRun check = Sysop({"check"});
   EXPECT_EQ(1, check.status);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "sysop/game_snapshot.h"
+#include "gamedata/write_hook.h"
 #include "tests/sysop_fixture.h"
 
 namespace kt {
@@ -25,7 +26,7 @@ TEST_F(SysopSnapshotTest, ReadingsDuringTransfersAlwaysShowTheSameTotal) {
   file_.Close();
 
   // The call's writes take their time, so readings fall between them.
-  DataFile::SetBeforeWriteHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+  SetBeforeWriteHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
   std::atomic<bool> done{false};
   std::atomic<int> transfers{0};
   std::thread call([&] {
@@ -50,13 +51,13 @@ TEST_F(SysopSnapshotTest, ReadingsDuringTransfersAlwaysShowTheSameTotal) {
     if (total != 200000) {
       done = true;
       call.join();
-      DataFile::SetBeforeWriteHook({});
+      SetBeforeWriteHook({});
       FAIL() << "reading " << reading << " saw a total of " << total;
     }
   }
   done = true;
   call.join();
-  DataFile::SetBeforeWriteHook({});
+  SetBeforeWriteHook({});
 }
 
 }  // namespace

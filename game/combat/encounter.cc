@@ -13,6 +13,7 @@
 #include "game/combat/destruction.h"
 #include "game/combat/fighters_mines.h"
 #include "game/combat/ship_attack.h"
+#include "game/decision.h"
 #include "game/commerce/earth_shop.h"
 #include "game/commerce/port_trading.h"
 #include "game/game.h"
@@ -108,7 +109,8 @@ bool CounterAttack(Game& g, double& enemy, HeldReport& out) {
   return enemy < 1;
 }
 
-// The radio offer in a battle; true when a player's fighters surrendered.
+// The radio in a battle; for a player's fighters, their offer to surrender
+// and the caller's answer: true when he accepts.
 bool SurrenderRadio(Game& g, double owner) {
   Session& io = g.io;
   LoadPlayer(g);
@@ -127,6 +129,40 @@ bool SurrenderRadio(Game& g, double owner) {
     PlayTune(io, 5);
   }
   return false;
+}
+
+// The fighting so far, written before the caller is asked anything: the
+// ship's losses and the sector's.
+void CommitFighting(Game& g, double lost, double enemy_left) {
+  RecordTransaction fighting(g.data());
+  WriteSectorFighters(g, enemy_left);
+  Record r = g.data().ReadRecord(g.PlayerRec);
+  SetNumber(r, player_field::kFighters, std::max(0.0, GetNumber(r, player_field::kFighters) - lost));
+  g.data().WriteRecord(g.PlayerRec, r);
+  fighting.Commit();
+}
+
+// A player's fighters offer to surrender, a decision of its own: the radio,
+// the answer and, when he accepts, the sector's fighters (of `owner`, as
+// they stand) joining his ship. The number that joined, or nullopt when he
+// declined or the fighters are gone. A refusal brings the radio again.
+std::optional<double> Surrender(Game& g, double owner) {
+  for (;;) {
+    std::optional<std::optional<double>> joined = Decide(g, [&]() -> std::optional<double> {
+      if (ReadSector(g).FighterOwner != owner || !(ReadSector(g).Fighters > 0)) return std::nullopt;
+      if (!SurrenderRadio(g, owner)) return std::nullopt;
+      const SectorRecord sector = ReadSector(g);
+      if (sector.FighterOwner != owner || !(sector.Fighters > 0)) return std::nullopt;
+      RecordTransaction joining(g.data());
+      WriteSectorFighters(g, 0);
+      Record r = g.data().ReadRecord(g.PlayerRec);
+      SetNumber(r, player_field::kFighters, GetNumber(r, player_field::kFighters) + sector.Fighters);
+      g.data().WriteRecord(g.PlayerRec, r);
+      joining.Commit();
+      return sector.Fighters;
+    });
+    if (joined) return *joined;
+  }
 }
 
 std::string VictoryText(Game& g) {
@@ -162,6 +198,8 @@ std::string BonusText(double bonus, double destroyed) {
 std::optional<Next> AttackFighters(Game& g) {
   Session& io = g.io;
   PrintLine(io, "<Attack>");
+  // The decision rests on the group as the caller chose to attack it.
+  ReadSector(g);
   LoadPlayer(g);
   if (!(g.Ship.Fighters > 0)) {
     Alert(io, "You don't have any fighters!");
@@ -278,22 +316,26 @@ Next Encounter(Game& g) {
       // The whole answer is found wherever it occurs: BD is the bribe.
       constexpr std::string_view kOptions = "RAQBDT";
       const size_t at = kOptions.find(answer);
-      std::optional<Next> next;
+      // Each option is a decision of its own, begun when it is chosen; a
+      // refused one brings the caller back here, never past the fighters.
+      std::optional<std::optional<Next>> next = std::optional<Next>();
       switch (at == std::string_view::npos ? ' ' : kOptions[at]) {
         case 'R':
-          return Retreat(g);
+          next = Decide(g, [&] { return std::optional<Next>(Retreat(g)); });
+          break;
         case 'A':
-          next = AttackFighters(g);
+          next = Decide(g, [&] { return AttackFighters(g); });
           break;
         case 'Q':
           QuitGame(g);
           break;
         case 'B':
-          next = BribeFighters(g);
+          next = Decide(g, [&] { return BribeFighters(g); });
           break;
         case 'D':
-          LayMines(g);
-          return Next::kArrive;
+          if (Decide(g, [&] { LayMines(g); })) return Next::kArrive;
+          next.reset();
+          break;
         case 'T':
           TeamMenu(g);
           break;
@@ -306,7 +348,13 @@ Next Encounter(Game& g) {
           PrintBlank(io);
           redisplay = false;
       }
-      if (next) return *next;
+      if (!next) {
+        // Refused: the fighters as they stand now, unless they are gone.
+        LoadPlayer(g);
+        if (!HostileFighters(g, ReadSector(g))) return Next::kRedisplaySector;
+        continue;
+      }
+      if (*next) return **next;
     }
   }
 }
@@ -370,18 +418,34 @@ std::optional<Next> Battle(Game& g, double committed) {
   const double owner = sector.FighterOwner;
   const std::string owner_name = FighterOwnerName(g, ActorCode(owner));
   double enemy = std::max(0.0, sector.Fighters);
-  double lost = 0, destroyed = 0;
-  bool asked = false, surrendered = false;
+  // Since the last write (lost, destroyed) and in all (for the report).
+  double lost = 0, destroyed = 0, all_lost = 0, all_destroyed = 0;
+  bool asked = false;
+  std::optional<double> surrendered;
   PlayTune(io, 2);
   io.random.Reseed(io.clock.SecondsSinceMidnight());
   while (lost < committed && destroyed < enemy) {
     const double step = committed - lost > 1000 && enemy - destroyed > 1000 ? 750 : 1;
     if (!asked && committed - lost > 10 * (enemy - destroyed)) {
       asked = true;
-      if (SurrenderRadio(g, owner)) {
-        surrendered = true;
-        break;
+      if (owner > 1) {
+        // A player's fighters offer to surrender: the battle so far stands
+        // before the caller answers, and the answer is a decision of its own.
+        if (lost > 0 || destroyed > 0) CommitFighting(g, lost, enemy - destroyed);
+        all_lost += lost;
+        all_destroyed += destroyed;
+        committed -= lost;
+        lost = destroyed = 0;
+        surrendered = Surrender(g, owner);
+        if (surrendered) break;
+        // Declined: the battle goes on with the sector and the ship as they stand now.
+        LoadPlayer(g);
+        const SectorRecord now = ReadSector(g);
+        enemy = now.FighterOwner == owner ? std::max(0.0, now.Fighters) : 0;
+        committed = std::min(committed, g.Ship.Fighters);
+        continue;
       }
+      SurrenderRadio(g, owner);
     }
     if (io.random.Next() - g.CloakBonus > 0.45) lost += step;
     else destroyed += step;
@@ -390,26 +454,28 @@ std::optional<Next> Battle(Game& g, double committed) {
   // together before the caller is told any of it.
   LoadPlayer(g);
   HeldReport out;
-  lost = std::min(lost, committed);
+  lost = std::min(lost, std::max(0.0, committed));
   destroyed = std::min(destroyed, enemy);
   double fighters = std::max(0.0, g.Ship.Fighters - lost);
   enemy -= destroyed;
+  all_lost += lost;
+  all_destroyed += destroyed;
   if (surrendered) {
     out.Blank().Line(" We join your forces!").Tune(1);
-    out.News(NumberText(enemy) + " fighters in sector" + NumberText(g.Sector) + " surrendered to " + g.PlayerName);
-    fighters += enemy;
-    out.Line(NumberText(enemy) + " fighters surrendered!");
+    out.News(NumberText(*surrendered) + " fighters in sector" + NumberText(g.Sector) + " surrendered to " +
+             g.PlayerName);
+    out.Line(NumberText(*surrendered) + " fighters surrendered!");
     enemy = 0;
   }
-  out.Blank().Line(" You lost" + NumberText(lost) + " fighter(s)");
-  out.Line(" You destroyed" + NumberText(destroyed) + " enemy fighters.");
+  out.Blank().Line(" You lost" + NumberText(all_lost) + " fighter(s)");
+  out.Line(" You destroyed" + NumberText(all_destroyed) + " enemy fighters.");
   double shields = g.Ship.Shields;
   if (fighters < 1 && enemy > 0) {
     out.Alert("Fighters gone! Enemy attacking your ship!").Blank();
     FightersVsShields(io.random, enemy, shields, out);
   }
   const bool dead = fighters < 1 && shields < 1;
-  const double bonus = owner == kXannor && !dead ? std::floor(destroyed / 250) : 0;
+  const double bonus = owner == kXannor && !dead ? std::floor(all_destroyed / 250) : 0;
   const bool hq_falls = enemy < 1 && !dead && owner == kXannor && g.Sector == g.config().XannorSector();
   {
     // The sector gives up its fighters before the ship gains any.
@@ -424,9 +490,9 @@ std::optional<Next> Battle(Game& g, double committed) {
     if (hq_falls) RecordHeadquartersVictory(g);
     result.Commit();
   }
-  if (!dead && destroyed > 0)
-    out.News(g.PlayerName + " destroyed" + NumberText(destroyed) + " fighters belonging to " + owner_name);
-  if (bonus >= 1) out.News(g.PlayerName + " collected" + BonusText(bonus, destroyed));
+  if (!dead && all_destroyed > 0)
+    out.News(g.PlayerName + " destroyed" + NumberText(all_destroyed) + " fighters belonging to " + owner_name);
+  if (bonus >= 1) out.News(g.PlayerName + " collected" + BonusText(bonus, all_destroyed));
   if (hq_falls) {
     const std::string stars(79, '*');
     out.News(stars).News(VictoryText(g)).News(stars);
@@ -437,7 +503,7 @@ std::optional<Next> Battle(Game& g, double committed) {
   PrintBlank(io);
   if (bonus >= 1) {
     io.Bright = 1;
-    PrintLine(io, "Collect" + BonusText(bonus, destroyed));
+    PrintLine(io, "Collect" + BonusText(bonus, all_destroyed));
     if (enemy < 1) ClearanceSale(g, true);
   }
   if (enemy >= 1) return std::nullopt;

@@ -12,6 +12,8 @@ namespace kt {
 
 void AntiCloak(Game& g, double price) {
   Session& io = g.io;
+  // Paid first: what it shows comes after the purchase stands.
+  AddCredits(g, -price);
   PrintLine(io, "Anti-Cloaking device activated!");
   PrintBlank(io);
   io.Fore = 2;
@@ -37,7 +39,6 @@ void AntiCloak(Game& g, double price) {
   io.Bright = 1;
   PrintLine(io, "...the effect fades.");
   PlayTune(io, 5);
-  AddCredits(g, -price);
   io.Fore = 3;
 }
 

@@ -10,6 +10,7 @@
 #include "game/combat/missiles.h"
 #include "game/commerce/anti_cloak.h"
 #include "game/computer/computer.h"
+#include "game/decision.h"
 #include "game/commerce/lottery.h"
 #include "game/planets/landing.h"
 #include "game/play/movement.h"
@@ -256,7 +257,8 @@ Next EarthShop(Game& g) {
     int item = answer[0] >= '0' && answer[0] <= '9' ? answer[0] - '0' : 0;
     if (answer == "A") item = kItemShields;
     if (item >= kItemCloakEnergy && item <= kItemShields) {
-      Purchase(g, item);
+      // A decision of its own; refused, the shop as it stands is shown again.
+      Decide(g, [&] { Purchase(g, item); });
       continue;
     }
     if (answer == "S") {

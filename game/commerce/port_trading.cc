@@ -7,6 +7,7 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "game/commerce/earth_shop.h"
+#include "game/decision.h"
 #include "game/play/sector_display.h"
 #include "game/play/turns.h"
 #include "gamedata/mbf.h"
@@ -30,15 +31,21 @@ const char* const kCommodityNames[3] = {"Ore", "Organics", "Equipment"};
 
 PortRecord ReadPort(Game& g, int port) { return DecodePort(g.data().ReadRecord(g.config().PortRecord(port))); }
 
+// The port as it stands now, no part of the caller's decision: a trade
+// settles against the port as it is at its commit.
+PortRecord PortAsItStands(Game& g, int port) {
+  return DecodePort(g.data().ReadRecordToMerge(g.config().PortRecord(port)));
+}
+
 // The dialogue for commodity c at the docked port: the offer, the quantity
-// question, the price agreed and the settlement.
+// question, the price agreed and the settlement, as one decision.
 void TradeCommodity(Game& g, int port, int c, bool& asked) {
   Session& io = g.io;
   const size_t i = static_cast<size_t>(c);
   LoadPlayer(g);
   const double empty = EmptyHolds(g.Ship);
   const double cargo = g.Ship.Cargo[i];
-  PortRecord p = ReadPort(g, port);
+  const PortRecord p = PortAsItStands(g, port);
   const bool sells = std::floor(p.TradeStatus[i]) > 0;
   const double units = std::floor(p.Units[i]);
   const double price = g.PortPrices[i];
@@ -99,10 +106,17 @@ void TradeCommodity(Game& g, int port, int c, bool& asked) {
     PrintLine(io, "Never mind!");
     return;
   }
-  const int port_rec = g.config().PortRecord(port);
+  // The settlement is one action: the port as it stands now (grown to the
+  // time), the price agreed, the player and the port written together.
   // Another trader may have traded here, or with this ship, while he answered.
+  const int port_rec = g.config().PortRecord(port);
+  RecordTransaction settlement(g.data());
+  const std::array<double, 3> agreed = g.PortPrices;
+  RefreshPort(g, port);
+  g.PortPrices = agreed;
+  const PortRecord now = PortAsItStands(g, port);
   LoadPlayer(g);
-  if (std::floor(ReadPort(g, port).Units[i]) < quantity) {
+  if (std::floor(now.Units[i]) < quantity) {
     PrintLine(io, sells ? "Sorry, another trader just bought those!" : "Sorry, another trader just filled our needs!");
     return;
   }
@@ -110,27 +124,30 @@ void TradeCommodity(Game& g, int port, int c, bool& asked) {
     PrintLine(io, sells ? "You no longer have the credits and holds for that!" : "You no longer have that much!");
     return;
   }
-  PrintLine(io, sells ? "It's Yours!" : "We'll take them!");
-
-  // The settlement is one action: the player and the port are written together.
-  RecordTransaction settlement(g.data());
-  if (sells) {
-    // Goods bought at another player's port pay into his treasury.
-    const double owner = ReadPort(g, port).Owner;
-    if (owner != 0 && owner != g.PlayerRec) {
-      g.data().SetNumber(port_rec, port_field::kTreasury, g.data().GetNumber(port_rec, port_field::kTreasury) + total);
-    }
-  }
+  Record port_record = g.data().ReadRecordToMerge(port_rec);
+  SetNumber(port_record, port_field::Units(c), now.Units[i] - quantity);
+  // Goods bought at another player's port pay into his treasury.
+  if (sells && now.Owner != 0 && now.Owner != g.PlayerRec)
+    SetNumber(port_record, port_field::kTreasury, now.Treasury + total);
+  g.data().WriteRecord(port_rec, port_record);
   const double sign = sells ? 1 : -1;
-  AddCredits(g, -sign * total);
-  LoadPlayer(g);
-  g.Ship.Cargo[i] += sign * quantity;
   Record r = g.data().ReadRecord(g.PlayerRec);
-  for (int k = 0; k < 3; ++k) SetNumber(r, player_field::Cargo(k), g.Ship.Cargo[static_cast<size_t>(k)]);
+  SetNumber(r, player_field::kCredits, g.Credits - sign * total);
+  for (int k = 0; k < 3; ++k)
+    SetNumber(r, player_field::Cargo(k), g.Ship.Cargo[static_cast<size_t>(k)] + (k == c ? sign * quantity : 0));
   g.data().WriteRecord(g.PlayerRec, r);
-  g.data().SetNumber(port_rec, port_field::Units(c), g.data().GetNumber(port_rec, port_field::Units(c)) - quantity);
   settlement.Commit();
   LoadPlayer(g);
+  PrintLine(io, sells ? "It's Yours!" : "We'll take them!");
+}
+
+// A commodity's dialogue, asked again (with the port as it stands shown
+// again) when another trader's change refused it.
+void Trade(Game& g, int port, int c, bool& asked) {
+  while (!Decide(g, [&] { TradeCommodity(g, port, c, asked); })) {
+    RefreshPort(g, port);
+    CommerceReport(g, port);
+  }
 }
 
 }  // namespace
@@ -144,7 +161,7 @@ double PortPrice(double base_price, double status, double units, double producti
 
 void GrowPort(PortRecord& p, double today, double minute) {
   // The minute as the record keeps it: a refresh computed again from the
-  // stored stamp comes out the same (DerivedChangeOnly).
+  // stored stamp comes out the same.
   minute = AsStored(minute);
   double elapsed = (today - p.RefreshDay) + (minute - p.RefreshMinute) / 1440;
   // A refresh by another node moments ago, its minute rounded up when stored,
@@ -162,7 +179,7 @@ void GrowPort(PortRecord& p, double today, double minute) {
 
 void RefreshPort(Game& g, int port) {
   const int rec = g.config().PortRecord(port);
-  Record r = g.data().ReadRecord(rec);
+  Record r = g.data().ReadRecordToMerge(rec);
   PortRecord p = DecodePort(r);
   GrowPort(p, DayNumber(g.config().BaseYear(), g.io.clock.Today()), g.io.clock.SecondsSinceMidnight() / 60);
   EncodePort(p, r);
@@ -239,9 +256,9 @@ Next Dock(Game& g) {
   bool asked = false;
   const std::array<double, 3> status = g.Port.TradeStatus;
   for (int c = 0; c < 3; ++c)
-    if (status[static_cast<size_t>(c)] < 0) TradeCommodity(g, port, c, asked);
+    if (status[static_cast<size_t>(c)] < 0) Trade(g, port, c, asked);
   for (int c = 0; c < 3; ++c)
-    if (status[static_cast<size_t>(c)] > 0) TradeCommodity(g, port, c, asked);
+    if (status[static_cast<size_t>(c)] > 0) Trade(g, port, c, asked);
   if (!asked) {
     io.Fore = 6;
     Alert(io, "We don't want your goods and you can't buy ours " + io.FirstName + "!");

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "door/action_scope.h"
 #include "door/error_trap.h"
 #include "gamedata/command_line.h"
 #include "door/input.h"
@@ -35,8 +36,9 @@ void RemoveHandOver() { std::remove(kHandOverFileName); }
     throw;
   }
   g.data().Close();
-  // What the caller was told goes out before the program is replaced.
-  g.call.Lock.ReleaseAction();
+  // What the caller was told goes out before the program is replaced, with
+  // the action lock let go: the new program waits for the others to leave.
+  g.io.action.reset();
   if (g.io.Remote()) g.io.line.Flush();
   g.io.console.ResetScreen();
   g.io.raw_mode.RestoreAll();
@@ -47,6 +49,7 @@ void RemoveHandOver() { std::remove(kHandOverFileName); }
   // Left behind, the file would make the sysop's next run of KTREINIT skip
   // its question and wipe the game.
   RemoveHandOver();
+  BeginAction(g.io);
   throw GameError(error == ENOENT ? error_number::kFileNotFound : error_number::kPathFileAccessError,
                   std::string("cannot start ") + kReinitProgramName + ": " + std::strerror(error));
 }

@@ -135,17 +135,14 @@ bool NewGovernor(Game& g, int dead_owner) {
   return true;
 }
 
-}  // namespace
-
-bool LandingPermission(Game& g) {
-  Session& io = g.io;
-  const PlanetRecord p = ReadPlanet(g, g.CurrentPlanet);
+// The planet lets the player land: his own, a team mate's, or one without ground forces.
+bool MayLand(Game& g, const PlanetRecord& p) {
   const int owner = StoredRecord(p.Owner);
-  if (owner == g.PlayerRec || p.GroundForces <= 0 || IsTeamMate(g, owner)) return true;
-  SendLine(io, "");
-  if (owner > 1 && owner <= g.config().LastPlayerRecord() && DecodePlayer(g.data().ReadRecord(owner)).IsDead()) {
-    return NewGovernor(g, owner);
-  }
+  return owner == g.PlayerRec || p.GroundForces <= 0 || IsTeamMate(g, owner);
+}
+
+void ShowLandingDenied(Game& g, const PlanetRecord& p) {
+  Session& io = g.io;
   SendLine(io, "This is space traffic control at planet " + p.Name);
   PrintText(io, "Permission to land is ");
   io.Bright = 1;
@@ -153,6 +150,33 @@ bool LandingPermission(Game& g) {
   io.Fore = 3;
   SendLine(io, "DENIED!");
   io.Fore = 6;
+}
+
+}  // namespace
+
+bool LandingPermission(Game& g) {
+  Session& io = g.io;
+  const PlanetRecord p = ReadPlanet(g, g.CurrentPlanet);
+  if (MayLand(g, p)) return true;
+  SendLine(io, "");
+  const int owner = StoredRecord(p.Owner);
+  if (owner > 1 && owner <= g.config().LastPlayerRecord() && DecodePlayer(g.data().ReadRecord(owner)).IsDead()) {
+    return NewGovernor(g, owner);
+  }
+  ShowLandingDenied(g, p);
+  return false;
+}
+
+bool StillLanded(Game& g) {
+  Session& io = g.io;
+  if (SectorPlanetRecord(g, g.Sector) != g.CurrentPlanet) {
+    Alert(io, "The planet is no longer here!");
+    return false;
+  }
+  const PlanetRecord p = ReadPlanet(g, g.CurrentPlanet);
+  if (MayLand(g, p)) return true;
+  SendLine(io, "");
+  ShowLandingDenied(g, p);
   return false;
 }
 

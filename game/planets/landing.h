@@ -15,6 +15,11 @@ Next Land(Game& g);
 // without ground forces, or one whose owner is dead (he becomes governor).
 bool LandingPermission(Game& g);
 
+// Whether the player, landed on CurrentPlanet, may stay: the planet is
+// still in his sector and still lets him land (another may have captured,
+// destroyed or moved it while he chose). When not, he is told.
+bool StillLanded(Game& g);
+
 // A forced landing on CurrentPlanet with `attackers` units from the ship.
 // Returns whether it failed.
 bool GroundAssault(Game& g, double attackers);

@@ -13,8 +13,11 @@
 #include "game/combat/missiles.h"
 #include "game/commerce/port_trading.h"
 #include "game/computer/computer.h"
+#include "game/decision.h"
 #include "game/game.h"
+#include "game/held_report.h"
 #include "game/main_loop.h"
+#include "game/planets/landing.h"
 #include "game/planets/planet.h"
 #include "game/planets/thrusters.h"
 #include "game/play/movement.h"
@@ -150,8 +153,9 @@ bool TransferCargo(Game& g) {
   LoadPlayer(g);
   PlanetRecord p = PlanetAsOfNow(g, g.CurrentPlanet);
   const double sum = p.Production[0] + p.Production[1] + p.Production[2];
-  PrintBlank(io);
-  Prompt(io, "Transferring cargo increased productivity by: ");
+  // What rose is told once the transfer is written.
+  HeldReport out;
+  out.Blank().Then([](Session& s) { Prompt(s, "Transferring cargo increased productivity by: "); });
   static const char* const kNames[3] = {" Ore:", " Organics:", " Equipment:"};
   bool increased = false;
   double new_sum = sum;
@@ -170,9 +174,9 @@ bool TransferCargo(Game& g) {
       const double gain = raised - std::floor(p.Production[i]);
       if (gain > 0) {
         new_sum += raised - p.Production[i];
-        if (!increased) PrintBlank(io);
+        if (!increased) out.Blank();
         increased = true;
-        PrintLine(io, kNames[i] + NumberText(gain));
+        out.Line(kNames[i] + NumberText(gain));
       }
       after.Production[i] = raised;
     }
@@ -181,16 +185,17 @@ bool TransferCargo(Game& g) {
   }
   // The daily fighters, missiles and mines follow the sum of the productions.
   auto rise = [&](double per) { return std::floor(new_sum / per) - std::floor(sum / per); };
-  if (double d = rise(3); d != 0) PrintLine(io, " Fighters:" + NumberText(d));
-  if (double d = rise(1000); d != 0) PrintLine(io, " Missiles:" + NumberText(d));
-  if (double d = rise(2500); d != 0) PrintLine(io, " Mines:" + NumberText(d));
+  if (double d = rise(3); d != 0) out.Line(" Fighters:" + NumberText(d));
+  if (double d = rise(1000); d != 0) out.Line(" Missiles:" + NumberText(d));
+  if (double d = rise(2500); d != 0) out.Line(" Mines:" + NumberText(d));
   if (!increased) {
-    PrintLine(io, "Nothing");
-    PrintLineAfterBlank(io, "To increase productivity, transfer cargo to the planet until the amount");
-    PrintLine(io, "stored in the wharehouses is 10 times or more the daily production.");
+    out.Line("Nothing");
+    out.Blank().Line("To increase productivity, transfer cargo to the planet until the amount");
+    out.Line("stored in the wharehouses is 10 times or more the daily production.");
   }
-  PrintBlank(io);
+  out.Blank();
   WriteMove(g, g.CurrentPlanet, after, ship, true);
+  out.Tell(io);
   Prompt(io, "Cargo transferred");
   PrintLine(io, increased ? " and productivity increased!" : "!");
   return increased;
@@ -309,6 +314,8 @@ Next PlanetMenu(Game& g) {
   Session& io = g.io;
   Then then = Then::kDisplay;
   for (;;) {
+    // Another node may have captured, destroyed or moved the planet.
+    if (!StillLanded(g)) return Next::kArrive;
     if (then == Then::kDisplay) ShowPlanet(g, g.Sector);
     then = Then::kMenu;
     io.LineCount = 0;
@@ -318,8 +325,12 @@ Next PlanetMenu(Game& g) {
     io.Fore = 6;
     Prompt(io, "Planet command (?=help) [A] ?");
     const std::string answer = ReadLineUpper(io);
+    if (!StillLanded(g)) return Next::kArrive;
+    // Each option is a decision of its own, begun when it is chosen; a
+    // refused one shows the planet as it stands and asks again.
+    auto decided = [&](auto option) { return Decide(g, option).value_or(Then::kDisplay); };
     if (answer.empty() || answer[0] == 'A') {
-      then = TakeAll(g);
+      then = decided([&] { return TakeAll(g); });
       continue;
     }
     if (answer == "I") {
@@ -327,7 +338,7 @@ Next PlanetMenu(Game& g) {
       continue;
     }
     if (answer == "N") {
-      NamePlanet(g);
+      if (!Decide(g, [&] { NamePlanet(g); })) then = Then::kDisplay;
       continue;
     }
     if (answer == "S") {
@@ -352,11 +363,14 @@ Next PlanetMenu(Game& g) {
       case 'R':
         return LaunchRobot(g);
       case 'F':
-        then = GroundForces(g);
+        then = decided([&] { return GroundForces(g); });
         break;
-      case '!':
-        if (std::optional<Next> next = PlanetThrusters(g)) return *next;
+      case '!': {
+        std::optional<std::optional<Next>> next = Decide(g, [&] { return PlanetThrusters(g); });
+        if (!next) then = Then::kDisplay;
+        else if (*next) return **next;
         break;
+      }
       case 'M':
         return Move(g);
       case 'P':
@@ -366,19 +380,19 @@ Next PlanetMenu(Game& g) {
       case 'L':
         return Next::kArrive;
       case 'T':
-        then = Transfer(g);
+        then = decided([&] { return Transfer(g); });
         break;
       case 'B':
-        then = Bank(g);
+        then = decided([&] { return Bank(g); });
         break;
       case 'A':
-        then = TakeAll(g);
+        then = decided([&] { return TakeAll(g); });
         break;
       case 'D':
         then = Then::kDisplay;
         break;
       default:  // 1 to 6
-        then = TakeItem(g, command - '0');
+        then = decided([&] { return TakeItem(g, command - '0'); });
         break;
     }
   }

@@ -266,14 +266,14 @@ std::vector<std::string> NodeNotices(const Game& g, int me, const Record& me_bef
   return lines;
 }
 
-void WatchOtherNodes(Game& g) {
-  g.io.before_wait = [&g] {
-    NoteWhatIsSeen(g);
-    NotePagesImage(g);
-  };
-  g.io.on_resume = [&g] { CatchUp(g); };
-  g.io.while_unlocked = [&g] { WriteDuePages(g); };
+void NodeWatch::Begun() { CatchUp(g_); }
+
+void NodeWatch::Ending() {
+  NoteWhatIsSeen(g_);
+  NotePagesImage(g_);
 }
+
+void NodeWatch::Ended() { WriteDuePages(g_); }
 
 void ShowNodeNotices(Game& g) {
   Session& io = g.io;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "door/action_scope.h"
 #include "gamedata/record.h"
 
 namespace kt {
@@ -20,9 +21,20 @@ namespace kt {
 struct Game;
 struct PlayerRecord;
 
-// Hooks the watch into the door's waits (io.before_wait, io.on_resume,
-// io.while_unlocked); the other callers and their radio are caught up with too.
-void WatchOtherNodes(Game& g);
+// The watch at the edges of every action (door/action_scope.h): when the
+// action lock is taken, what the other nodes did (the other callers and
+// their radio too); before it goes, what this node leaves; once it is gone,
+// the web pages due. Set as the session's edges for the game's lifetime.
+class NodeWatch : public ActionEdges {
+ public:
+  explicit NodeWatch(Game& g) : g_(g) {}
+  void Begun() override;
+  void Ending() override;
+  void Ended() override;
+
+ private:
+  Game& g_;
+};
 
 // Shows the waiting lines about the other nodes (before the main prompt).
 void ShowNodeNotices(Game& g);

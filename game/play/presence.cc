@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 
+#include "door/action_scope.h"
 #include "door/output.h"
 #include "game/game.h"
 #include "game/play/sector_display.h"
@@ -212,10 +213,9 @@ void WriteDuePages(Game& g) {
 }
 
 bool FinishCall(Session& io, CallData& call) {
-  // The data file closes as an action of its own (an empty journal is removed).
-  io.locks = nullptr;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  const bool closing = call.Lock.TakeAction([&] { return std::chrono::steady_clock::now() < give_up; });
+  // The data file closes as an action of its own (an empty journal is
+  // removed), or in the action the call ended in.
+  const bool closing = BeginLastAction(io, call.Lock, kExitFlushSeconds);
   std::string image;
   if (closing) {
     if (call.Lock.ListSlot() >= 0 && io.WritePages && !io.WebDir.empty()) {
@@ -230,9 +230,11 @@ bool FinishCall(Session& io, CallData& call) {
       LeaveCallersList(call.Lock);
       MarkListChanged(call.Lock);
     }
-    call.Lock.ReleaseAction();
   }
+  io.action.reset();
+  io.locks = nullptr;
   // The last words go out with no lock held; a line that takes nothing is not waited for long.
+  io.console.Send();
   if (io.line.IsOpen()) io.line.Flush(kExitFlushSeconds);
   if (!image.empty()) {
     RecordImage records(std::move(image));

@@ -58,9 +58,9 @@ std::vector<std::string> EnteredAndLeft(const std::vector<CallerOnline>& before,
 
 // The end of every call, however it ended: the data file closed as an
 // action of its own and this call's entry taken off the list (when the
-// action lock comes within 10 seconds; false when it did not), the caller's
-// last words sent, the web pages written (when the call was listed and --web
-// is given) with no lock held, the game let go.
+// action lock comes within 10 seconds and before a signal; false when it did
+// not), the caller's last words sent, the web pages written (when the call
+// was listed and --web is given) with no lock held, the game let go.
 bool FinishCall(Session& io, CallData& call);
 
 }  // namespace kt

@@ -6,6 +6,7 @@
 
 #include "door/input.h"
 #include "door/output.h"
+#include "game/decision.h"
 #include "game/game.h"
 #include "game/play/sector_display.h"
 #include "game/teams/teams.h"
@@ -362,14 +363,12 @@ void TeamMenu(Game& g) {
     }
     // Answers such as "10" or "01" pass the check above and show the menu again.
     if (answer == "1") return;
-    if (answer == "2") CreateTeam(g);
-    if (answer == "3") JoinTeam(g);
-    if (answer == "4") QuitTeam(g);
-    if (answer == "5") SearchTeam(g);
-    if (answer == "6") TransferFighters(g);
-    if (answer == "7") BanishMember(g);
-    if (answer == "8") ChangePassword(g);
-    if (answer == "9") RenameTeam(g);
+    // Each choice is a decision of its own, begun when it is chosen; a
+    // refused one shows the team as it stands and asks again.
+    static void (*const kChoices[])(Game&) = {CreateTeam,       JoinTeam,     QuitTeam,       SearchTeam,
+                                               TransferFighters, BanishMember, ChangePassword, RenameTeam};
+    if (answer.size() == 1 && answer[0] >= '2' && answer[0] <= '9')
+      Decide(g, [&] { kChoices[answer[0] - '2'](g); });
   }
 }
 
