@@ -1,9 +1,12 @@
 #include "door/action_scope.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 
-#include <chrono>
+#include <cerrno>
 #include <string>
+#include <thread>
 
 #include "door/end_call.h"
 #include "door/input.h"
@@ -17,13 +20,34 @@ namespace {
 
 int g_scopes_held = 0;
 
-double SteadySeconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+// A node waiting for the action lock sleeps until its turn, woken by
+// nothing but a signal. A caller's line that hangs up sends none (a
+// socket): a thread sleeps until it does (or the console's keyboard goes),
+// then ends the wait as a signal would. Started at the first wait; it sees
+// one hang-up, the call's last.
+void WatchForHangUp(Session& s) {
+  static bool started = false;
+  if (started) return;
+  const int fd = s.Remote() ? s.line.PollFd() : s.LocalMode == 1 ? s.console.PollFd() : -1;
+  if (fd < 0) return;
+  started = true;
+  // The thread takes no signal: they all go to the node's own waits.
+  sigset_t all, was;
+  sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &was);
+  std::thread([fd] {
+    pollfd p = {fd, POLLRDHUP, 0};
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+    InterruptLockWait();
+  }).detach();
+  ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
 }
 
-// While this node waits for the action lock: it ends on a signal or when
-// its own caller hangs up.
+// Whether this node waits on for the action lock (asked before it sleeps
+// and at every signal): not after a signal or its own caller's hang-up.
 bool CallerStillThere(Session& s) {
+  WatchForHangUp(s);
   if (CurrentSignal() != PendingSignal::kNone) return false;
   if (s.Remote()) {
     pollfd p = {s.line.PollFd(), POLLRDHUP, 0};
@@ -40,8 +64,8 @@ bool CallerStillThere(Session& s) {
 
 // Takes the lock for an action; the call ends (as on a hang-up) when a
 // signal or the caller's hang-up comes first.
-void TakeForAction(Session& s, GameLock& lock, bool give_way) {
-  if (!lock.TakeAction([&s] { return CallerStillThere(s); }, give_way)) {
+void TakeForAction(Session& s, GameLock& lock) {
+  if (!lock.TakeAction([&s] { return CallerStillThere(s); })) {
     CheckCarrier(s);
     throw EndCall(EndReason::kCarrierLost);
   }
@@ -71,11 +95,11 @@ void OutsideActionOnly(const char* what) {
 
 void EnterFirstAction(Session& s, GameLock& lock) {
   s.locks = &lock;
-  if (!s.action) TakeForAction(s, lock, false);
+  if (!s.action) TakeForAction(s, lock);
 }
 
-void BeginAction(Session& s, bool give_way) {
-  if (s.locks && !s.action) TakeForAction(s, *s.locks, give_way);
+void BeginAction(Session& s) {
+  if (s.locks && !s.action) TakeForAction(s, *s.locks);
   if (s.edges) s.edges->Begun();
 }
 
@@ -91,16 +115,14 @@ void EndAction(Session& s) {
 
 void LetOthersIn(Session& s) {
   EndAction(s);
-  BeginAction(s, true);
+  BeginAction(s);
   CheckCarrier(s);
 }
 
 bool BeginLastAction(Session& s, GameLock& lock, double bound_seconds) {
   if (s.action || !lock.Held()) return true;  // no other node to wait for
-  const double give_up = SteadySeconds() + bound_seconds;
-  const bool taken = lock.Held() && lock.TakeAction([&] {
-    return CurrentSignal() == PendingSignal::kNone && SteadySeconds() < give_up;
-  });
+  const bool taken =
+      lock.Held() && lock.TakeAction([] { return CurrentSignal() == PendingSignal::kNone; }, bound_seconds);
   if (taken) s.action.emplace(s, lock);
   return taken;
 }

@@ -22,8 +22,8 @@
 // (OutsideActionOnly).
 //
 // At the scope's edges, in this order (action_scope.cc):
-//   begin: the lock taken (a signal or the caller's hang-up while it waits
-//          ends the call, as a hang-up), then the game catches up with what
+//   begin: the lock taken (a signal while it waits, or the caller's hang-up
+//          found when it begins to wait, ends the call, as a hang-up), then the game catches up with what
 //          the other nodes did (first settling a journal a killed node left);
 //   end:   the game notes what it has seen, the lock let go, the gathered
 //          output sent as far as the line and the console take it now, then
@@ -63,14 +63,14 @@ class ActionLockScope {
 
 // The call enters the game: its first action begins (`lock` taken; the
 // game is not caught up, it has seen nothing yet). Ends the call (EndCall)
-// when a signal or a hang-up comes while it waits.
+// when a signal comes while it waits, or the caller has hung up when it
+// begins to wait.
 void EnterFirstAction(Session& s, GameLock& lock);
-// Begins an action (the call's lock taken, the game caught up). With
-// `give_way`, a node waiting for the lock goes first (this node let it go a
-// moment ago). Ends the call (EndCall) when a signal or a hang-up comes
-// while it waits. Nothing when the call has no other node to share with
-// (no locks) or an action is already begun.
-void BeginAction(Session& s, bool give_way = false);
+// Begins an action (the call's lock taken, behind the nodes already
+// waiting for it; the game caught up). Ends the call (EndCall) as
+// EnterFirstAction does. Nothing when the call has no other node to share
+// with (no locks) or an action is already begun.
+void BeginAction(Session& s);
 // Ends the action: the lock let go, the gathered output sent without
 // waiting. Nothing when no action is begun.
 void EndAction(Session& s);

@@ -139,7 +139,7 @@ void WaitForInput(Session& s, double until, bool line_input) {
   // Looking for the sysop's keys reads what was typed ahead meanwhile: a
   // key already read is not waited for.
   if (!KeyReady(s, line_input)) WaitOutsideAction(s, until, line_input);
-  BeginAction(s, true);
+  BeginAction(s);
   if (TakeWindowChange()) FollowScreenSize(s);
   CheckCarrier(s);
 }

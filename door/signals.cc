@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "gamedata/game_lock.h"
+
 namespace kt {
 
 namespace {
@@ -25,6 +27,7 @@ void OnSignal(int signo) {
     errno = saved_errno;
     return;
   }
+  InterruptLockWait();
   if (g_wake_pipe[1] >= 0) {
     char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(g_wake_pipe[1], &byte, 1);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -33,7 +34,11 @@ constexpr off_t kGateByte = 0;
 constexpr off_t kActionByte = 1;
 constexpr off_t kRecreatingByte = 2;
 constexpr off_t kMaintenanceByte = 3;
-constexpr off_t kWantByte = 4;  // read-locked by every node waiting for the action lock
+// The line for the action lock: held by the node next in line, which waits
+// for the action lock itself while the others wait for this byte. So a
+// release wakes one node, and a node that let the lock go a moment ago
+// takes it again only behind those in line.
+constexpr off_t kLineByte = 4;
 // Where the maintenance run notes when the callers must have left (seconds
 // since the epoch, 8 bytes, least significant first), past the change mark.
 constexpr off_t kLeaveByAt = 32832;
@@ -46,11 +51,9 @@ constexpr uint64_t kCallerSpan = uint64_t{1} << 40;
 // How long Genesis keeps trying a gate that a caller passes through.
 constexpr double kGenesisGateSeconds = 3;
 constexpr auto kRetryInterval = std::chrono::milliseconds(100);
-// How long a node that let the action lock go waits for a waiting node to take it.
-constexpr double kGiveWaySeconds = 0.05;
-// While a node waits for the action lock, it looks at its signals and its
-// caller this often.
-constexpr long kWaitTickNanoseconds = 250'000'000;
+// How soon a wait for the action lock ends after a signal that came just
+// before it began.
+constexpr long kLateSignalNanoseconds = 1'000'000;
 
 std::string FolderFile(const std::string& folder, const std::string& name) {
   return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -103,45 +106,6 @@ bool TryByte(int fd, off_t at, short type) {
     ThrowErrno("cannot lock " + std::string(kNodeLockFileName));
   }
 }
-
-extern "C" void WaitTick(int) {}
-
-// A tick that breaks a blocked lock wait four times a second: a timer of its
-// own on a signal of its own (no restart), leaving SIGALRM to others.
-class WaitTicks {
- public:
-  WaitTicks() {
-    // One timer for the process, made once.
-    static timer_t timer{};
-    static const bool made = [] {
-      struct sigaction action = {};
-      action.sa_handler = WaitTick;
-      sigemptyset(&action.sa_mask);
-      action.sa_flags = 0;
-      if (::sigaction(SIGRTMIN + 2, &action, nullptr) != 0) return false;
-      sigevent event = {};
-      event.sigev_notify = SIGEV_SIGNAL;
-      event.sigev_signo = SIGRTMIN + 2;
-      return ::timer_create(CLOCK_MONOTONIC, &event, &timer) == 0;
-    }();
-    if (!made) return;
-    timer_ = &timer;
-    Set(kWaitTickNanoseconds);
-  }
-  ~WaitTicks() {
-    if (timer_) Set(0);
-  }
-  WaitTicks(const WaitTicks&) = delete;
-  WaitTicks& operator=(const WaitTicks&) = delete;
-
- private:
-  void Set(long nanoseconds) {
-    itimerspec every = {};
-    every.it_interval.tv_nsec = every.it_value.tv_nsec = nanoseconds;
-    ::timer_settime(*timer_, 0, &every, nullptr);
-  }
-  timer_t* timer_ = nullptr;
-};
 
 void ReleaseByte(int fd, off_t at) {
   struct flock range = ByteRange(at, F_UNLCK);
@@ -360,46 +324,114 @@ bool GameLock::ClaimCaller(const std::string& name) {
   return nodes_fd_ >= 0 && TryByte(nodes_fd_, CallerByte(name), F_WRLCK);
 }
 
-void GameLock::GiveWay() const {
-  if (!HeldElsewhere(nodes_fd_, kWantByte)) return;
-  const auto start = Clock::now();
-  // The waiter is woken at once but may wait for a core: looked at less
-  // often the longer it takes, so that giving way costs few system calls.
-  auto pause = std::chrono::microseconds(100);
-  while (HeldElsewhere(nodes_fd_, kWantByte) && !HeldElsewhere(nodes_fd_, kActionByte) &&
-         SecondsSince(start) < kGiveWaySeconds) {
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::microseconds(3200));
-  }
-}
-
 namespace {
 
-// Waits for byte `at` (exclusive), asking `keep_waiting` as TakeAction does;
-// false when it gave up. Throws std::system_error.
-bool WaitForByte(int fd, off_t at, const std::function<bool()>& keep_waiting) {
-  std::optional<WaitTicks> ticks;
-  if (keep_waiting) ticks.emplace();
+// A wait for a byte of ktnodes.lck sleeps in the kernel and ends early only
+// by a signal (the door's handlers do not restart it). A signal that comes
+// between the last look at the signals and the start of the wait would be
+// missed: the handler (InterruptLockWait) then sets this timer, whose own
+// signal ends the wait a moment later. The same timer ends a wait at its bound.
+std::atomic<bool> g_lock_waiting{false};
+std::atomic<bool> g_lock_nudged{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from signal handlers");
+timer_t g_wait_timer{};
+
+extern "C" void WaitTimerSignal(int) {}
+
+bool MakeWaitTimer() {
+  static const bool made = [] {
+    struct sigaction action = {};
+    action.sa_handler = WaitTimerSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: the wait returns
+    if (::sigaction(SIGRTMIN + 2, &action, nullptr) != 0) return false;
+    sigevent event = {};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGRTMIN + 2;
+    return ::timer_create(CLOCK_MONOTONIC, &event, &g_wait_timer) == 0;
+  }();
+  return made;
+}
+
+void SetWaitTimer(long long nanoseconds) {
+  itimerspec once = {};
+  once.it_value.tv_sec = static_cast<time_t>(nanoseconds / 1'000'000'000);
+  once.it_value.tv_nsec = static_cast<long>(nanoseconds % 1'000'000'000);
+  ::timer_settime(g_wait_timer, 0, &once, nullptr);
+}
+
+// The span of one blocked wait: the timer at the bound, if any, and off at the end.
+class BlockedWait {
+ public:
+  explicit BlockedWait(std::optional<Clock::time_point> bound) : bound_(bound) {
+    timer_ = MakeWaitTimer();
+    if (timer_) Arm();
+    g_lock_waiting = timer_;
+  }
+  ~BlockedWait() {
+    g_lock_waiting = false;
+    if (timer_ && (g_lock_nudged.exchange(false) || bound_ || interrupted_)) SetWaitTimer(0);
+  }
+  BlockedWait(const BlockedWait&) = delete;
+  BlockedWait& operator=(const BlockedWait&) = delete;
+
+  bool PastBound() const { return bound_ && Clock::now() >= *bound_; }
+  // After a signal: the timer at the bound again (a late signal moved it).
+  void Interrupted() {
+    interrupted_ = true;
+    if (timer_) Arm();
+  }
+
+ private:
+  void Arm() {
+    if (!bound_) return;
+    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(*bound_ - Clock::now()).count();
+    SetWaitTimer(std::max<long long>(left, 1));
+  }
+  std::optional<Clock::time_point> bound_;
+  bool timer_ = false;
+  bool interrupted_ = false;
+};
+
+// Waits for byte `at` (exclusive), asking `keep_waiting` at every signal;
+// false when it gave up or the bound passed. Throws std::system_error.
+bool WaitForByte(int fd, off_t at, const std::function<bool()>& keep_waiting, BlockedWait& wait) {
   struct flock range = ByteRange(at, F_WRLCK);
   for (;;) {
     if (::fcntl(fd, F_OFD_SETLKW, &range) == 0) return true;
     if (errno != EINTR) ThrowErrno("cannot lock " + std::string(kNodeLockFileName));
+    if (wait.PastBound()) return false;
     if (keep_waiting && !keep_waiting()) return false;
+    wait.Interrupted();
   }
 }
 
 }  // namespace
 
-bool GameLock::TakeAction(const std::function<bool()>& keep_waiting, bool give_way) {
+void InterruptLockWait() {
+  if (!g_lock_waiting) return;
+  g_lock_nudged = true;
+  SetWaitTimer(kLateSignalNanoseconds);
+}
+
+bool GameLock::TakeAction(const std::function<bool()>& keep_waiting, double bound_seconds) {
   if (nodes_fd_ < 0 || action_held_) return true;
-  if (give_way) GiveWay();
-  if (!TryByte(nodes_fd_, kActionByte, F_WRLCK)) {
-    TryByte(nodes_fd_, kWantByte, F_RDLCK);
-    struct WantReleaser {
+  // Free and no one in line: taken at once. A free lock with a node in line
+  // is that node's (woken, on its way to it).
+  if (HeldElsewhere(nodes_fd_, kLineByte) || !TryByte(nodes_fd_, kActionByte, F_WRLCK)) {
+    std::optional<Clock::time_point> bound;
+    if (bound_seconds > 0)
+      bound = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(bound_seconds));
+    // Asked once the wait is marked, so that a signal now is not missed.
+    BlockedWait wait(bound);
+    if (keep_waiting && !keep_waiting()) return false;
+    if (!WaitForByte(nodes_fd_, kLineByte, keep_waiting, wait)) return false;
+    struct LineLeaver {
       int fd;
-      ~WantReleaser() { ReleaseByte(fd, kWantByte); }
-    } want{nodes_fd_};
-    if (!WaitForByte(nodes_fd_, kActionByte, keep_waiting)) return false;
+      ~LineLeaver() { ReleaseByte(fd, kLineByte); }
+    } first_in_line{nodes_fd_};
+    if (!TryByte(nodes_fd_, kActionByte, F_WRLCK) && !WaitForByte(nodes_fd_, kActionByte, keep_waiting, wait))
+      return false;
   }
   action_held_ = true;
   if (HoldLogPath()) action_taken_ns_ = SteadyNanoseconds();
@@ -413,7 +445,7 @@ void GameLock::ReleaseAction() {
   if (HoldLogPath()) hold_us_.push_back(static_cast<float>(SteadyNanoseconds() - action_taken_ns_) / 1000.0f);
 }
 
-bool GameLock::OthersWaiting() const { return nodes_fd_ >= 0 && HeldElsewhere(nodes_fd_, kWantByte); }
+bool GameLock::OthersWaiting() const { return nodes_fd_ >= 0 && HeldElsewhere(nodes_fd_, kLineByte); }
 
 bool GameLock::RecreationBegun() const { return nodes_fd_ >= 0 && HeldElsewhere(nodes_fd_, kRecreatingByte); }
 

@@ -92,12 +92,12 @@ class GameLock {
   // --- a caller's locks (a shared hold) ---
   // Claims `name` for this call; false when another node's call holds it.
   bool ClaimCaller(const std::string& name);
-  // The action lock: Take waits for the node that holds it (one action).
-  // `keep_waiting`, when given, is asked at every signal and four times a
-  // second while the lock is busy: false gives up, and Take returns false
-  // with nothing held. With `give_way` (a node that let the lock go a moment
-  // ago and wants it back at once) a node that waits for it goes first.
-  bool TakeAction(const std::function<bool()>& keep_waiting = nullptr, bool give_way = false);
+  // The action lock: Take waits for the node that holds it (one action),
+  // behind the nodes already waiting, asleep until its turn. `keep_waiting`,
+  // when given, is asked when the lock is busy and at every signal: false
+  // gives up, and Take returns false with nothing held; so does a wait
+  // longer than `bound_seconds` (0: no bound).
+  bool TakeAction(const std::function<bool()>& keep_waiting = nullptr, double bound_seconds = 0);
   void ReleaseAction();
   bool HoldsAction() const { return action_held_; }
   // Another node waits for the action lock now.
@@ -161,7 +161,11 @@ class GameLock {
   long long action_taken_ns_ = 0;
   std::vector<float> hold_us_;
   void WriteHoldLog();
-  void GiveWay() const;
 };
+
+// For a signal handler or another thread (async-signal-safe): a wait of
+// this process for the action lock ends at once, even one about to begin,
+// and asks its `keep_waiting`.
+void InterruptLockWait();
 
 }  // namespace kt

@@ -124,7 +124,7 @@ class Node {
     ChildProcess kt(line, argv, o_.folder);
     ++mine_.calls;
     CallerMemory memory;
-    int commands_left = std::uniform_int_distribution<int>(20, 400)(random_);
+    int commands_left = o_.stay ? -1 : std::uniform_int_distribution<int>(20, 400)(random_);
     size_t answered_at = 0;  // the output's length when the last answer was sent
     std::string label;
     Clock::time_point sent{};
@@ -161,7 +161,7 @@ class Node {
         }
         continue;
       }
-      if (timed && !HoldsAPause(std::string_view(out).substr(answered_at))) {
+      if (timed && Clock::now() < stop_ && !HoldsAPause(std::string_view(out).substr(answered_at))) {
         mine_.latency_ms[label].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
       }
       if (q == Question::kMainPrompt && idle_ && !idle_->measured) {
@@ -171,12 +171,16 @@ class Node {
       if (q == Question::kMainPrompt) {
         // Callers leave now and then (so that, one caller at a time, the
         // nodes take turns), and all leave at the end.
-        if (Clock::now() >= stop || commands_left-- <= 0) memory.quitting = true;
+        if (Clock::now() >= stop || commands_left-- == 0) memory.quitting = true;
         else ++mine_.actions;
       }
       const std::string keys = AnswerTo(q, last, std::string_view(out).substr(answered_at), memory, random_);
       label = q == Question::kMainPrompt ? "command " + (keys == "\r" ? std::string("Enter") : keys.substr(0, 1))
                                          : "answer " + QuestionName(last);
+      if (o_.think_most > 0 && !memory.quitting) {
+        const double think = std::uniform_real_distribution<double>(o_.think_least, o_.think_most)(random_);
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(think * 1e6)));
+      }
       sent = Clock::now();
       kt.Write(keys);
       timed = true;

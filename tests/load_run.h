@@ -21,11 +21,16 @@ struct LoadOptions {
   double kill_chance = 0;     // per answer
   bool one_caller = false;    // kt --one-caller: callers take turns
   bool uncloaked = true;      // the first callers' ships lose their cloaks before the play
+  bool stay = false;          // callers stay until the end (none leaves after some commands)
+  // Callers who think: a pause drawn between these (seconds) before each
+  // answer; none when the most is 0.
+  double think_least = 0, think_most = 0;
 };
 
 struct LoadResult {
   // Milliseconds from an answer sent to the door's next question, by what
-  // was answered ("M" for the main command M, "Move to", ...).
+  // was answered ("M" for the main command M, "Move to", ...): the answers
+  // whose question came before the run's time was up.
   std::map<std::string, std::vector<double>> latency_ms;
   long long calls = 0;          // kt started
   long long actions = 0;        // main-prompt commands answered
