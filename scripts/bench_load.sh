@@ -11,8 +11,8 @@
 # throughput >= 2x, p99 <= 5x, CPU <= 1.3x; an idle node reads nothing and
 # takes <= 0.02 % of a core) met or missed. The machine's other work moves
 # the figures (a busy disk most of all): run it twice, or longer.
-#   scripts/bench_load.sh            about a minute and a half
-#   scripts/bench_load.sh 30         30 s per busy phase (32 s per thinking one)
+#   scripts/bench_load.sh            about two minutes
+#   scripts/bench_load.sh 30         30 s per busy phase (60 s per thinking one)
 # A longer load run with hang-ups and kills: build/tests/load_bench --seconds 600
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

@@ -5,12 +5,17 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -147,6 +152,82 @@ TEST(GameLockTest, AdoptTakesOnlyAHandedOverLockOfThisFolder) {
   EXPECT_FALSE(FolderFree(dir.path().string()));
   adopted->Release();
   EXPECT_TRUE(FolderFree(dir.path().string()));
+}
+
+// How often thread `tid` of this process has gone to sleep so far.
+long SleepsOfThread(long tid) {
+  std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(24));
+  return -1;
+}
+
+TEST(GameLockTest, NodesWaitingForTheActionLockSleepUntilTheirTurnAndTakeItInTurn) {
+  ScopedTempDir dir;
+  std::optional<GameLock> a = GameLock::Enter(".", nullptr), b = GameLock::Enter(".", nullptr),
+                          c = GameLock::Enter(".", nullptr);
+  ASSERT_TRUE(a && b && c);
+  ASSERT_TRUE(a->TakeAction());
+  std::mutex m;
+  std::string order;
+  auto take_turn = [&](GameLock& node, char name) {
+    ASSERT_TRUE(node.TakeAction());
+    {
+      std::lock_guard<std::mutex> hold(m);
+      order += name;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    node.ReleaseAction();
+  };
+  std::atomic<long> b_tid{0};
+  std::thread tb([&] {
+    b_tid = ::syscall(SYS_gettid);
+    take_turn(*b, 'b');
+  });
+  ASSERT_TRUE(Eventually([&] { return a->OthersWaiting(); }));
+  // Asleep in the kernel: nothing wakes B while the lock stays taken.
+  const long sleeps = SleepsOfThread(b_tid);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  EXPECT_LE(SleepsOfThread(b_tid) - sleeps, 1);
+  std::thread tc([&] { take_turn(*c, 'c'); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // C is behind B
+  // A lets the lock go and wants it back at once: the nodes waiting go first.
+  a->ReleaseAction();
+  take_turn(*a, 'a');
+  tb.join();
+  tc.join();
+  EXPECT_EQ("bca", order);
+}
+
+TEST(GameLockTest, AWaitForTheActionLockEndsAtItsBoundOrWhenTheWaiterGivesUp) {
+  ScopedTempDir dir;
+  std::optional<GameLock> holder = GameLock::Enter(".", nullptr), other = GameLock::Enter(".", nullptr);
+  ASSERT_TRUE(holder && other);
+  ASSERT_TRUE(holder->TakeAction());
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(other->TakeAction(nullptr, 0.3));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_FALSE(other->HoldsAction());
+  EXPECT_FALSE(holder->OthersWaiting());  // it left the line
+  // Asked before it sleeps: a node that would not wait does not.
+  EXPECT_FALSE(other->TakeAction([] { return false; }));
+  // Asked at every signal, and the wait ends by InterruptLockWait (a
+  // signal's handler, or the caller's line hanging up) even one about to begin.
+  std::atomic<int> asked{0};
+  std::thread interrupter([] {
+    sigset_t all;  // the waiting thread takes the wait's signals
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    for (int i = 0; i < 3; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      InterruptLockWait();
+    }
+  });
+  EXPECT_FALSE(other->TakeAction([&] { return ++asked < 3; }));
+  interrupter.join();
+  EXPECT_EQ(3, asked);
+  holder->ReleaseAction();
+  EXPECT_TRUE(other->TakeAction([] { return false; }));
 }
 
 }  // namespace

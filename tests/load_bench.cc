@@ -6,8 +6,8 @@
 //     one universe played in phases, one after another, so that what else
 //     the machine does hits every width alike: callers who never pause at
 //     1, 8, 1, 8 and 4 nodes (S seconds each, default 6), callers who think
-//     (0.5 to 2 s before each answer) at 1, 8 and 16 nodes (S + 2 seconds
-//     each), then one caller idling at the main prompt (--idle, default 5 s;
+//     (0.5 to 2 s before each answer in the game) at 1, 8 and 16 nodes (2 S
+//     seconds each), then one caller idling at the main prompt (--idle, default 5 s;
 //     0: not measured). A move is one answer and the question it brings
 //     back, timed from the answer sent to the question seen, as the caller
 //     sees it. It prints each phase, then 8 busy nodes against 1 (the
@@ -230,7 +230,7 @@ int Bench(LoadOptions o, double busy_seconds, double idle_seconds) {
   o.uncloaked = false;
   std::vector<Phase> phases;
   for (int nodes : {1, 8, 1, 8, 4}) phases.push_back({nodes, false, busy_seconds, {}});
-  for (int nodes : {1, 8, 16}) phases.push_back({nodes, true, busy_seconds + 2, {}});
+  for (int nodes : {1, 8, 16}) phases.push_back({nodes, true, busy_seconds * 2, {}});
   std::printf("phase  nodes  callers   seconds   moves  moves/s  median ms   p99 ms  kt CPU/move ms  lock hold p99 ms\n");
   for (size_t i = 0; i < phases.size(); ++i) {
     Phase& phase = phases[i];

@@ -129,6 +129,7 @@ class Node {
     std::string label;
     Clock::time_point sent{};
     bool timed = false;
+    bool playing = false;  // the main prompt reached
     Clock::time_point last_change = Clock::now();
     size_t last_size = 0;
     for (;;) {
@@ -177,7 +178,9 @@ class Node {
       const std::string keys = AnswerTo(q, last, std::string_view(out).substr(answered_at), memory, random_);
       label = q == Question::kMainPrompt ? "command " + (keys == "\r" ? std::string("Enter") : keys.substr(0, 1))
                                          : "answer " + QuestionName(last);
-      if (o_.think_most > 0 && !memory.quitting) {
+      if (q == Question::kMainPrompt) playing = true;
+      // Callers who think do so in the game (not at its opening questions).
+      if (o_.think_most > 0 && playing && !memory.quitting) {
         const double think = std::uniform_real_distribution<double>(o_.think_least, o_.think_most)(random_);
         std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(think * 1e6)));
       }
