@@ -114,6 +114,7 @@ void EndAction(Session& s) {
 }
 
 void LetOthersIn(Session& s) {
+  if (!s.action || !s.locks || s.action->Held() < kTypedAheadShare || !s.locks->OthersWaiting()) return;
   EndAction(s);
   BeginAction(s);
   CheckCarrier(s);

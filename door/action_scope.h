@@ -29,6 +29,8 @@
 //          output sent as far as the line and the console take it now, then
 //          the game's work that must hold nobody (the web pages).
 
+#include <chrono>
+
 #include "gamedata/game_lock.h"
 
 namespace kt {
@@ -55,10 +57,13 @@ class ActionLockScope {
   ~ActionLockScope();
   ActionLockScope(const ActionLockScope&) = delete;
   ActionLockScope& operator=(const ActionLockScope&) = delete;
+  // How long the lock has been held.
+  std::chrono::steady_clock::duration Held() const { return std::chrono::steady_clock::now() - taken_; }
 
  private:
   Session& s_;
   GameLock& locks_;
+  std::chrono::steady_clock::time_point taken_ = std::chrono::steady_clock::now();
 };
 
 // The call enters the game: its first action begins (`lock` taken; the
@@ -74,7 +79,11 @@ void BeginAction(Session& s);
 // Ends the action: the lock let go, the gathered output sent without
 // waiting. Nothing when no action is begun.
 void EndAction(Session& s);
-// Between two typed-ahead keys: lets a node that waits for the lock in.
+// Between two typed-ahead keys: an action that has held the lock for a
+// while (kTypedAheadShare) lets a node that waits for it in. A burst of keys
+// answered in less holds no one off for longer than one slow action does,
+// and costs no round through the lock per key.
+constexpr std::chrono::milliseconds kTypedAheadShare{1};
 void LetOthersIn(Session& s);
 // The end of the call: its last action (the data file closed, the callers'
 // list left) runs in the action it ended in, or in one begun for it, which

@@ -211,9 +211,8 @@ void ReadKeys(Session& s) {
       key = static_cast<unsigned char>(s.CommandStack.front());
       s.CommandStack.erase(0, 1);
     } else {
-      // Keys typed ahead hold no other node off: a node waiting for the
-      // lock goes first between two of them.
-      if (s.action && s.locks->OthersWaiting()) LetOthersIn(s);
+      // Keys typed ahead hold no other node off for long.
+      LetOthersIn(s);
       key = TakeAnyKey(s);
       if (key == kCtrlR) {
         s.LineBuffer = s.SavedCommand;

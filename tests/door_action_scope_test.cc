@@ -119,5 +119,28 @@ TEST_F(ActionLockScopeTest, AConsoleThatTakesNothingSlowsNobody) {
   EndAction(s_);
 }
 
+TEST_F(ActionLockScopeTest, BetweenTypedAheadKeysANodeWaitingGoesFirstOnceTheActionHasHeldTheLockAWhile) {
+  EnterFirstAction(s_, *lock_);
+  LetOthersIn(s_);  // nobody waits: the action goes on
+  EXPECT_TRUE(InActionScope());
+  std::optional<GameLock> other = GameLock::Enter(".", nullptr);
+  ASSERT_TRUE(other);
+  std::atomic<bool> other_ran{false};
+  std::thread waiter([&] {
+    other->TakeAction();
+    other_ran = true;
+    other->ReleaseAction();
+  });
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  while (!lock_->OthersWaiting() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(kTypedAheadShare * 2);
+  LetOthersIn(s_);
+  waiter.join();
+  EXPECT_TRUE(other_ran);
+  EXPECT_TRUE(InActionScope());  // and this node's action goes on after it
+  EXPECT_TRUE(lock_->HoldsAction());
+  EndAction(s_);
+}
+
 }  // namespace
 }  // namespace kt::testing

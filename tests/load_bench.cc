@@ -46,7 +46,15 @@ struct Run {
   std::vector<std::string> faults;
   std::vector<double> hold_ms;  // each hold of the action lock, as kt logged it
   double kt_cpu_ms = 0;         // CPU time of the callers' kt programs, user and system
+  long long kt_sleeps = 0;      // times the kt programs went to sleep (voluntary context switches)
 };
+
+// Times the ended children went to sleep so far.
+long long ChildrenSleeps() {
+  rusage use{};
+  ::getrusage(RUSAGE_CHILDREN, &use);
+  return use.ru_nvcsw;
+}
 
 // CPU time of the ended children so far, in milliseconds.
 double ChildrenCpuMs() {
@@ -154,10 +162,14 @@ struct Pooled {
   int phases = 0;
   double seconds = 0;
   double cpu_ms = 0;
+  long long sleeps = 0;
   std::vector<double> moves_ms;
   std::vector<double> hold_ms;
   double MovesPerSecond() const { return seconds > 0 ? static_cast<double>(moves_ms.size()) / seconds : 0; }
   double CpuPerMove() const { return moves_ms.empty() ? 0 : cpu_ms / static_cast<double>(moves_ms.size()); }
+  double SleepsPerMove() const {
+    return moves_ms.empty() ? 0 : static_cast<double>(sleeps) / static_cast<double>(moves_ms.size());
+  }
   double P99() const { return Percentile(moves_ms, 0.99); }
 };
 
@@ -168,6 +180,7 @@ Pooled Pool(const std::vector<Phase>& phases, int nodes, bool thinking) {
     ++p.phases;
     p.seconds += phase.seconds;
     p.cpu_ms += phase.run.kt_cpu_ms;
+    p.sleeps += phase.run.kt_sleeps;
     const std::vector<double> all = AllLatencies(phase.run.result);
     p.moves_ms.insert(p.moves_ms.end(), all.begin(), all.end());
     p.hold_ms.insert(p.hold_ms.end(), phase.run.hold_ms.begin(), phase.run.hold_ms.end());
@@ -189,8 +202,10 @@ Run PlayPhase(LoadOptions o) {
   std::filesystem::remove(hold_log);
   ::setenv("KT_LOCK_LOG", hold_log.c_str(), 1);
   const double cpu_before = ChildrenCpuMs();
+  const long long sleeps_before = ChildrenSleeps();
   run.result = RunLoad(o);
   run.kt_cpu_ms = ChildrenCpuMs() - cpu_before;
+  run.kt_sleeps = ChildrenSleeps() - sleeps_before;
   ::unsetenv("KT_LOCK_LOG");
   {
     std::ifstream holds(hold_log);
@@ -265,9 +280,9 @@ int Bench(LoadOptions o, double busy_seconds, double idle_seconds) {
   std::printf("\nBusy callers, the phases of each width pooled:\n");
   for (const auto& [nodes, p] : {std::pair{1, &one}, std::pair{4, &four}, std::pair{8, &eight}})
     std::printf("  %d %s (%d phase%s, %.0f s): %7.1f moves/s, a move's p99 %7.2f ms, kt CPU per move %.3f ms, "
-                "lock held median %.3f ms\n",
+                "kt sleeps per move %.2f, lock held median %.3f ms\n",
                 nodes, nodes == 1 ? "node " : "nodes", p->phases, p->phases == 1 ? "" : "s", p->seconds,
-                p->MovesPerSecond(), p->P99(), p->CpuPerMove(), Percentile(p->hold_ms, 0.5));
+                p->MovesPerSecond(), p->P99(), p->CpuPerMove(), p->SleepsPerMove(), Percentile(p->hold_ms, 0.5));
   auto ratio = [](double x, double of) { return of > 0 ? x / of : 0.0; };
   const double throughput = ratio(eight.MovesPerSecond(), one.MovesPerSecond());
   const double p99 = ratio(eight.P99(), one.P99());
