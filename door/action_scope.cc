@@ -5,8 +5,8 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
-#include <thread>
 
 #include "door/end_call.h"
 #include "door/input.h"
@@ -25,6 +25,14 @@ int g_scopes_held = 0;
 // socket): a thread sleeps until it does (or the console's keyboard goes),
 // then ends the wait as a signal would. Started at the first wait; it sees
 // one hang-up, the call's last.
+void* WatchLine(void* fd) {
+  pollfd p = {static_cast<int>(reinterpret_cast<intptr_t>(fd)), POLLRDHUP, 0};
+  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+  }
+  InterruptLockWait();
+  return nullptr;
+}
+
 void WatchForHangUp(Session& s) {
   static bool started = false;
   if (started) return;
@@ -35,12 +43,9 @@ void WatchForHangUp(Session& s) {
   sigset_t all, was;
   sigfillset(&all);
   ::pthread_sigmask(SIG_BLOCK, &all, &was);
-  std::thread([fd] {
-    pollfd p = {fd, POLLRDHUP, 0};
-    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
-    }
-    InterruptLockWait();
-  }).detach();
+  pthread_t watcher;
+  if (::pthread_create(&watcher, nullptr, WatchLine, reinterpret_cast<void*>(static_cast<intptr_t>(fd))) == 0)
+    ::pthread_detach(watcher);
   ::pthread_sigmask(SIG_SETMASK, &was, nullptr);
 }
 
