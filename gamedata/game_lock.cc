@@ -413,6 +413,11 @@ void GameLock::ReleaseAction() {
   if (HoldLogPath()) hold_us_.push_back(static_cast<float>(SteadyNanoseconds() - action_taken_ns_) / 1000.0f);
 }
 
+bool CallersInGame(const GameFolder& folder) {
+  ScopedFd nodes{folder.OpenExisting(kNodeLockFileName, O_RDWR)};
+  return nodes.fd >= 0 && HeldElsewhere(nodes.fd, kPlayingByte);
+}
+
 bool GameLock::OthersWaiting() const { return nodes_fd_ >= 0 && HeldElsewhere(nodes_fd_, kWantByte); }
 
 bool GameLock::RecreationBegun() const { return nodes_fd_ >= 0 && HeldElsewhere(nodes_fd_, kRecreatingByte); }

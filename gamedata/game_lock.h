@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "gamedata/change_mark.h"
+#include "gamedata/game_folder.h"
 
 namespace kt {
 
@@ -55,6 +56,10 @@ enum class EntryRefusal {
   kMaintenance,  // the daily maintenance runs or waits for the callers to leave
   kRecreating,   // Genesis: the universe is being re-created
 };
+
+// Callers are in the game in `folder` now (one look at the node lock file;
+// false without one). A program that holds the game alone finds none.
+bool CallersInGame(const GameFolder& folder);
 
 class GameLock {
  public:
