@@ -263,7 +263,7 @@ void CommitLog::WriteState(const State& state) {
   // The other slot than the one that holds now: a write cut short leaves
   // the state as it was.
   BeforeFileWrite();
-  WriteWhole(fd_.fd, s, kSlotSize, static_cast<off_t>((next.counter % 2) * kSlotSize), path_);
+  RetryDeviceOperation([&] { WriteWhole(fd_.fd, s, kSlotSize, static_cast<off_t>((next.counter % 2) * kSlotSize), path_); });
   state_ = next;
 }
 
@@ -279,7 +279,7 @@ void CommitLog::WriteDurable(uint64_t seq) {
   Put(b, seq, 8);
   Put(b + 8, Fnv(b, 8), 8);
   BeforeFileWrite();
-  WriteWhole(fd_.fd, b, sizeof b, kDurableAt, path_);
+  RetryDeviceOperation([&] { WriteWhole(fd_.fd, b, sizeof b, kDurableAt, path_); });
 }
 
 void CommitLog::CatchUp(const GameFolder& folder, RecordFile& file, RecordBatch& pending) {
@@ -337,14 +337,22 @@ bool CommitLog::Apply(RecordFile& file, uint64_t upto, RecordBatch* pending) {
     const size_t size = DecodeEntry(bytes.data() + at, bytes.size() - at, seq, &records);
     if (size == 0 || seq != expect) return false;
     if (applying && seq <= upto) {
-      for (const auto& [n, r] : records) file.Write(n, r);
-      next.applied_seq = seq;
-      next.applied_off += size;
-    } else {
-      applying = false;
-      if (!pending) break;
-      for (auto& [n, r] : records) (*pending)[n] = r;
+      try {
+        for (const auto& [n, r] : records) file.Write(n, r);
+        next.applied_seq = seq;
+        next.applied_off += size;
+        at += size;
+        continue;
+      } catch (const std::system_error&) {
+        // The data file refuses it (a failing disk): the entry is safe in
+        // the log, read from there, and written at the next catch-up.
+        if (!pending) throw;
+        applying = false;
+      }
     }
+    applying = false;
+    if (!pending) break;
+    for (auto& [n, r] : records) (*pending)[n] = r;
     at += size;
   }
   if (next.applied_off != state_.applied_off) WriteState(next);

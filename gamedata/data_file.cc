@@ -35,8 +35,12 @@ void DataFile::OpenWith(const std::string& path, bool create) {
 void DataFile::Close() {
   if (file_.IsOpen() && log_.IsOpen()) {
     MakeDurable();
-    log_.SettleAndRemove(*folder_, file_, true);
-    unapplied_.clear();
+    try {
+      log_.SettleAndRemove(*folder_, file_, true);
+    } catch (const std::system_error&) {
+      // The data file refuses the log's entries (a failing disk): they are
+      // durable in the log, which the next program to open the game settles.
+    }
   }
   CloseFiles();
 }
@@ -188,9 +192,19 @@ void DataFile::Commit(const RecordBatch& batch, const std::set<int>& real, bool 
   const std::vector<int> changed(real.begin(), real.end());
   const std::vector<uint64_t> versions = versions_.Raise(changed);
   LogRealWrites(changed, versions);
-  if (beside_callers_ && !log_.IsOpen())
-    throw std::logic_error("ktdata.dat written beside callers without their commit log");
-  if (log_.IsOpen()) {
+  if (beside_callers_ && !log_.IsOpen()) {
+    // Written while callers are in, by a program that is not one of them:
+    // through their log, under their action lock, durable and in the data
+    // file before this returns.
+    ActionLockHold hold(*folder_);
+    CommitLog log;
+    log.Open(*folder_, journal_.name(), hold.nodes_fd());
+    RecordBatch pending;
+    log.CatchUp(*folder_, file_, pending);
+    log.MakeDurable(log.Append(batch));
+    log.CatchUp(*folder_, file_, pending);
+    unapplied_ = std::move(pending);
+  } else if (log_.IsOpen()) {
     // Appended, to be made durable once the action lock is let go; the
     // other nodes read it from the log until it is in the data file.
     undurable_ = log_.Append(batch);

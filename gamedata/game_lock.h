@@ -33,6 +33,7 @@
 
 #include "gamedata/change_mark.h"
 #include "gamedata/game_folder.h"
+#include "gamedata/system_error.h"
 
 namespace kt {
 
@@ -60,6 +61,20 @@ enum class EntryRefusal {
 // Callers are in the game in `folder` now (one look at the node lock file;
 // false without one). A program that holds the game alone finds none.
 bool CallersInGame(const GameFolder& folder);
+
+// The action lock alone, for a program that writes the game while callers
+// are in without being one of them: taken (waiting at most `bound_seconds`,
+// else std::system_error ETIMEDOUT) on its own open of the node lock file,
+// held until it goes.
+class ActionLockHold {
+ public:
+  explicit ActionLockHold(const GameFolder& folder, double bound_seconds = 30);
+  ~ActionLockHold() = default;
+  int nodes_fd() const { return nodes_.fd; }
+
+ private:
+  ScopedFd nodes_;
+};
 
 class GameLock {
  public:
