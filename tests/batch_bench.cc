@@ -171,6 +171,7 @@ Case MaintCase(const std::string& name, const std::string& key, const fs::path& 
   const fs::path here = fs::current_path();
   fs::current_path(fresh);
   kt::testing::MakeMidGameUniverse(2026, size);
+  std::ofstream("ktnodes.lck");  // as a game that was played has it
   fs::current_path(here);
   CopyFolder(fresh, after);
   Spawn(after, {KTMAINT_PATH});
@@ -242,6 +243,8 @@ int main(int argc, char** argv) {
   const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
   const char* only = argc > 2 ? argv[2] : "";
   kt::testing::ScopedTempDir dir;
+  // The programs draw as they do for a sysop: re-seeded from the clock.
+  ::unsetenv("KT_TEST_SEED");
   const fs::path root = dir.path();
   fs::create_directories(root / "empty");
   std::vector<Case> cases;
