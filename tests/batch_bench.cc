@@ -7,7 +7,8 @@
 // The floor is this program again: batch_bench --floor DIR FROM FLUSH
 // [read NAME]... [write NAME]... (FROM holds the bytes to write);
 // batch_bench --universe PLAYERS makes the mid-game universe in the current
-// folder.
+// folder. KTMAINT=path and KT_INIT=path in the environment measure other
+// builds of the programs (an earlier one, to compare).
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -33,6 +34,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The program built here, or the one the environment names.
+std::string Program(const char* variable, const char* built) {
+  const char* path = std::getenv(variable);
+  return path && *path ? path : built;
+}
+const std::string kKtMaint = Program("KTMAINT", KTMAINT_PATH);
+const std::string kKtInit = Program("KT_INIT", KT_INIT_PATH);
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -174,10 +183,10 @@ Case MaintCase(const std::string& name, const std::string& key, const fs::path& 
   std::ofstream("ktnodes.lck");  // as a game that was played has it
   fs::current_path(here);
   CopyFolder(fresh, after);
-  Spawn(after, {KTMAINT_PATH});
+  Spawn(after, {kKtMaint});
   const std::vector<std::string> files = Changed(fresh, after);
   std::cout << name << ": KTMAINT replaces " << Joined(files) << "\n";
-  return {name, [=] { CopyFolder(fresh, work); }, [=] { return Spawn(work, {KTMAINT_PATH}); },
+  return {name, [=] { CopyFolder(fresh, work); }, [=] { return Spawn(work, {kKtMaint}); },
           [=] { return Spawn(work, FloorArgs(work, work, true, files, files)); }};
 }
 
@@ -186,11 +195,11 @@ Case InitCase(const fs::path& root) {
   const fs::path made = root / "init-made", work = root / "work";
   const std::string answers = "Y\n\n";
   fs::create_directories(made);
-  Spawn(made, {KT_INIT_PATH}, answers);
+  Spawn(made, {kKtInit}, answers);
   const std::vector<std::string> files = Changed(root / "empty", made);
   std::cout << "KT-INIT: writes " << Joined(files) << "\n";
   return {"KT-INIT", [=] { CopyFolder(root / "empty", work); },
-          [=] { return Spawn(work, {KT_INIT_PATH}, answers); },
+          [=] { return Spawn(work, {kKtInit}, answers); },
           [=] { return Spawn(work, FloorArgs(work, made, true, {}, files)); }};
 }
 
@@ -204,8 +213,8 @@ Case WebCase(const fs::path& root) {
   fs::current_path(game);
   kt::testing::MakeMidGameUniverse(2026);
   fs::current_path(here);
-  Spawn(game, {KTMAINT_PATH});
-  const std::vector<std::string> args{KTMAINT_PATH, "--web", web, "--web-map"};
+  Spawn(game, {kKtMaint});
+  const std::vector<std::string> args{kKtMaint, "--web", web, "--web-map"};
   Spawn(game, args);  // the first run also lays out the map, kept for the next
   std::vector<std::string> pages;
   for (const auto& e : fs::directory_iterator(web))
