@@ -166,23 +166,16 @@ void PutInPlace(const GameFolder& folder, const std::vector<ManifestEntry>& entr
   folder.Remove(kFileSetManifestName);
 }
 
-// Creates the manifest naming `entries`, flushed. Throws std::system_error
-// with no manifest left: the set was not committed.
+// Writes the manifest naming `entries` beside its place, flushed, and
+// renames it in, so that another program never reads one half written.
+// Throws std::system_error with no manifest left: the set was not committed.
 void WriteManifest(const GameFolder& folder, const std::vector<ManifestEntry>& entries) {
-  const std::string text = EncodeManifest(entries);
-  BeforeFileWrite();
-  // Made exclusively: a manifest already there is a set this program did
-  // not settle, and is never written over.
-  ScopedFd fd{folder.CreateNew(kFileSetManifestName, O_WRONLY, "")};
-  if (fd.fd < 0) {
-    errno = EEXIST;
-    ThrowErrno("another set of files is being put in place: " + folder.PathOf(kFileSetManifestName));
-  }
+  const std::string building = FileSet::Building(kFileSetManifestName);
+  folder.WriteNew(building, EncodeManifest(entries), kFileSetManifestName);
   try {
-    WriteWhole(fd.fd, text.data(), text.size(), -1, folder.PathOf(kFileSetManifestName));
-    if (::fsync(fd.fd) != 0 && errno != EINVAL) ThrowErrno("cannot write " + folder.PathOf(kFileSetManifestName));
+    folder.Rename(building, kFileSetManifestName);
   } catch (...) {
-    ::unlinkat(folder.fd(), kFileSetManifestName, 0);
+    ::unlinkat(folder.fd(), building.c_str(), 0);
     throw;
   }
 }
@@ -198,6 +191,7 @@ FileSet::FileSet(const std::string& folder) : folder_(folder) {}
 
 FileSet::~FileSet() {
   if (committed_) return;
+  ::unlinkat(folder_.fd(), Building(kFileSetManifestName).c_str(), 0);
   for (const Entry& e : entries_) {
     if (e.gone) continue;
     try {

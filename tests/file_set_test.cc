@@ -86,7 +86,7 @@ TEST(FileSetTest, KilledOrFailingAtEveryWriteTheSetIsOldOrNewOnceTheGameIsOpened
   for (const auto& [name, bytes] : old_files) dir.Write(name, bytes);
   const int writes = PutWithFault(testing::WriteFault::kKill, 0).writes;
   ASSERT_EQ(new_files, Contents(dir));
-  ASSERT_GE(writes, 9) << "three files written, the manifest, four renames, its removal";
+  ASSERT_GE(writes, 9) << "three files written, the manifest written and renamed, four renames, its removal";
 
   for (const auto& f : testing::kWriteFaults) {
     for (int k = 1; k <= writes; ++k) {
@@ -232,7 +232,7 @@ TEST(FileSetTest, TheDataFileOpenedAfterAKillIsTheNewOne) {
   if (child == 0) {
     int writes = 0;
     SetBeforeWriteHook([&] {
-      if (++writes == 2) ::raise(SIGKILL);  // after the manifest, before the first file's rename
+      if (++writes == 3) ::raise(SIGKILL);  // after the manifest's rename, before the first file's
     });
     FileSet set;
     set.Add(kDataFileName);

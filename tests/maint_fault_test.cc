@@ -94,7 +94,7 @@ TEST(MaintFaultTest, EveryWriteOfAWholeRunKilledOrFailingLeavesOneGameAndNoSecon
   ASSERT_EQ(0, whole.exit_status) << whole.said;
   const Files after = GameFiles(dir);
   for (const char* name : kGameFiles) ASSERT_NE(before.at(name), after.at(name)) << name << " is changed by the run";
-  ASSERT_GE(whole.writes, 12) << "five new files, the manifest, five renames, its removal";
+  ASSERT_GE(whole.writes, 13) << "five new files, the manifest written and renamed, five renames, its removal";
 
   for (const NamedWriteFault& f : kWriteFaults) {
     for (int k = 1; k <= whole.writes; ++k) {

@@ -379,8 +379,8 @@ TEST_F(ReinitTest, EveryWriteKilledOrFailingLeavesTheOldGameOrTheNewOne) {
   ASSERT_EQ(0, whole.exit_status) << whole.said;
   const std::map<std::string, std::string> after = files();
   for (const char* name : kGameFiles) ASSERT_NE(before.at(name), after.at(name)) << name;
-  // The backup's four files, the new game's four, the manifest, the renames
-  // and its removal: the data file in one write.
+  // The backup's four files, the new game's four, the manifest written and
+  // renamed, the renames and its removal: the data file in one write.
   ASSERT_GE(whole.writes, 10);
   ASSERT_LT(whole.writes, 40);
 
