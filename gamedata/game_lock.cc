@@ -64,7 +64,8 @@ int OpenFolder(const std::string& folder) {
 
 int OpenNodes(const std::string& folder) {
   const GameFolder game(folder);
-  return game.OpenOrCreate(game.FindIgnoringCase(kNodeLockFileName), O_RDWR);
+  // A lock matters only to the programs running now: its name is not flushed.
+  return game.OpenOrCreate(game.FindIgnoringCase(kNodeLockFileName), O_RDWR, false);
 }
 
 void CloseFd(int& fd) {
