@@ -111,6 +111,7 @@ void BeginAction(Session& s) {
 void EndAction(Session& s) {
   if (s.edges) s.edges->Ending();
   s.action.reset();
+  if (s.edges) s.edges->Released();
   // What this action gathered goes out now, as far as it is taken at once;
   // the rest at the waits that follow.
   s.line.Send();

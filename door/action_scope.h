@@ -25,7 +25,8 @@
 //   begin: the lock taken (a signal while it waits, or the caller's hang-up
 //          found when it begins to wait, ends the call, as a hang-up), then the game catches up with what
 //          the other nodes did (first settling a journal a killed node left);
-//   end:   the game notes what it has seen, the lock let go, the gathered
+//   end:   the game notes what it has seen, the lock let go, the action's
+//          commits made durable (no outcome is shown before), the gathered
 //          output sent as far as the line and the console take it now, then
 //          the game's work that must hold nobody (the web pages).
 
@@ -45,6 +46,9 @@ class ActionEdges {
   virtual void Begun() = 0;
   // The lock is about to go: what this node leaves behind.
   virtual void Ending() = 0;
+  // The lock is gone, the output not yet sent: this node's commits made
+  // durable (their flush shared with the other nodes that commit now).
+  virtual void Released() {}
   // The lock is gone and the output sent: work that holds no other node.
   virtual void Ended() = 0;
 };

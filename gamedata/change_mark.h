@@ -48,6 +48,8 @@ class ChangeMark {
   ChangeMark() = default;
   explicit ChangeMark(int nodes_fd) : fd_(nodes_fd) {}
   bool Open() const { return fd_ >= 0; }
+  // The node lock file (-1 without one).
+  int fd() const { return fd_; }
 
   // Notes that `items` change (now, or were just changed). Throws
   // std::system_error when the file cannot be written.

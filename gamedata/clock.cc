@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <random>
 
 #include "gamedata/whole_number.h"
 

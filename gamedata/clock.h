@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include "gamedata/draw_engine.h"
+
 namespace kt {
 
 struct Date {
@@ -70,7 +72,7 @@ class SeededRandom : public Random {
   void UseTestSeed();
 
  private:
-  std::mt19937_64 engine_;
+  DrawEngine engine_;
   bool fixed_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "gamedata/decision_log.h"
 #include "gamedata/file_names.h"
 #include "gamedata/file_set.h"
+#include "gamedata/game_lock.h"
 #include "gamedata/record_source.h"
 
 namespace kt {
@@ -32,7 +33,30 @@ void DataFile::OpenWith(const std::string& path, bool create) {
 }
 
 void DataFile::Close() {
+  if (file_.IsOpen() && log_.IsOpen()) {
+    MakeDurable();
+    try {
+      log_.SettleAndRemove(*folder_, file_, true);
+    } catch (const std::system_error&) {
+      // The data file refuses the log's entries (a failing disk): they are
+      // durable in the log, which the next program to open the game settles.
+    }
+  }
+  CloseFiles();
+}
+
+void DataFile::CloseFiles() {
   if (!file_.IsOpen()) return;
+  if (log_.IsOpen()) {
+    try {
+      MakeDurable();
+    } catch (const std::exception&) {
+      // the entry stays in the log: the next node's flush makes it durable
+    }
+    log_.Close();
+  }
+  unapplied_.clear();
+  beside_callers_ = false;
   pending_.clear();
   real_pending_.clear();
   depth_ = 0;
@@ -46,10 +70,29 @@ void DataFile::Close() {
 void DataFile::SetChangeMark(ChangeMark mark) {
   change_mark_ = mark;
   versions_ = mark.Versions();
+  if (mark.Open() && file_.IsOpen() && !log_.IsOpen()) {
+    log_.Open(*folder_, journal_.name(), mark.fd());
+    log_.CatchUp(*folder_, file_, unapplied_);
+  }
 }
 
 void DataFile::SettleJournal() {
   if (!journal_.NonEmpty(*folder_)) return;
+  if (IsCommitLog(*folder_, journal_.name())) {
+    if (CallersInGame(*folder_)) {
+      // The callers' own: read as it stands, every commit in it over the
+      // file's records (a caller's node then joins it: SetChangeMark).
+      const std::optional<std::string> bytes = folder_->Read(journal_.name());
+      if (bytes) unapplied_ = CommitLogRecords(std::vector<uint8_t>(bytes->begin(), bytes->end()));
+      beside_callers_ = true;
+      return;
+    }
+    // Left by callers gone or killed: settled, and removed.
+    CommitLog log;
+    log.Open(*folder_, journal_.name(), -1);
+    log.SettleAndRemove(*folder_, file_, true);
+    return;
+  }
   // A complete journal is an action whose records may be half written:
   // finish it. An incomplete one never reached the data file: drop it.
   RecordBatch records = journal_.LeftBehind(*folder_);
@@ -70,20 +113,41 @@ void DataFile::SettleJournal() {
 
 void DataFile::SettleJournalLeftBehind() {
   if (!file_.IsOpen() || depth_ > 0) return;
+  if (log_.IsOpen()) {
+    log_.CatchUp(*folder_, file_, unapplied_);
+    return;
+  }
   SettleJournal();
+}
+
+void DataFile::MakeDurable() {
+  if (undurable_ == 0) return;
+  log_.MakeDurable(undurable_);
+  undurable_ = 0;
 }
 
 Record DataFile::ReadRecord(int n) const {
   if (!file_.IsOpen() || n < 1) return Record{};
   if (auto held = pending_.find(n); held != pending_.end()) return held->second;
   decision_.NoteRead(n, versions_);
+  if (auto logged = unapplied_.find(n); logged != unapplied_.end()) return logged->second;
   return file_.Read(n);
 }
 
 Record DataFile::ReadRecordToMerge(int n) const {
   if (!file_.IsOpen() || n < 1) return Record{};
   if (auto held = pending_.find(n); held != pending_.end()) return held->second;
+  if (auto logged = unapplied_.find(n); logged != unapplied_.end()) return logged->second;
   return file_.Read(n);
+}
+
+std::string DataFile::ReadBytes(int first, int last) const {
+  std::string bytes = file_.ReadBytes(first, last);
+  for (auto it = unapplied_.lower_bound(first); it != unapplied_.end() && it->first <= last; ++it) {
+    const size_t at = static_cast<size_t>(it->first - first) * kRecordSize;
+    if (at + kRecordSize <= bytes.size()) std::copy(it->second.bytes.begin(), it->second.bytes.end(), bytes.begin() + at);
+  }
+  return bytes;
 }
 
 void DataFile::WriteRecord(int n, const Record& r) {
@@ -128,7 +192,24 @@ void DataFile::Commit(const RecordBatch& batch, const std::set<int>& real, bool 
   const std::vector<int> changed(real.begin(), real.end());
   const std::vector<uint64_t> versions = versions_.Raise(changed);
   LogRealWrites(changed, versions);
-  if (growable_ && single) {
+  if (beside_callers_ && !log_.IsOpen()) {
+    // Written while callers are in, by a program that is not one of them:
+    // through their log, under their action lock, durable and in the data
+    // file before this returns.
+    ActionLockHold hold(*folder_);
+    CommitLog log;
+    log.Open(*folder_, journal_.name(), hold.nodes_fd());
+    RecordBatch pending;
+    log.CatchUp(*folder_, file_, pending);
+    log.MakeDurable(log.Append(batch));
+    log.CatchUp(*folder_, file_, pending);
+    unapplied_ = std::move(pending);
+  } else if (log_.IsOpen()) {
+    // Appended, to be made durable once the action lock is let go; the
+    // other nodes read it from the log until it is in the data file.
+    undurable_ = log_.Append(batch);
+    for (const auto& [n, r] : batch) unapplied_[n] = r;
+  } else if (growable_ && single) {
     // A file being built is put in place whole by its program, or begun again.
     for (const auto& [n, r] : batch) file_.Write(n, r);
   } else {

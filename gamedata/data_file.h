@@ -2,6 +2,8 @@
 // The game's record store over ktdata.dat, made of three pieces:
 //   - the record file (gamedata/record_file.h): reads and writes of records;
 //   - the journal (gamedata/journal.h): an action's writes whole or absent;
+//     beside other nodes, the commit log (gamedata/commit_log.h), whose
+//     commits share their flushes;
 //   - the decision check (gamedata/decision_check.h): beside other nodes, a
 //     write refused when a record it was decided from had a real write since.
 // An action that changes several records writes them in one transaction
@@ -21,6 +23,7 @@
 #include <string>
 
 #include "gamedata/change_mark.h"
+#include "gamedata/commit_log.h"
 #include "gamedata/decision_check.h"
 #include "gamedata/game_folder.h"
 #include "gamedata/journal.h"
@@ -35,7 +38,9 @@ constexpr const char* kDataFileName = "ktdata.dat";
 class DataFile {
  public:
   DataFile() = default;
-  ~DataFile() { Close(); }
+  // Closes without settling the commit log (no lock may be held now): this
+  // node's commits are made durable, the rest is left to the next holder.
+  ~DataFile() { CloseFiles(); }
   DataFile(DataFile&&) noexcept = default;
   DataFile& operator=(DataFile&&) noexcept = default;
   DataFile(const DataFile&) = delete;
@@ -49,6 +54,8 @@ class DataFile {
   void Open(const std::string& path = kDataFileName);
   // As Open, but a missing file is an error (ENOENT) and is not created.
   void OpenExisting(const std::string& path = kDataFileName);
+  // Closes the file; beside other nodes (the action lock held), the commit
+  // log is settled into the data file first and removed.
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
 
@@ -84,10 +91,10 @@ class DataFile {
   void AbandonTransaction();
   bool InTransaction() const { return depth_ > 0; }
 
-  // The bytes of records `first` to `last` as they stand in the file (one
-  // read; a transaction's held writes are not in it), shorter at the end of
-  // the file.
-  std::string ReadBytes(int first, int last) const { return file_.ReadBytes(first, last); }
+  // The bytes of records `first` to `last` as they stand (one read of the
+  // file, with the commits the nodes' log holds for it; a transaction's
+  // held writes are not in it), shorter at the end of the file.
+  std::string ReadBytes(int first, int last) const;
 
   // Several programs write the file at once (callers on several nodes). A
   // decision (one command of a caller, or one option of a menu, across every
@@ -101,13 +108,19 @@ class DataFile {
 
   // Other nodes watch this file: every commit bumps `mark` with the records
   // it is about to write (gamedata/change_mark.h), and raises the versions
-  // of those it changes for real, kept in the same node lock file.
+  // of those it changes for real, kept in the same node lock file. With a
+  // mark, commits go to the commit log the nodes share: a commit is
+  // appended under the action lock, and made durable by MakeDurable once
+  // the lock is let go.
   void SetChangeMark(ChangeMark mark);
 
-  // Settles a journal that another program, killed in the middle of an
-  // action, left beside the file since it was opened (several callers
-  // share the file: the next to take the action lock finishes the action).
+  // At the start of every action (the action lock just taken): what the
+  // other nodes committed since (the commit log's entries, or a journal
+  // that a program killed in the middle of an action left).
   void SettleJournalLeftBehind();
+  // Returns once every commit of this program is durable (with no lock
+  // held, before any outcome of them is shown). Throws std::system_error.
+  void MakeDurable();
 
   // Read-modify-write of a single number field (a real change).
   double GetNumber(int n, int offset) const;
@@ -115,6 +128,7 @@ class DataFile {
 
  private:
   void OpenWith(const std::string& path, bool create);
+  void CloseFiles();
   void SettleJournal();
   // Commits `batch`, of which `real` were changed for real; `single`: one
   // write outside a transaction.
@@ -133,6 +147,13 @@ class DataFile {
   mutable DecisionCheck decision_;
   ChangeMark change_mark_;
   RecordVersions versions_;
+  // Beside other nodes: the commit log, the records of its entries not yet
+  // in the data file (read in place of the file's), and this program's last
+  // entry not yet known durable (0: none).
+  CommitLog log_;
+  RecordBatch unapplied_;
+  uint64_t undurable_ = 0;
+  bool beside_callers_ = false;  // opened while callers' log was in use
 };
 
 // Flushes the journal of `data_name` in `folder`, when there is one.

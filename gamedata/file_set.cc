@@ -147,7 +147,11 @@ void SyncInnerFolders(const GameFolder& folder, const std::vector<ManifestEntry>
 
 // Renames every new file over its old one (a new file already gone was put
 // in place before) and removes the files the set removes. Then the
-// manifest is removed.
+// manifest is removed. Nothing of it needs a flush of the game folder: the
+// folder keeps its changes in the order they were made (as a journaled file
+// system does), so a crash that loses some of them loses the manifest's
+// removal too, and the next program finishes the renames; those in a folder
+// inside are flushed before the manifest goes.
 void PutInPlace(const GameFolder& folder, const std::vector<ManifestEntry>& entries) {
   for (const ManifestEntry& e : entries) {
     const auto [in, base] = Place(folder, e.name);
@@ -158,10 +162,22 @@ void PutInPlace(const GameFolder& folder, const std::vector<ManifestEntry>& entr
     }
   }
   SyncInnerFolders(folder, entries);
-  folder.Sync();
   BeforeFileWrite();
   folder.Remove(kFileSetManifestName);
-  folder.Sync();
+}
+
+// Writes the manifest naming `entries` beside its place, flushed, and
+// renames it in, so that another program never reads one half written.
+// Throws std::system_error with no manifest left: the set was not committed.
+void WriteManifest(const GameFolder& folder, const std::vector<ManifestEntry>& entries) {
+  const std::string building = FileSet::Building(kFileSetManifestName);
+  folder.WriteNew(building, EncodeManifest(entries), kFileSetManifestName);
+  try {
+    folder.Rename(building, kFileSetManifestName);
+  } catch (...) {
+    ::unlinkat(folder.fd(), building.c_str(), 0);
+    throw;
+  }
 }
 
 }  // namespace
@@ -231,13 +247,14 @@ void FileSet::Commit() {
   std::vector<std::string> lines;
   for (const ManifestEntry& e : names) lines.push_back(e.name + (e.gone ? kGoneMark : ""));
   CheckedEntries(folder_, lines);
-  // The new files' names reach the disk before the manifest that names them.
+  // The new files' names reach the disk before the manifest that names
+  // them: in a folder inside, flushed; in the game folder, made before it.
   SyncInnerFolders(folder_, names);
-  // The manifest is written under a name of its own and renamed into place:
-  // that rename, once flushed, is the moment the new set becomes the game.
-  const std::string building = Building(kFileSetManifestName);
-  folder_.WriteNew(building, EncodeManifest(names), kFileSetManifestName);
-  folder_.Rename(building, kFileSetManifestName);
+  // The manifest, flushed with the folder that names it and the new files,
+  // is the moment the new set becomes the game; the one flush of the folder
+  // (each file was flushed once before). Renames cut short are finished by
+  // the next program that opens the game.
+  WriteManifest(folder_, names);
   try {
     folder_.Sync();
   } catch (...) {

@@ -2,8 +2,9 @@
 // Files that change together (the data file, the aliases, the radio
 // messages, the newspaper, the scoreboard) are replaced together: each new
 // file is written beside its old one (name + ".new") and flushed to disk;
-// then a small manifest, ktfiles.jnl, lists them (with a checksum, flushed)
-// and the renames follow. Writing the manifest is the moment the new set
+// then a small manifest, ktfiles.jnl, lists them (with a checksum, flushed
+// with the folder: the folder's one flush) and the renames follow, then the
+// manifest's removal. Writing the manifest is the moment the new set
 // becomes the game. A program killed before it leaves the old files in
 // place; killed after it, the next program that opens the game
 // (DataFile::Open calls SettleFileSet) finishes the renames. Either way

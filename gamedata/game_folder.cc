@@ -283,14 +283,14 @@ int GameFolder::CreateNew(const std::string& name, int flags, const std::string&
   return fd;
 }
 
-int GameFolder::OpenOrCreate(const std::string& name, int flags) const {
+int GameFolder::OpenOrCreate(const std::string& name, int flags, bool flush_name) const {
   // Another program may create or remove the file between the two tries.
   for (int attempt = 0;; ++attempt) {
     int fd = OpenExisting(name, flags);
     if (fd >= 0) return fd;
     fd = CreateNew(name, flags);
     if (fd >= 0) {
-      Sync();
+      if (flush_name) Sync();
       return fd;
     }
     if (attempt >= 8) throw NotAPlainFileError(PathOf(name));

@@ -112,8 +112,10 @@ class GameFolder {
   // (the folder's own when `like` is missing): -1 with errno EEXIST when
   // something is there. Throws as OpenExisting.
   int CreateNew(const std::string& name, int flags, const std::string& like = "") const;
-  // OpenExisting, or CreateNew when the file is missing.
-  int OpenOrCreate(const std::string& name, int flags) const;
+  // OpenExisting, or CreateNew when the file is missing; a file created
+  // has its name flushed to disk unless `flush_name` is false (a lock file,
+  // which no crash needs to find again).
+  int OpenOrCreate(const std::string& name, int flags, bool flush_name = true) const;
 
   // Writes `bytes` to the new file `temp` (a stale one left by a killed
   // program removed first), flushed to disk unless `flush` is false (a file

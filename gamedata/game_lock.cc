@@ -67,7 +67,8 @@ int OpenFolder(const std::string& folder) {
 
 int OpenNodes(const std::string& folder) {
   const GameFolder game(folder);
-  return game.OpenOrCreate(game.FindIgnoringCase(kNodeLockFileName), O_RDWR);
+  // A lock matters only to the programs running now: its name is not flushed.
+  return game.OpenOrCreate(game.FindIgnoringCase(kNodeLockFileName), O_RDWR, false);
 }
 
 void CloseFd(int& fd) {
@@ -443,6 +444,23 @@ void GameLock::ReleaseAction() {
   ReleaseByte(nodes_fd_, kActionByte);
   action_held_ = false;
   if (HoldLogPath()) hold_us_.push_back(static_cast<float>(SteadyNanoseconds() - action_taken_ns_) / 1000.0f);
+}
+
+ActionLockHold::ActionLockHold(const GameFolder& folder, double bound_seconds)
+    : nodes_(folder.OpenExisting(kNodeLockFileName, O_RDWR)) {
+  if (nodes_.fd < 0) ThrowErrno("cannot open " + folder.PathOf(kNodeLockFileName));
+  const auto start = Clock::now();
+  // Closing the descriptor lets it go: the lock belongs to this open of the file.
+  while (!TryByte(nodes_.fd, kActionByte, F_WRLCK)) {
+    if (SecondsSince(start) >= bound_seconds)
+      throw std::system_error(ETIMEDOUT, std::generic_category(), "the action lock stayed busy");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+bool CallersInGame(const GameFolder& folder) {
+  ScopedFd nodes{folder.OpenExisting(kNodeLockFileName, O_RDWR)};
+  return nodes.fd >= 0 && HeldElsewhere(nodes.fd, kPlayingByte);
 }
 
 bool GameLock::OthersWaiting() const { return nodes_fd_ >= 0 && HeldElsewhere(nodes_fd_, kLineByte); }

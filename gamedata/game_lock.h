@@ -32,6 +32,8 @@
 #include <vector>
 
 #include "gamedata/change_mark.h"
+#include "gamedata/game_folder.h"
+#include "gamedata/system_error.h"
 
 namespace kt {
 
@@ -54,6 +56,24 @@ enum class EntryRefusal {
   kInUse,        // a sysop's program (or a caller in one-caller mode) holds the game
   kMaintenance,  // the daily maintenance runs or waits for the callers to leave
   kRecreating,   // Genesis: the universe is being re-created
+};
+
+// Callers are in the game in `folder` now (one look at the node lock file;
+// false without one). A program that holds the game alone finds none.
+bool CallersInGame(const GameFolder& folder);
+
+// The action lock alone, for a program that writes the game while callers
+// are in without being one of them: taken (waiting at most `bound_seconds`,
+// else std::system_error ETIMEDOUT) on its own open of the node lock file,
+// held until it goes.
+class ActionLockHold {
+ public:
+  explicit ActionLockHold(const GameFolder& folder, double bound_seconds = 30);
+  ~ActionLockHold() = default;
+  int nodes_fd() const { return nodes_.fd; }
+
+ private:
+  ScopedFd nodes_;
 };
 
 class GameLock {

@@ -1,8 +1,10 @@
 #include "gamedata/print_using.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <system_error>
 
 namespace kt {
 
@@ -22,12 +24,18 @@ std::string GroupThousands(const std::string& digits) {
 
 std::string FormatNumberField(double value, int width, int decimals, bool commas) {
   char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
+  // printf's "%.*f", without its cost (a scoreboard has thousands).
+  const std::to_chars_result made =
+      std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::fixed, decimals);
+  if (made.ec == std::errc()) *made.ptr = '\0';
+  else std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
   std::string text = buf;
   std::string whole = text.substr(0, text.find('.'));
   std::string fraction = decimals > 0 ? text.substr(text.find('.')) : "";
   if (commas) whole = GroupThousands(whole);
-  bool negative = value < 0 && std::stod(text) != 0;
+  // A minus sign only before a value that does not show as zero.
+  const bool shows_zero = std::isfinite(value) && text.find_first_of("123456789") == std::string::npos;
+  bool negative = value < 0 && !shows_zero;
   std::string number = (negative ? "-" : "") + whole + fraction;
   if (static_cast<int>(number.size()) > width) return "%" + number;
   return std::string(static_cast<size_t>(width) - number.size(), ' ') + number;

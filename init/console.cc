@@ -21,7 +21,9 @@ void PlainConsole::Print(std::string_view text) {
 void PlainConsole::Line(std::string_view text) {
   out_ << text << '\n';
   column_ = 0;
-  out_.flush();
+  // A terminal shows each line as it comes; a pipe or file takes them in
+  // blocks (a question flushes what came before it).
+  if (terminal_) out_.flush();
 }
 
 void PlainConsole::EndLine() {

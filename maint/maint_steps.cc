@@ -117,6 +117,9 @@ void CloaksAndDeletions(Maint& m, double cutoff) {
   UniverseImage& d = m.data;
   m.Print("");
   m.Print("Deleting inactive players and subtracting cloak charges.");
+  // Who is deleted does not depend on another's deletion: the traces of
+  // them all are removed together after the walk.
+  std::vector<int> deleted;
   for (int p = 2; p <= m.LastPlayer(); ++p) {
     if (d.Number(p, player_field::kNameLength) == 0) continue;
     const std::string name = ShownName(d.Text(p, player_field::kNameLength));
@@ -135,10 +138,11 @@ void CloaksAndDeletions(Maint& m, double cutoff) {
       m.News(text);
       m.Print("");
       m.Print(text);
-      DeletePlayer(m, p);
+      deleted.push_back(p);
       RemoveAlias(m, name);
     }
   }
+  DeletePlayers(m, deleted);
 }
 
 void PortPlague(Maint& m) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
 
 #include "game/teams/radio.h"
 #include "gamedata/alias_file.h"
@@ -55,9 +56,13 @@ void SideFiles::Compress() {
 }
 
 void SideFiles::ForgetPlayer(int p) {
+  ForgetPlayers([p](double who) { return who == p; });
+}
+
+void SideFiles::ForgetPlayers(const std::function<bool(double)>& gone) {
   for (auto* list : {&radio_, &sent_})
     for (RadioBytes& b : *list)
-      if (Field(b, kRadioRecipient) == p || Field(b, kRadioSender) == p) EncodeMbf(0, b.data() + kRadioCounter);
+      if (gone(Field(b, kRadioRecipient)) || gone(Field(b, kRadioSender))) EncodeMbf(0, b.data() + kRadioCounter);
 }
 
 void SideFiles::AddTo(FileSet& set) const {
@@ -67,12 +72,13 @@ void SideFiles::AddTo(FileSet& set) const {
   set.Write(GameFilePath(kRadioFileName), radio);
   set.Write(GameFilePath(kNewsFileName), Lines(news_));
   if (!removed_aliases_.empty()) {
+    const std::set<std::string> removed(removed_aliases_.begin(), removed_aliases_.end());
     std::vector<std::string> kept;
     for (const std::string& line : ReadTextLines(kAliasFileName).value_or(std::vector<std::string>{})) {
       std::optional<AliasEntry> e = ParseAliasLine(line);
       if (!e) {
         kept.push_back(line);  // not an alias line: nobody's, left as it is
-      } else if (std::find(removed_aliases_.begin(), removed_aliases_.end(), e->Alias()) == removed_aliases_.end()) {
+      } else if (!removed.contains(e->Alias())) {
         kept.push_back(FormatAliasLine(*e));
       }
     }

@@ -4,6 +4,7 @@
 // on them in memory; at its end they join ktdata.dat in one file set, so the
 // old files or the new ones are the game, never a mix.
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,8 @@ class SideFiles {
   void Compress();
   // Marks every radio message to or from player p as read (counter 0).
   void ForgetPlayer(int p);
+  // The same for every player whose number `gone` holds, in one pass.
+  void ForgetPlayers(const std::function<bool(double)>& gone);
   // Removes the player's line from the alias file when the files are written.
   void RemoveAlias(const std::string& alias) { removed_aliases_.push_back(alias); }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "gamedata/commit_log.h"
 #include "gamedata/data_file.h"
 #include "gamedata/file_names.h"
 #include "gamedata/game_folder.h"
@@ -62,7 +63,9 @@ std::optional<GameSnapshot> GameSnapshot::Read(std::string& error) {
     std::memcpy(snap.records_[i].bytes.data(), data->data() + i * kRecordSize, kRecordSize);
   if (journal && !journal->empty()) {
     snap.journal_.Bytes = static_cast<long long>(journal->size());
-    const std::map<int, Record> held = DecodeJournal(std::vector<uint8_t>(journal->begin(), journal->end()));
+    const std::vector<uint8_t> bytes(journal->begin(), journal->end());
+    // The callers' commit log, or the journal of one action.
+    const std::map<int, Record> held = IsCommitLogBytes(bytes) ? CommitLogRecords(bytes) : DecodeJournal(bytes);
     bool fits = !held.empty();
     for (const auto& [n, r] : held) fits = fits && n <= static_cast<int>(whole);
     if (fits) {

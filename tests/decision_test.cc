@@ -31,11 +31,17 @@ class DecisionTest : public ::testing::Test {
     }
     mine_.CheckForOtherWriters(true);
   }
+  // `f` as a node finds it when it takes the action lock: caught up with
+  // what the other committed (a no-op inside a transaction).
+  static DataFile& Now(DataFile& f) {
+    f.SettleJournalLeftBehind();
+    return f;
+  }
   // Record 2 as this program's command would leave it: one more.
-  void AddOne() { mine_.SetNumber(2, kField, mine_.GetNumber(2, kField) + 1); }
+  void AddOne() { Now(mine_).SetNumber(2, kField, mine_.GetNumber(2, kField) + 1); }
   // Another program brings record 2 up to the time.
   void OtherGrows(double value) {
-    Record r = other_.ReadRecordToMerge(2);
+    Record r = Now(other_).ReadRecordToMerge(2);
     SetNumber(r, kGrowth, value);
     other_.WriteDerived(2, r);
   }
@@ -46,58 +52,58 @@ class DecisionTest : public ::testing::Test {
 };
 
 TEST_F(DecisionTest, ARealChangeSinceTheFirstReadIsRefusedThoughTheRecordWasReadAgain) {
-  mine_.GetNumber(2, kField);  // read before the question
-  other_.SetNumber(2, kField, 10);
-  mine_.GetNumber(2, kField);  // read again after the answer
+  Now(mine_).GetNumber(2, kField);  // read before the question
+  Now(other_).SetNumber(2, kField, 10);
+  Now(mine_).GetNumber(2, kField);  // read again after the answer
   EXPECT_THROW(AddOne(), StaleRecordError);
   {
     RecordTransaction t(mine_);
     EXPECT_THROW(AddOne(), StaleRecordError);
   }
-  EXPECT_EQ(10, other_.GetNumber(2, kField));
+  EXPECT_EQ(10, Now(other_).GetNumber(2, kField));
 }
 
 TEST_F(DecisionTest, TheNextDecisionStartsFromTheFileAndOwnCommitsAreKept) {
-  mine_.GetNumber(2, kField);
-  other_.SetNumber(2, kField, 10);
-  mine_.BeginDecision();
+  Now(mine_).GetNumber(2, kField);
+  Now(other_).SetNumber(2, kField, 10);
+  Now(mine_).BeginDecision();
   {
     RecordTransaction t(mine_);
     AddOne();
     t.Commit();
   }
   AddOne();  // checked against what this program committed
-  EXPECT_EQ(12, other_.GetNumber(2, kField));
+  EXPECT_EQ(12, Now(other_).GetNumber(2, kField));
 }
 
 TEST_F(DecisionTest, DerivedWritesRefuseNobodyHoweverManySteps) {
-  mine_.GetNumber(2, kField);
+  Now(mine_).GetNumber(2, kField);
   // Growth stored in several steps by another program, and by this one.
   OtherGrows(1);
   OtherGrows(2.5);
-  Record mine_grown = mine_.ReadRecordToMerge(2);
+  Record mine_grown = Now(mine_).ReadRecordToMerge(2);
   SetNumber(mine_grown, kGrowth, 3);
   mine_.WriteDerived(2, mine_grown);
   OtherGrows(7);
   AddOne();
-  EXPECT_EQ(1, other_.GetNumber(2, kField));
-  EXPECT_EQ(7, other_.GetNumber(2, kGrowth));
+  EXPECT_EQ(1, Now(other_).GetNumber(2, kField));
+  EXPECT_EQ(7, Now(other_).GetNumber(2, kGrowth));
   // A derived write of a record changed for real does not excuse the change.
-  mine_.BeginDecision();
-  mine_.GetNumber(2, kField);
-  other_.SetNumber(2, kField, 20);
+  Now(mine_).BeginDecision();
+  Now(mine_).GetNumber(2, kField);
+  Now(other_).SetNumber(2, kField, 20);
   OtherGrows(8);
   EXPECT_THROW(AddOne(), StaleRecordError);
-  EXPECT_EQ(20, other_.GetNumber(2, kField));
+  EXPECT_EQ(20, Now(other_).GetNumber(2, kField));
 }
 
 TEST_F(DecisionTest, ARecordReadOnlyToMergeIsNoPartOfTheDecision) {
-  mine_.ReadRecordToMerge(2);
-  other_.SetNumber(2, kField, 10);
-  Record r = mine_.ReadRecordToMerge(2);
+  Now(mine_).ReadRecordToMerge(2);
+  Now(other_).SetNumber(2, kField, 10);
+  Record r = Now(mine_).ReadRecordToMerge(2);
   SetNumber(r, kField, 11);
   mine_.WriteRecord(2, r);  // settled against the record as it stands now
-  EXPECT_EQ(11, other_.GetNumber(2, kField));
+  EXPECT_EQ(11, Now(other_).GetNumber(2, kField));
 }
 
 }  // namespace

@@ -198,7 +198,12 @@ TEST_F(NodesTest, GenesisOnOneNodeEndsTheOtherCallsBeforeTheNewUniverseIsBuilt) 
   std::vector<std::unique_ptr<PtyProcess>> others;
   for (int i = 1; i <= 3; ++i) others.push_back(Enter(kCallers[i]));
   {
+    // As a node does it, the callers being in.
+    std::optional<GameLock> node = GameLock::Enter(".", nullptr);
+    ASSERT_TRUE(node);
+    node->TakeAction();
     DataFile f = OpenDataFile();
+    f.SetChangeMark(node->Changes());
     f.SetNumber(PlayerWithAlias("Nova Star"), player_field::kPortsOwned, 300);
   }
   // One of them is in the middle of a question when the universe ends.

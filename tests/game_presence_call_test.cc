@@ -64,6 +64,7 @@ class PresenceTest : public ::testing::Test {
     ASSERT_TRUE(node);
     node->TakeAction();
     DataFile f = OpenDataFile();
+    f.SetChangeMark(node->Changes());
     const ConfigRecord c = LoadConfig(f, Program::kGame);
     for (int r = 2; r <= c.LastPlayerRecord(); ++r)
       if (DecodePlayer(f.ReadRecord(r)).Alias == alias) f.SetNumber(r, player_field::kSector, sector);

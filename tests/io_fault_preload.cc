@@ -55,15 +55,18 @@ bool NextFails(const char* operation) {
 }
 
 // A record read or write: one of ktdata.dat (in any case), not of the
-// other files read and written by offset (the callers' list, the node locks).
-bool RecordFile(int fd) {
+// other files read and written by offset (the callers' list, the node locks);
+// with `log`, the callers' commit log ktdata.jnl counts too (its entries are
+// records written on their way to ktdata.dat).
+bool RecordFile(int fd, bool log = false) {
   char link[64], path[4096];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   const ssize_t n = ::readlink(link, path, sizeof path - 1);
   if (n <= 0) return true;
   path[n] = '\0';
   const char* name = std::strrchr(path, '/');
-  return ::strcasecmp(name ? name + 1 : path, "ktdata.dat") == 0;
+  const char* base = name ? name + 1 : path;
+  return ::strcasecmp(base, "ktdata.dat") == 0 || (log && ::strcasecmp(base, "ktdata.jnl") == 0);
 }
 
 // True while NextFails itself reads and rewrites the fault file.
@@ -183,7 +186,7 @@ ssize_t pwrite(int fd, const void* buf, size_t count, off_t offset) {
     if (at < 0) return -1;
     if (at > 0) return real_at(fd, buf, static_cast<size_t>(at), offset);
   }
-  if (RecordFile(fd) && NextFails("write")) {
+  if (RecordFile(fd, true) && NextFails("write")) {
     errno = EIO;
     return -1;
   }
@@ -198,7 +201,7 @@ ssize_t pwrite64(int fd, const void* buf, size_t count, off64_t offset) {
     if (at < 0) return -1;
     if (at > 0) return real_at(fd, buf, static_cast<size_t>(at), offset);
   }
-  if (RecordFile(fd) && NextFails("write")) {
+  if (RecordFile(fd, true) && NextFails("write")) {
     errno = EIO;
     return -1;
   }

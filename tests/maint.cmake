@@ -34,3 +34,13 @@ if(TARGET kt_game AND TARGET kt_init)
   add_dependencies(maint_game_tests kt_game kt_init ktmaint)
   gtest_discover_tests(maint_game_tests PROPERTIES TIMEOUT 180)
 endif()
+
+# The benchmark of the batch programs against their floors:
+# scripts/bench_batch.sh builds and runs it.
+if(TARGET kt_init)
+  add_executable(batch_bench batch_bench.cc maint_universe.cc)
+  target_link_libraries(batch_bench PRIVATE maint test_support)
+  target_compile_definitions(batch_bench PRIVATE KTMAINT_PATH="$<TARGET_FILE:ktmaint>"
+                                                 KT_INIT_PATH="$<TARGET_FILE:kt_init>")
+  add_dependencies(batch_bench ktmaint kt_init)
+endif()

@@ -9,6 +9,7 @@
 #include "maint/delete_player.h"
 #include "maint/maint_steps.h"
 #include "tests/maint_fixture.h"
+#include "tests/maint_universe.h"
 
 namespace kt::testing {
 namespace {
@@ -22,6 +23,44 @@ PlayerRecord Dead(FixtureUniverse& u, int record, const std::string& alias, doub
   p.LastCallDay = last_call;
   u.PutPlayer(record, p);
   return p;
+}
+
+// The night's deletions made together leave every record, radio message and
+// visible sector as deleting the players one after another does: dead
+// players killed by each other, team mates, owners of planets and fighters.
+TEST(DeletePlayersTest, TogetherTheyLeaveWhatOneAfterAnotherLeaves) {
+  ScopedTempDir dir;
+  MakeMidGameUniverse(7, {60, 200, 40, 20, 300, 20});
+  FixedClock clock(Date{2026, 3, 15}, 12 * 3600);
+  ScriptedRandom random;
+  std::ostringstream out;
+  size_t deleted = 0;
+  auto deleting = [&](bool together) {
+    UniverseImage image;
+    image.Load(kDataFileName);
+    Maint m(image, CorrectConfig(DecodeConfig(image.ReadRecord(1)), Program::kMaintenance), clock, random, out);
+    m.side.Load();
+    m.VisibleSector.assign(static_cast<size_t>(m.LastPlayer()) + 1, 5);
+    std::vector<int> dead;
+    for (int p = 2; p <= m.LastPlayer(); ++p)
+      if (image.Number(p, player_field::kKilledBy) != 0) dead.push_back(p);
+    deleted = dead.size();
+    if (together) {
+      DeletePlayers(m, dead);
+    } else {
+      for (int p : dead) DeletePlayer(m, p);
+    }
+    std::string bytes;
+    for (int r = 1; r <= image.RecordCount(); ++r) {
+      const Record rec = image.ReadRecord(r);
+      bytes.append(rec.bytes.begin(), rec.bytes.end());
+    }
+    for (const RadioBytes& b : m.side.OldRadio()) bytes.append(b.begin(), b.end());
+    return std::make_pair(bytes, m.VisibleSector);
+  };
+  const auto one_by_one = deleting(false);
+  EXPECT_EQ(one_by_one, deleting(true));
+  EXPECT_GE(deleted, 5u);
 }
 
 TEST_F(MaintStepsTest, DeletesDeadPlayersLastSeenOnTheCutoffAndEveryTraceOfThem) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace kt {
 namespace {
@@ -103,6 +106,23 @@ TEST(PrintUsing, NumbersTooWideGetAPercentSign) {
   EXPECT_EQ("%1234.50", FormatNumberField(1234.5, 6, 2, false));
   EXPECT_EQ("  -12", FormatNumberField(-12, 5, 0, false));
   EXPECT_EQ("  2", FormatNumberField(2.5, 3, 0, false));  // halves round to even
+}
+
+// Every number as printf's "%.*f" writes it (rounding, halves, huge values),
+// a minus sign only before one that does not show as zero.
+TEST(PrintUsing, NumberFieldsAreWhatPrintfWrites) {
+  std::vector<double> values = {0, -0.0, 0.004, -0.004, -0.005, 0.125, 2.675, 1e15 + 0.5, 1e22, 3.4e38, -3.4e38};
+  for (double v = 0.001; v < 1e12; v *= 3.7) values.insert(values.end(), {v, -v, v + 0.005});
+  for (double v : values) {
+    for (int decimals : {0, 1, 2}) {
+      char expected[512];
+      std::snprintf(expected, sizeof expected, "%.*f", decimals, std::fabs(v));
+      std::string text = expected;
+      if (v < 0 && std::stod(text) != 0) text = "-" + text;
+      SCOPED_TRACE(text);
+      EXPECT_EQ(std::string(60 - text.size(), ' ') + text, FormatNumberField(v, 60, decimals, false));
+    }
+  }
 }
 
 }  // namespace

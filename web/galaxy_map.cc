@@ -1,8 +1,12 @@
 #include "web/galaxy_map.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <string_view>
+#include <system_error>
 
 #include "gamedata/fields.h"
 #include "gamedata/records.h"
@@ -20,10 +24,18 @@ constexpr const char* kClassNames[] = {"", "sells equipment", "sells organics", 
 // Coordinates with one decimal, as short as they come.
 std::string Num(double v) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
+  // As printf's "%.1f" writes it, without its cost (thousands per map).
+  const std::to_chars_result made = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::fixed, 1);
+  if (made.ec == std::errc()) *made.ptr = '\0';
+  else std::snprintf(buf, sizeof buf, "%.1f", v);
   std::string s = buf;
   if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
   return s;
+}
+
+// Appends the parts to `out`, with no string made for the whole.
+void Append(std::string& out, std::initializer_list<std::string_view> parts) {
+  for (std::string_view part : parts) out += part;
 }
 
 std::string At(const MapPoint& p, double dx = 0, double dy = 0) {
@@ -138,8 +150,8 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
         b.y -= dy / d * 6;
       }
     }
-    svg += "<line class=\"" + std::string(w.OneWay ? "w1\" marker-end=\"url(#arrow)" : "w") + "\" x1=\"" + Num(a.x) +
-           "\" y1=\"" + Num(a.y) + "\" x2=\"" + Num(b.x) + "\" y2=\"" + Num(b.y) + "\"></line>\n";
+    Append(svg, {"<line class=\"", w.OneWay ? "w1\" marker-end=\"url(#arrow)" : "w", "\" x1=\"", Num(a.x), "\" y1=\"",
+                 Num(a.y), "\" x2=\"", Num(b.x), "\" y2=\"", Num(b.y), "\"></line>\n"});
   }
   svg += "</g>\n<g class=\"sectors\">\n";
   // A ring of fighters round a sector: the factions' and the players' with a colour.
@@ -217,11 +229,11 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
       if (w >= 1 && w <= n) warps += std::string(warps.empty() ? "" : " ") + "<a href=\"#s" + std::to_string(w) + "\">" +
                                      std::to_string(w) + "</a>";
     fact("Warps to: " + (warps.empty() ? std::string("none") : warps));
-    cards += "<section class=\"sd\" id=\"s" + number + "\"><h3>Sector " + number + "</h3><ul>" + facts +
-             "</ul><p><a class=\"close\" href=\"#cards\">Close</a></p></section>\n";
+    Append(cards, {"<section class=\"sd\" id=\"s", number, "\"><h3>Sector ", number, "</h3><ul>", facts,
+                   "</ul><p><a class=\"close\" href=\"#cards\">Close</a></p></section>\n"});
 
-    svg += "<a href=\"#s" + number + "\"><g class=\"sec\"><title>Sector " + number + "</title>";
-    svg += "<circle class=\"hit\" " + At(p) + " r=\"10\"></circle>";
+    Append(svg, {"<a href=\"#s", number, "\"><g class=\"sec\"><title>Sector ", number, "</title>",
+                 "<circle class=\"hit\" ", At(p), " r=\"10\"></circle>"});
     if (s <= 7)
       svg += "<rect class=\"un\" x=\"" + Num(p.x - 8) + "\" y=\"" + Num(p.y - 8) + "\" width=\"16\" height=\"16\"></rect>";
     svg += ring;
@@ -232,17 +244,16 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
       svg += "<path class=\"xg\" d=\"M" + Num(p.x) + "," + Num(p.y - 10) + " L" + Num(p.x + 9) + "," + Num(p.y + 6) +
              " L" + Num(p.x - 9) + "," + Num(p.y + 6) + " z\"></path>";
     const char* dot = f.PortClass == 1 ? "p1" : f.PortClass == 2 ? "p2" : f.PortClass == 3 ? "p3" : "s";
-    svg += "<circle class=\"" + std::string(dot) + "\" " + At(p) + " r=\"" + (f.PortClass ? "3.5" : "2.5") +
-           "\"></circle>";
+    Append(svg, {"<circle class=\"", dot, "\" ", At(p), " r=\"", f.PortClass ? "3.5" : "2.5", "\"></circle>"});
     if (!f.PlanetName.empty()) svg += "<circle class=\"pl\" " + At(p, 5, -5) + " r=\"2.5\"></circle>";
     // The label, where it is shown at all, a gap that grows with the text
     // clear of the sector's marks.
     const MapLabel& label = labels[static_cast<size_t>(s) - 1];
     const std::string& views = shown_in[static_cast<size_t>(s) - 1];
     if (!views.empty())
-      svg += "<text class=\"" + std::string(label.Landmark ? "k " : "") + views + "\" x=\"" +
-             Num(label.Left ? p.x - label.Clear : p.x + label.Clear) + "\" y=\"" + Num(p.y) + "\" dx=\"" +
-             (label.Left ? "-0.2em\" text-anchor=\"end\"" : "0.2em\"") + ">" + label.Text + "</text>";
+      Append(svg, {"<text class=\"", label.Landmark ? "k " : "", views, "\" x=\"",
+                   Num(label.Left ? p.x - label.Clear : p.x + label.Clear), "\" y=\"", Num(p.y), "\" dx=\"",
+                   label.Left ? "-0.2em\" text-anchor=\"end\"" : "0.2em\"", ">", label.Text, "</text>"});
     svg += "</g></a>\n";
   }
   svg += "</g>\n</svg>\n";
@@ -259,16 +270,19 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
   auto key = [](const std::string& shape) {
     return "<svg class=\"key\" viewBox=\"0 0 20 20\" width=\"20\" height=\"20\" aria-hidden=\"true\">" + shape + "</svg> ";
   };
-  std::string body =
+  std::string body;
+  body.reserve(svg.size() + cards.size() + 16384);
+  body +=
       "<h1>Galaxy Map</h1>\n"
       "<input class=\"zr\" type=\"radio\" name=\"zoom\" id=\"z1\" checked=\"checked\">"
       "<input class=\"zr\" type=\"radio\" name=\"zoom\" id=\"z2\">"
       "<input class=\"zr\" type=\"radio\" name=\"zoom\" id=\"z4\">\n"
       "<p class=\"zoom\">Zoom: <label for=\"z1\">1&#215;</label><label for=\"z2\">2&#215;</label>"
       "<label for=\"z4\">4&#215;</label> <span class=\"hint\">Tap or click a sector for its details.</span></p>\n"
-      "<div class=\"map\" id=\"map\">\n<div class=\"canvas\">\n" +
-      svg + "<span class=\"union\" style=\"left:" + percent(union_at.x) + ";top:" + percent(union_at.y) +
-      "\"></span>\n</div>\n</div>\n<div class=\"cards\" id=\"cards\">\n" + cards + "</div>\n<h2>Key</h2>\n<ul class=\"legend\">\n";
+      "<div class=\"map\" id=\"map\">\n<div class=\"canvas\">\n";
+  Append(body, {svg, "<span class=\"union\" style=\"left:", percent(union_at.x), ";top:", percent(union_at.y),
+                "\"></span>\n</div>\n</div>\n<div class=\"cards\" id=\"cards\">\n", cards,
+                "</div>\n<h2>Key</h2>\n<ul class=\"legend\">\n"});
   body += "<li>" + key("<circle class=\"p1\" cx=\"10\" cy=\"10\" r=\"5\"></circle>") + "Port selling equipment</li>\n";
   body += "<li>" + key("<circle class=\"p2\" cx=\"10\" cy=\"10\" r=\"5\"></circle>") + "Port selling organics</li>\n";
   body += "<li>" + key("<circle class=\"p3\" cx=\"10\" cy=\"10\" r=\"5\"></circle>") + "Port selling ore</li>\n";

@@ -72,8 +72,11 @@ std::string PageDocument(const SiteFacts& f, const std::string& title, const std
   page += "</title>\n<link rel=\"stylesheet\" href=\"korvex.css\">\n</head>\n<body>\n<header>\n<p class=\"site\">";
   page += kGameName;
   if (!bbs.empty()) page += " <span class=\"bbs\">at " + bbs + "</span>";
-  page += "</p>\n<nav>" + nav + "</nav>\n</header>\n<main>\n" + body + "</main>\n<footer>\n<p>Day " +
-          std::to_string(f.GameDay) + " of the game. Written at " + WrittenAt(f) + ".</p>\n</footer>\n</body>\n</html>\n";
+  // The body (a map page is large) is copied once.
+  page += "</p>\n<nav>" + nav + "</nav>\n</header>\n<main>\n";
+  page += body;
+  page += "</main>\n<footer>\n<p>Day " + std::to_string(f.GameDay) + " of the game. Written at " + WrittenAt(f) +
+          ".</p>\n</footer>\n</body>\n</html>\n";
   return page;
 }
 

@@ -90,8 +90,10 @@ void WriteWebSite(const RecordSource& records, const ConfigRecord& config, Clock
 void WriteWebSiteOfFolder(Clock& clock, const WebOptions& options) {
   DataFile file;
   file.OpenExisting(GameFilePath(kDataFileName));
-  FileRecords records(file);
-  const ConfigRecord config = CorrectConfig(DecodeConfig(file.ReadRecord(1)), Program::kMaintenance);
+  // Every page is made from the records as one read found them.
+  const RecordImage records(file.ReadBytes(1, file.RecordCount()));
+  file.Close();
+  const ConfigRecord config = CorrectConfig(DecodeConfig(records.ReadRecord(1)), Program::kMaintenance);
   WriteWebSite(records, config, clock, options, "");
 }
 

@@ -188,9 +188,9 @@ void NoteWhatIsSeen(Game& g) {
 void CatchUp(Game& g) {
   const ChangeMark mark = g.call.Lock.Changes();
   const Changes changes = g.Watch.Take(mark);
-  // A node killed in the middle of an action marked it first: the next to
-  // wake finishes it before reading anything.
-  if (changes.Any() || !mark.Open()) g.data().SettleJournalLeftBehind();
+  // What the other nodes committed (or a node killed in the middle of an
+  // action left) comes first, before anything is read.
+  g.data().SettleJournalLeftBehind();
   if (g.Leaving) return;
   HearTheSysop(g);
   if (g.PlayerRec == 0) return;
@@ -272,6 +272,8 @@ void NodeWatch::Ending() {
   NoteWhatIsSeen(g_);
   NotePagesImage(g_);
 }
+
+void NodeWatch::Released() { g_.data().MakeDurable(); }
 
 void NodeWatch::Ended() { WriteDuePages(g_); }
 

@@ -30,6 +30,7 @@ class NodeWatch : public ActionEdges {
   explicit NodeWatch(Game& g) : g_(g) {}
   void Begun() override;
   void Ending() override;
+  void Released() override;
   void Ended() override;
 
  private:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "gamedata/fields.h"
@@ -121,20 +123,16 @@ Standings ComputeStandings(const RecordSource& file, const ConfigRecord& config,
   st.RecordScore = score;
   mark();
 
-  // Bubble the higher scores up; equal scores keep their record order.
-  for (int i = 2; i <= last - 1; ++i) {
-    int j = i;
-    while (score[static_cast<size_t>(j)] < score[static_cast<size_t>(j) + 1]) {
-      std::swap(score[static_cast<size_t>(j)], score[static_cast<size_t>(j) + 1]);
-      std::swap(list[static_cast<size_t>(j)], list[static_cast<size_t>(j) + 1]);
-      if (j > 2) --j;
-      else break;
-    }
-    if (score[static_cast<size_t>(j)] > best_player) best_player = score[static_cast<size_t>(j)];
+  // The higher scores first; equal scores keep their record order.
+  if (last >= 2) {
+    std::vector<std::pair<double, int>> ranked;
+    for (int r = 2; r <= last; ++r) ranked.emplace_back(score[static_cast<size_t>(r)], list[static_cast<size_t>(r)]);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (int r = 2; r <= last; ++r)
+      std::tie(score[static_cast<size_t>(r)], list[static_cast<size_t>(r)]) = ranked[static_cast<size_t>(r) - 2];
+    // The best one, when above nothing; not a faction's total.
+    if (score[2] > best_player) best_player = score[2];
   }
-  // With a single player record the sort above never runs; his own score is
-  // still the best one, not a faction's total.
-  if (last >= 2 && score[2] > best_player) best_player = score[2];
   for (int a = 1; a <= kTeams; ++a) {
     for (int b = 1; b <= kTeams; ++b) {
       if (team_score[static_cast<size_t>(b)] < team_score[static_cast<size_t>(a)]) {
