@@ -168,15 +168,17 @@ class FlushTurn {
   int fd_;
 };
 
-// The entries from the first one on, each following the one before: their
-// records merged, and the first and last sequence numbers (0 when none).
-RecordBatch EntriesInSequence(const std::vector<uint8_t>& bytes, uint64_t& first, uint64_t& last) {
+// The entries from the first one on, each following the one before, up to
+// `end`: their records merged, and the first and last sequence numbers (0
+// when none).
+RecordBatch EntriesInSequence(const std::vector<uint8_t>& bytes, uint64_t& first, uint64_t& last, size_t end) {
   RecordBatch merged;
   first = last = 0;
-  for (size_t at = kEntriesAt; at < bytes.size();) {
+  end = std::min(end, bytes.size());
+  for (size_t at = kEntriesAt; at < end;) {
     uint64_t seq = 0;
     RecordBatch records;
-    const size_t size = DecodeEntry(bytes.data() + at, bytes.size() - at, seq, &records);
+    const size_t size = DecodeEntry(bytes.data() + at, end - at, seq, &records);
     if (size == 0 || (last != 0 && seq != last + 1)) break;
     for (auto& [n, r] : records) merged[n] = r;
     if (first == 0) first = seq;
@@ -195,8 +197,21 @@ bool IsCommitLogBytes(const std::vector<uint8_t>& bytes) {
 }
 
 RecordBatch CommitLogRecords(const std::vector<uint8_t>& bytes) {
+  // With a valid state of this boot, only the entries it counts as appended
+  // (an entry written by a node killed before its state was, never was).
+  size_t end = bytes.size();
+  uint64_t best = 0;
+  for (size_t slot = 0; slot < 2; ++slot) {
+    const size_t at = slot * static_cast<size_t>(kSlotSize);
+    if (bytes.size() < at + kSlotBody + 8) continue;
+    const uint8_t* s = bytes.data() + at;
+    if (std::memcmp(s, kStateMagic, 4) != 0 || Get(s + kSlotBody, 8) != Fnv(s, kSlotBody)) continue;
+    if (std::memcmp(s + 16, BootId().data(), 16) != 0 || Get(s + 8, 8) < best) continue;
+    best = Get(s + 8, 8);
+    end = static_cast<size_t>(std::min<uint64_t>(Get(s + 56, 8), bytes.size()));
+  }
   uint64_t first = 0, last = 0;
-  return EntriesInSequence(bytes, first, last);
+  return EntriesInSequence(bytes, first, last, end);
 }
 
 bool IsCommitLog(const GameFolder& folder, const std::string& name) {
@@ -411,7 +426,7 @@ void CommitLog::Recover(RecordFile& file) {
     for (const auto& [n, r] : DecodeJournal(bytes)) file.Write(n, r);
   } else {
     uint64_t first = 0;
-    for (const auto& [n, r] : EntriesInSequence(bytes, first, last)) file.Write(n, r);
+    for (const auto& [n, r] : EntriesInSequence(bytes, first, last, bytes.size())) file.Write(n, r);
   }
   file.Flush();
   State fresh;

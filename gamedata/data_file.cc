@@ -28,6 +28,9 @@ void DataFile::OpenWith(const std::string& path, bool create) {
   folder_.emplace(where.folder);
   file_.Open(*folder_, folder_->FindIgnoringCase(where.name), create);
   journal_.Locate(*folder_, where.name);
+  // Beside callers a write goes through their commit log, whether or not
+  // the log is there at this moment.
+  beside_callers_ = CallersInGame(*folder_);
   SettleJournal();
   growable_ = RecordCount() == 0;
 }
@@ -79,12 +82,11 @@ void DataFile::SetChangeMark(ChangeMark mark) {
 void DataFile::SettleJournal() {
   if (!journal_.NonEmpty(*folder_)) return;
   if (IsCommitLog(*folder_, journal_.name())) {
-    if (CallersInGame(*folder_)) {
+    if (beside_callers_) {
       // The callers' own: read as it stands, every commit in it over the
       // file's records (a caller's node then joins it: SetChangeMark).
       const std::optional<std::string> bytes = folder_->Read(journal_.name());
       if (bytes) unapplied_ = CommitLogRecords(std::vector<uint8_t>(bytes->begin(), bytes->end()));
-      beside_callers_ = true;
       return;
     }
     // Left by callers gone or killed: settled, and removed.
