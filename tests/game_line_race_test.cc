@@ -185,7 +185,11 @@ TEST_F(LineRaceTest, ALineThatTakesNothingEndsItsCallAsAHangUpAndHoldsNoOtherNod
   ExpectPromptAnswers(*bob);
   // Her call ended as a hang-up: she is out of the game.
   bob->Write("W\r");
-  EXPECT_TRUE(ReadNew(*bob, kMainPrompt, kDeadlineMs));
+  // (The news that she left may come with a prompt of its own first.)
+  ASSERT_TRUE(ReadNew(*bob, "<Who is in the game>", kDeadlineMs)) << bob->output();
+  if (bob->output().find(kMainPrompt, bob->output().rfind("<Who is in the game>")) == std::string::npos) {
+    EXPECT_TRUE(ReadNew(*bob, kMainPrompt, kDeadlineMs));
+  }
   const std::string who = bob->output().substr(bob->output().rfind("<Who is in the game>"));
   EXPECT_EQ(std::string::npos, who.find("Nova Star")) << who;
 }
