@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gamedata/device_retry.h"
+#include "gamedata/game_lock.h"
 #include "gamedata/system_error.h"
 #include "gamedata/write_hook.h"
 
@@ -35,18 +36,6 @@ constexpr size_t kEntryRecord = 4 + kRecordSize;
 // makes every entry durable itself so that it can empty it.
 constexpr uint64_t kCheckpointBytes = 256 * 1024;
 constexpr uint64_t kMostBytes = 4 * 1024 * 1024;
-// The byte of the node lock file that orders the flushes of the log.
-constexpr off_t kFlushByte = 7;
-
-uint64_t Fnv(const uint8_t* data, size_t size) {
-  uint64_t h = 14695981039346656037ull;
-  for (size_t i = 0; i < size; ++i) {
-    h ^= data[i];
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 void Put(uint8_t* at, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
 }
@@ -98,7 +87,7 @@ std::vector<uint8_t> EncodeEntry(uint64_t seq, const RecordBatch& batch) {
     std::memcpy(out.data() + at + 4, r.bytes.data(), kRecordSize);
     at += kEntryRecord;
   }
-  Put(out.data() + at, Fnv(out.data(), at), 8);
+  Put(out.data() + at, Fnv1a(out.data(), at), 8);
   return out;
 }
 
@@ -109,7 +98,7 @@ size_t DecodeEntry(const uint8_t* in, size_t size, uint64_t& seq, RecordBatch* r
   const uint64_t count = Get(in + 12, 4);
   if (count > (size - kEntryHeader - 8) / kEntryRecord) return 0;
   const size_t body = kEntryHeader + static_cast<size_t>(count) * kEntryRecord;
-  if (Get(in + body, 8) != Fnv(in, body)) return 0;
+  if (Get(in + body, 8) != Fnv1a(in, body)) return 0;
   seq = Get(in + 4, 8);
   if (records) {
     for (size_t k = 0; k < count; ++k) {
@@ -137,36 +126,6 @@ std::vector<uint8_t> ReadRange(int fd, uint64_t from, uint64_t to, const std::st
   bytes.resize(done);
   return bytes;
 }
-
-// Holds the flush byte of the node lock file (nothing without one).
-class FlushTurn {
- public:
-  explicit FlushTurn(int nodes_fd) : fd_(nodes_fd) {
-    if (fd_ < 0) return;
-    struct flock range = {};
-    range.l_type = F_WRLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = kFlushByte;
-    range.l_len = 1;
-    while (::fcntl(fd_, F_OFD_SETLKW, &range) != 0) {
-      if (errno != EINTR) ThrowErrno("cannot lock the flush of the commit log");
-    }
-  }
-  ~FlushTurn() {
-    if (fd_ < 0) return;
-    struct flock range = {};
-    range.l_type = F_UNLCK;
-    range.l_whence = SEEK_SET;
-    range.l_start = kFlushByte;
-    range.l_len = 1;
-    ::fcntl(fd_, F_OFD_SETLK, &range);
-  }
-  FlushTurn(const FlushTurn&) = delete;
-  FlushTurn& operator=(const FlushTurn&) = delete;
-
- private:
-  int fd_;
-};
 
 // The entries from the first one on, each following the one before, up to
 // `end`: their records merged, and the first and last sequence numbers (0
@@ -205,7 +164,7 @@ RecordBatch CommitLogRecords(const std::vector<uint8_t>& bytes) {
     const size_t at = slot * static_cast<size_t>(kSlotSize);
     if (bytes.size() < at + kSlotBody + 8) continue;
     const uint8_t* s = bytes.data() + at;
-    if (std::memcmp(s, kStateMagic, 4) != 0 || Get(s + kSlotBody, 8) != Fnv(s, kSlotBody)) continue;
+    if (std::memcmp(s, kStateMagic, 4) != 0 || Get(s + kSlotBody, 8) != Fnv1a(s, kSlotBody)) continue;
     if (std::memcmp(s + 16, BootId().data(), 16) != 0 || Get(s + 8, 8) < best) continue;
     best = Get(s + 8, 8);
     end = static_cast<size_t>(std::min<uint64_t>(Get(s + 56, 8), bytes.size()));
@@ -249,7 +208,7 @@ bool CommitLog::ReadState(State& state) const {
   bool found = false;
   for (int slot = 0; slot < 2; ++slot) {
     const uint8_t* s = bytes + slot * kSlotSize;
-    if (std::memcmp(s, kStateMagic, 4) != 0 || Get(s + kSlotBody, 8) != Fnv(s, kSlotBody)) continue;
+    if (std::memcmp(s, kStateMagic, 4) != 0 || Get(s + kSlotBody, 8) != Fnv1a(s, kSlotBody)) continue;
     const uint64_t counter = Get(s + 8, 8);
     if (found && counter <= state.counter) continue;
     found = true;
@@ -274,7 +233,7 @@ void CommitLog::WriteState(const State& state) {
   Put(s + 40, next.applied_seq, 8);
   Put(s + 48, next.applied_off, 8);
   Put(s + 56, next.appended_off, 8);
-  Put(s + kSlotBody, Fnv(s, kSlotBody), 8);
+  Put(s + kSlotBody, Fnv1a(s, kSlotBody), 8);
   // The other slot than the one that holds now: a write cut short leaves
   // the state as it was.
   BeforeFileWrite();
@@ -286,13 +245,13 @@ uint64_t CommitLog::ReadDurable() const {
   uint8_t b[16] = {};
   if (::pread(fd_.fd, b, sizeof b, kDurableAt) != sizeof b) return 0;
   // Half written (read while another node writes it): nothing counts as durable.
-  return Get(b + 8, 8) == Fnv(b, 8) ? Get(b, 8) : 0;
+  return Get(b + 8, 8) == Fnv1a(b, 8) ? Get(b, 8) : 0;
 }
 
 void CommitLog::WriteDurable(uint64_t seq) {
   uint8_t b[16] = {};
   Put(b, seq, 8);
-  Put(b + 8, Fnv(b, 8), 8);
+  Put(b + 8, Fnv1a(b, 8), 8);
   BeforeFileWrite();
   RetryDeviceOperation([&] { WriteWhole(fd_.fd, b, sizeof b, kDurableAt, path_); });
 }

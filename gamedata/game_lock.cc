@@ -45,6 +45,7 @@ constexpr off_t kLeaveByAt = 32832;
 constexpr off_t kListByte = 5;
 constexpr off_t kListSlotBytes = 64;  // list slot n: this plus n (a lock only; the bytes hold the change mark)
 constexpr off_t kPlayingByte = 6;  // shared by every caller in the game
+constexpr off_t kFlushByte = 7;  // the commit log's flushes, one at a time
 constexpr off_t kCallerBytes = off_t{1} << 20;  // a caller's name: this plus a hash of it
 constexpr uint64_t kCallerSpan = uint64_t{1} << 40;
 
@@ -456,6 +457,18 @@ ActionLockHold::ActionLockHold(const GameFolder& folder, double bound_seconds)
       throw std::system_error(ETIMEDOUT, std::generic_category(), "the action lock stayed busy");
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
+}
+
+FlushTurn::FlushTurn(int nodes_fd) : fd_(nodes_fd) {
+  if (fd_ < 0) return;
+  struct flock range = ByteRange(kFlushByte, F_WRLCK);
+  while (::fcntl(fd_, F_OFD_SETLKW, &range) != 0) {
+    if (errno != EINTR) ThrowErrno("cannot lock " + std::string(kNodeLockFileName));
+  }
+}
+
+FlushTurn::~FlushTurn() {
+  if (fd_ >= 0) ReleaseByte(fd_, kFlushByte);
 }
 
 bool CallersInGame(const GameFolder& folder) {

@@ -76,6 +76,20 @@ class ActionLockHold {
   ScopedFd nodes_;
 };
 
+// The flush byte of the node lock file `nodes_fd` (nothing with -1): held
+// by the node that flushes the callers' commit log, so one flush at a time
+// serves every node waiting for it (gamedata/commit_log.h).
+class FlushTurn {
+ public:
+  explicit FlushTurn(int nodes_fd);
+  ~FlushTurn();
+  FlushTurn(const FlushTurn&) = delete;
+  FlushTurn& operator=(const FlushTurn&) = delete;
+
+ private:
+  int fd_;
+};
+
 class GameLock {
  public:
   GameLock() = default;

@@ -30,15 +30,6 @@ uint32_t GetU32(const uint8_t* in) {
   return v;
 }
 
-uint64_t Checksum(const uint8_t* data, size_t size) {
-  uint64_t h = 14695981039346656037ull;
-  for (size_t i = 0; i < size; ++i) {
-    h ^= data[i];
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 // Empties the open journal `fd`, flushed when `durable`.
 void EmptyJournal(int fd, const std::string& path, bool durable) {
   BeforeFileWrite();
@@ -48,6 +39,15 @@ void EmptyJournal(int fd, const std::string& path, bool durable) {
 
 }  // namespace
 
+uint64_t Fnv1a(const uint8_t* data, size_t size) {
+  uint64_t h = 14695981039346656037ull;
+  for (size_t i = 0; i < size; ++i) {
+    h ^= data[i];
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
 std::vector<uint8_t> EncodeJournal(const RecordBatch& records) {
   std::vector<uint8_t> out(kJournalMagic, kJournalMagic + 4);
   PutU32(out, static_cast<uint32_t>(records.size()));
@@ -55,7 +55,7 @@ std::vector<uint8_t> EncodeJournal(const RecordBatch& records) {
     PutU32(out, static_cast<uint32_t>(n));
     out.insert(out.end(), r.bytes.begin(), r.bytes.end());
   }
-  const uint64_t sum = Checksum(out.data(), out.size());
+  const uint64_t sum = Fnv1a(out.data(), out.size());
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(sum >> (8 * i)));
   return out;
 }
@@ -69,7 +69,7 @@ RecordBatch DecodeJournal(const std::vector<uint8_t>& in) {
   const size_t body = in.size() - kJournalChecksum;
   uint64_t sum = 0;
   for (int i = 7; i >= 0; --i) sum = (sum << 8) | in[body + static_cast<size_t>(i)];
-  if (sum != Checksum(in.data(), body)) return records;
+  if (sum != Fnv1a(in.data(), body)) return records;
   for (size_t k = 0; k < count; ++k) {
     const uint8_t* entry = in.data() + kJournalHeader + k * kJournalEntry;
     const uint32_t n = GetU32(entry);

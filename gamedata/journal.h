@@ -31,6 +31,9 @@ namespace kt {
 // Records by number, each once: what one commit writes.
 using RecordBatch = std::map<int, Record>;
 
+// The 64-bit FNV-1a checksum the journal and the commit log end their entries with.
+uint64_t Fnv1a(const uint8_t* data, size_t size);
+
 std::vector<uint8_t> EncodeJournal(const RecordBatch& records);
 // The records of a journal's bytes when it is complete; empty for an
 // incomplete or damaged one.
