@@ -59,7 +59,11 @@ SignalGuard::SignalGuard() {
 }
 
 SignalGuard::~SignalGuard() {
-  Install(SIGHUP, SIG_DFL);
+  // The host hangs up the caller's terminal when the door lets go of it
+  // (Line::LetGo), and its SIGHUP may come as late as the program's last
+  // steps: with the call over, it has nothing left to end, and must not turn
+  // an orderly end into a kill.
+  Install(SIGHUP, SIG_IGN);
   Install(SIGTERM, SIG_DFL);
   Install(SIGWINCH, SIG_DFL);
 }

@@ -4,8 +4,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <termios.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <thread>
 
 #include "door/line.h"
+#include "door/signals.h"
 #include "door/telnet.h"
 #include "tests/door_fixture.h"
 #include "tests/patience.h"
@@ -220,6 +223,23 @@ TEST(LetGoTest, TheGoodbyeAndThenTheEndReachTheOtherSide) {
     EXPECT_EQ(::fcntl(slave, F_GETFD), -1);
     ::close(master);
   }
+}
+
+// The host hangs up the terminal the door let go of whenever it gets to it,
+// which on a busy machine may be after the door's signal handling ended: the
+// program still ends as it would have, never by that SIGHUP.
+TEST(LetGoTest, AHangUpAfterTheCallsEndDoesNotKillTheProgram) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    { SignalGuard signals; }
+    ::raise(SIGHUP);
+    ::_exit(3);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 3);
 }
 
 }  // namespace
