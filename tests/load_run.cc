@@ -221,7 +221,9 @@ class Node {
     if (end != CallEnd::kHungUp) kt.ReadToEnd(kPatienceMs);
     std::optional<int> status = kt.WaitExit(kPatienceMs);
     if (!status) {
-      mine_.faults.push_back(Who() + " did not end after " + (end == CallEnd::kHungUp ? "a hang-up" : "its end"));
+      mine_.faults.push_back(Who() + " did not end after " + (end == CallEnd::kHungUp ? "a hang-up" : "its end") + ": " +
+                             WhatProcessDoes(kt.pid()) + " ..." +
+                             kt.output().substr(kt.output().size() > 300 ? kt.output().size() - 300 : 0));
       return end;
     }
     if (end == CallEnd::kKilled) return end;

@@ -11,6 +11,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -211,5 +214,24 @@ std::optional<int> ChildProcess::WaitExit(int timeout_ms) {
 }
 
 bool ProcessGone(pid_t pid) { return ::kill(pid, 0) == -1 && errno == ESRCH; }
+
+std::string WhatProcessDoes(pid_t pid) {
+  namespace fs = std::filesystem;
+  auto first_line = [](const fs::path& file, const std::string& key) {
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+      if (key.empty() || line.starts_with(key)) return line;
+    return std::string();
+  };
+  std::ostringstream text;
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    text << "[thread " << task.path().filename().string() << ": " << first_line(task.path() / "status", "State:")
+         << ", in " << first_line(task.path() / "wchan", "") << ", syscall " << first_line(task.path() / "syscall", "")
+         << "]";
+  }
+  return error ? "[no such process]" : text.str();
+}
 
 }  // namespace kt::testing

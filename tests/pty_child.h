@@ -67,4 +67,8 @@ class ChildProcess {
 // True when no process with this id exists any more.
 bool ProcessGone(pid_t pid);
 
+// What a process that did not end is doing, thread by thread (its state,
+// the kernel function it sleeps in, its system call), for a test's failure.
+std::string WhatProcessDoes(pid_t pid);
+
 }  // namespace kt::testing
