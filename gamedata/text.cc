@@ -1,7 +1,9 @@
 #include "gamedata/text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "gamedata/whole_number.h"
@@ -13,8 +15,11 @@ std::string NumberText(double value) {
   double magnitude = std::fabs(value);
   char buf[400];  // room for every digit of the largest double
   if (magnitude == std::floor(magnitude) && magnitude < 1e15) {
-    std::snprintf(buf, sizeof buf, "%s%.0f", sign, magnitude);
-    return buf;
+    // A whole number (every one below 1e15 is exact): its digits directly,
+    // as the reports print thousands of them.
+    buf[0] = *sign;
+    const auto end = std::to_chars(buf + 1, buf + sizeof buf, static_cast<uint64_t>(magnitude)).ptr;
+    return std::string(buf, end);
   }
   // Seven significant digits in plain notation.
   int exponent = magnitude > 0 ? ClampedInt(std::log10(magnitude), Rounding::kDown) : 0;

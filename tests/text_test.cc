@@ -24,6 +24,10 @@ TEST(NumberText, MatchesTheGamesNumberForm) {
       {1234567.5, " 1234568"},  // seven significant digits
       {16777216, " 16777216"},  // whole values keep every digit
       {123456789012.0, " 123456789012"},
+      {-123456789012.0, "-123456789012"},
+      {999999999999999.0, " 999999999999999"},
+      {1e15, " 1000000000000000"},
+      {-0.0, " 0"},
       {2.9999999999, " 3"},
   };
   for (auto [value, text] : cases) EXPECT_EQ(text, NumberText(value)) << value;
