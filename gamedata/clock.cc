@@ -70,7 +70,9 @@ std::string TimeText(double seconds_since_midnight) {
 }
 
 double SeededRandom::Next() {
-  double draw = std::generate_canonical<double, 53>(engine_);
+  // What std::generate_canonical<double, 53> makes of one 64-bit word (the
+  // word rounded to a double, over 2^64), without its run-time logarithms.
+  const double draw = static_cast<double>(engine_()) * 0x1p-64;
   return draw < 1.0 ? draw : std::nextafter(1.0, 0.0);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <system_error>
 
@@ -10,39 +11,54 @@ namespace kt {
 
 namespace {
 
-std::string GroupThousands(const std::string& digits) {
-  std::string out;
-  int n = static_cast<int>(digits.size());
-  for (int i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out += ',';
-    out += digits[i];
+// One number field, added to `out` (a scoreboard has thousands of them).
+void AppendNumberField(std::string& out, double value, int width, int decimals, bool commas) {
+  char buf[512];
+  const double magnitude = std::fabs(value);
+  const char* end = nullptr;
+  if (decimals == 0 && magnitude == std::floor(magnitude) && magnitude < 9007199254740992.0) {
+    end = std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(magnitude)).ptr;  // exact
+  } else {
+    // printf's "%.*f", without its cost.
+    const std::to_chars_result made =
+        std::to_chars(buf, buf + sizeof buf - 1, magnitude, std::chars_format::fixed, decimals);
+    if (made.ec == std::errc()) {
+      end = made.ptr;
+    } else {
+      const int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, magnitude);
+      end = buf + std::clamp(n, 0, static_cast<int>(sizeof buf) - 1);
+    }
   }
-  return out;
+  const std::string_view text(buf, static_cast<size_t>(end - buf));
+  const size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = decimals > 0 && point != std::string_view::npos ? text.substr(point) : "";
+  const size_t separators = commas && !whole.empty() ? (whole.size() - 1) / 3 : 0;
+  // A minus sign only before a value that does not show as zero.
+  const bool shows_zero = std::isfinite(value) && text.find_first_of("123456789") == std::string_view::npos;
+  const bool negative = value < 0 && !shows_zero;
+  const size_t length = (negative ? 1 : 0) + whole.size() + separators + fraction.size();
+  if (length > static_cast<size_t>(std::max(width, 0))) out += '%';
+  else out.append(static_cast<size_t>(width) - length, ' ');
+  if (negative) out += '-';
+  for (size_t i = 0; i < whole.size(); ++i) {
+    if (separators && i > 0 && (whole.size() - i) % 3 == 0) out += ',';
+    out += whole[i];
+  }
+  out += fraction;
 }
 
 }  // namespace
 
 std::string FormatNumberField(double value, int width, int decimals, bool commas) {
-  char buf[512];
-  // printf's "%.*f", without its cost (a scoreboard has thousands).
-  const std::to_chars_result made =
-      std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::fixed, decimals);
-  if (made.ec == std::errc()) *made.ptr = '\0';
-  else std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
-  std::string text = buf;
-  std::string whole = text.substr(0, text.find('.'));
-  std::string fraction = decimals > 0 ? text.substr(text.find('.')) : "";
-  if (commas) whole = GroupThousands(whole);
-  // A minus sign only before a value that does not show as zero.
-  const bool shows_zero = std::isfinite(value) && text.find_first_of("123456789") == std::string::npos;
-  bool negative = value < 0 && !shows_zero;
-  std::string number = (negative ? "-" : "") + whole + fraction;
-  if (static_cast<int>(number.size()) > width) return "%" + number;
-  return std::string(static_cast<size_t>(width) - number.size(), ' ') + number;
+  std::string out;
+  AppendNumberField(out, value, width, decimals, commas);
+  return out;
 }
 
 std::string PrintUsing(std::string_view format, const std::vector<UsingValue>& values) {
   std::string out;
+  out.reserve(format.size() + 16);
   size_t next_value = 0;
   auto take = [&]() -> const UsingValue* {
     return next_value < values.size() ? &values[next_value++] : nullptr;
@@ -68,7 +84,7 @@ std::string PrintUsing(std::string_view format, const std::vector<UsingValue>& v
       int width = static_cast<int>(i - start);
       const UsingValue* v = take();
       if (v && std::holds_alternative<double>(*v)) {
-        out += FormatNumberField(std::get<double>(*v), width, std::max(decimals, 0), commas);
+        AppendNumberField(out, std::get<double>(*v), width, std::max(decimals, 0), commas);
       } else {
         out += std::string(static_cast<size_t>(width), ' ');
       }
@@ -81,9 +97,10 @@ std::string PrintUsing(std::string_view format, const std::vector<UsingValue>& v
       }
       size_t width = close - i + 1;
       const UsingValue* v = take();
-      std::string text = v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : "";
-      text.resize(width, ' ');
-      out += text;
+      const std::string_view text = v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : "";
+      const std::string_view shown = text.substr(0, width);
+      out += shown;
+      out.append(width - shown.size(), ' ');
       i = close + 1;
     } else if (c == '&') {
       const UsingValue* v = take();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "gamedata/device_retry.h"
 #include "gamedata/file_names.h"
@@ -164,7 +165,7 @@ std::vector<std::string> SplitFields(const std::string& line) {
       while (!field.empty() && field.back() == ' ') field.pop_back();
       i = end;
     }
-    fields.push_back(field);
+    fields.push_back(std::move(field));
     if (i >= n) break;
     ++i;  // past the comma
   }

@@ -135,7 +135,7 @@ Record& NewGame::At(int n) {
 std::string NewGame::DataBytes() const {
   std::string bytes;
   bytes.reserve(Records.size() * kRecordSize);
-  for (const Record& r : Records) bytes.append(r.bytes.begin(), r.bytes.end());
+  for (const Record& r : Records) bytes.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
   return bytes;
 }
 

@@ -1,6 +1,7 @@
 #include "maint/message_base.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <set>
 
@@ -22,8 +23,14 @@ constexpr size_t kNewsWidth = 79;
 std::string Slurp(const std::string& path) { return ReadFileAt(path).value_or(""); }
 
 std::string Lines(const std::vector<std::string>& lines) {
+  size_t size = 0;
+  for (const std::string& line : lines) size += line.size() + std::string_view(kLineEnd).size();
   std::string bytes;
-  for (const std::string& line : lines) bytes += line + kLineEnd;
+  bytes.reserve(size);
+  for (const std::string& line : lines) {
+    bytes += line;
+    bytes += kLineEnd;
+  }
   return bytes;
 }
 
@@ -35,10 +42,8 @@ void SideFiles::Load() {
   news_ = ReadTextLines(kNewsFileName).value_or(std::vector<std::string>{});
   std::string bytes = Slurp(GameFilePath(kRadioFileName));
   radio_.assign(bytes.size() / kRadioRecordSize, RadioBytes{});
-  for (size_t i = 0; i < radio_.size(); ++i) {
-    auto from = bytes.begin() + static_cast<std::ptrdiff_t>(i * kRadioRecordSize);
-    std::transform(from, from + kRadioRecordSize, radio_[i].begin(), [](char c) { return static_cast<uint8_t>(c); });
-  }
+  for (size_t i = 0; i < radio_.size(); ++i)
+    std::memcpy(radio_[i].data(), bytes.data() + i * kRadioRecordSize, kRadioRecordSize);
 }
 
 void SideFiles::SendRadio(int to, int from, const std::string& text) {
@@ -68,7 +73,7 @@ void SideFiles::ForgetPlayers(const std::function<bool(double)>& gone) {
 void SideFiles::AddTo(FileSet& set) const {
   std::string radio;
   for (const auto* list : {&radio_, &sent_})
-    for (const RadioBytes& b : *list) radio.append(b.begin(), b.end());
+    for (const RadioBytes& b : *list) radio.append(reinterpret_cast<const char*>(b.data()), b.size());
   set.Write(GameFilePath(kRadioFileName), radio);
   set.Write(GameFilePath(kNewsFileName), Lines(news_));
   if (!removed_aliases_.empty()) {

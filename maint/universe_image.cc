@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "gamedata/game_folder.h"
@@ -25,10 +26,7 @@ void UniverseImage::Load(const std::string& path) {
   const size_t done = bytes.size();
   const size_t whole = done / kRecordSize;
   records_.assign(whole, Record{});
-  for (size_t i = 0; i < whole; ++i) {
-    auto from = bytes.begin() + static_cast<std::ptrdiff_t>(i * kRecordSize);
-    std::transform(from, from + kRecordSize, records_[i].bytes.begin(), [](char c) { return static_cast<uint8_t>(c); });
-  }
+  for (size_t i = 0; i < whole; ++i) std::memcpy(records_[i].bytes.data(), bytes.data() + i * kRecordSize, kRecordSize);
   tail_ = bytes.substr(whole * kRecordSize);
   original_ = records_;
 }
@@ -76,7 +74,7 @@ int UniverseImage::ChangedRecords() const {
 void UniverseImage::Commit(FileSet& set, const std::string& path) {
   std::string bytes;
   bytes.reserve(records_.size() * kRecordSize + tail_.size());
-  for (const Record& r : records_) bytes.append(r.bytes.begin(), r.bytes.end());
+  for (const Record& r : records_) bytes.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
   // A partial last record is kept only when no record was added after it.
   if (records_.size() == original_.size()) bytes += tail_;
   ++io_.FileWrites;

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
+
+#include "gamedata/clock.h"
 
 namespace kt {
 namespace {
@@ -35,6 +38,19 @@ TEST(DrawEngineTest, ReseededAfterAnyNumberOfDrawsItDrawsTheSame) {
   }
   const double from_standard = std::generate_canonical<double, 53>(standard);
   EXPECT_EQ(from_standard, (std::generate_canonical<double, 53>(ours)));
+}
+
+// The game's draws in [0, 1) are what the standard library makes of the
+// standard engine's words.
+TEST(DrawEngineTest, TheGamesDrawsAreTheStandardCanonicalDraws) {
+  for (uint64_t seed : {uint64_t{1}, uint64_t{5489}, uint64_t{0x9E3779B97F4A7C15ull}}) {
+    std::mt19937_64 standard(seed);
+    SeededRandom ours(seed);
+    for (int draw = 0; draw < 100000; ++draw) {
+      const double expected = std::generate_canonical<double, 53>(standard);
+      ASSERT_EQ(expected < 1.0 ? expected : std::nextafter(1.0, 0.0), ours.Next()) << "seed " << seed << ", draw " << draw;
+    }
+  }
 }
 
 }  // namespace

@@ -110,6 +110,9 @@ TEST(PrintUsing, NumbersTooWideGetAPercentSign) {
   EXPECT_EQ("%1234.50", FormatNumberField(1234.5, 6, 2, false));
   EXPECT_EQ("  -12", FormatNumberField(-12, 5, 0, false));
   EXPECT_EQ("  2", FormatNumberField(2.5, 3, 0, false));  // halves round to even
+  // A damaged record's infinity, in a field with decimals too.
+  EXPECT_EQ("   inf", FormatNumberField(HUGE_VAL, 6, 2, true));
+  EXPECT_EQ("  -inf", FormatNumberField(-HUGE_VAL, 6, 0, true));
 }
 
 // Every number as printf's "%.*f" writes it (rounding, halves, huge values),
