@@ -40,6 +40,30 @@ std::string JoinedNumber(double value) {
   return text[0] == ' ' ? text.substr(1) : text;
 }
 
+std::string OneDecimalText(double value) {
+  char buf[400];
+  const char* end = nullptr;
+  // Tenths directly, when the exact value is clearly nearer one of them than
+  // halfway (fma gives the exact distance): printf rounds the exact value.
+  const double tenths = std::nearbyint(value * 10);
+  if (std::isfinite(value) && std::fabs(value) < 1e14 && std::fabs(std::fma(value, 10, -tenths)) < 0.4999) {
+    const uint64_t whole = static_cast<uint64_t>(std::fabs(tenths));
+    char* at = buf;
+    if (std::signbit(value)) *at++ = '-';
+    at = std::to_chars(at, buf + sizeof buf, whole / 10).ptr;
+    if (whole % 10 != 0) {
+      *at++ = '.';
+      *at++ = static_cast<char>('0' + whole % 10);
+    }
+    end = at;
+  } else {
+    const int n = std::snprintf(buf, sizeof buf, "%.1f", value);
+    end = buf + std::clamp(n, 0, static_cast<int>(sizeof buf) - 1);
+    if (end - buf > 2 && end[-2] == '.' && end[-1] == '0') end -= 2;
+  }
+  return std::string(buf, static_cast<size_t>(end - buf));
+}
+
 void UpperCase(std::string& text) {
   for (char& c : text) {
     unsigned char u = static_cast<unsigned char>(c);

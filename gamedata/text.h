@@ -15,6 +15,9 @@ namespace kt {
 std::string NumberText(double value);
 // NumberText without its leading blank: the number joined to the text around it.
 std::string JoinedNumber(double value);
+// As printf's "%.1f" writes `value`, less a trailing ".0" ("12", "12.5",
+// "-0"): the coordinates of the web pages' drawings, thousands a page.
+std::string OneDecimalText(double value);
 
 // Every character whose code is above 64 has bit 5 cleared (code AND 223).
 void UpperCase(std::string& text);

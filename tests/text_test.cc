@@ -45,6 +45,21 @@ TEST(NumberText, HugeAndInfiniteValues) {
   EXPECT_EQ("-inf", NumberText(-HUGE_VAL));
 }
 
+// Every value as printf's "%.1f" writes it, less a trailing ".0": halves
+// of the exact value to even, values just either side of a half, signs.
+TEST(OneDecimalText, IsWhatPrintfWritesWithoutATrailingPointZero) {
+  std::vector<double> values = {0, -0.0, 0.04, -0.04, 0.05, 0.15, 0.25, 0.35, -0.35, 2.675, 1e14, 1e20, HUGE_VAL, NAN};
+  for (double v = 0.0001; v < 1e13; v *= 1.37) values.insert(values.end(), {v, -v, v + 0.05, std::nextafter(v + 0.05, 0.0)});
+  for (int i = -3000; i <= 3000; ++i) values.insert(values.end(), {i / 20.0, std::nextafter(i / 20.0, 1e9)});
+  for (double v : values) {
+    char expected[512];
+    std::snprintf(expected, sizeof expected, "%.1f", v);
+    std::string text = expected;
+    if (text.size() > 2 && text.ends_with(".0")) text.resize(text.size() - 2);
+    ASSERT_EQ(text, OneDecimalText(v)) << std::hexfloat << v;
+  }
+}
+
 TEST(UpperCase, ClearsBitFiveAboveCode64) {
   EXPECT_EQ("ABC 12;/", UpperCased("aBc 12;/"));
   EXPECT_EQ("@[", UpperCased("@{"));  // '{' (123) AND 223 is '[' (91)

@@ -1,12 +1,9 @@
 #include "web/galaxy_map.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <string_view>
-#include <system_error>
 
 #include "gamedata/fields.h"
 #include "gamedata/records.h"
@@ -22,16 +19,7 @@ namespace {
 constexpr const char* kClassNames[] = {"", "sells equipment", "sells organics", "sells ore"};
 
 // Coordinates with one decimal, as short as they come.
-std::string Num(double v) {
-  char buf[32];
-  // As printf's "%.1f" writes it, without its cost (thousands per map).
-  const std::to_chars_result made = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::fixed, 1);
-  if (made.ec == std::errc()) *made.ptr = '\0';
-  else std::snprintf(buf, sizeof buf, "%.1f", v);
-  std::string s = buf;
-  if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
-  return s;
-}
+std::string Num(double v) { return OneDecimalText(v); }
 
 // Appends the parts to `out`, with no string made for the whole.
 void Append(std::string& out, std::initializer_list<std::string_view> parts) {
@@ -135,7 +123,7 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
   auto point = [&](int s) { return s >= 1 && static_cast<size_t>(s) < layout.size() ? layout[static_cast<size_t>(s)] : MapPoint{}; };
 
   std::string svg;
-  svg.reserve(static_cast<size_t>(n) * 400 + 4096);
+  svg.reserve(static_cast<size_t>(n) * 800 + 4096);  // a busy galaxy takes about 700 a sector
   svg += "<svg viewBox=\"0 0 " + Num(kMapSize) + " " + Num(kMapSize) +
          "\" role=\"img\" aria-labelledby=\"maptitle\" xmlns=\"http://www.w3.org/2000/svg\">\n"
          "<title id=\"maptitle\">Galaxy map of " + std::to_string(n) + " sectors</title>\n"

@@ -50,6 +50,11 @@ class PlacedBoxes {
     boxes_.push_back(box);
     ForCells(box, [&](size_t cell) { cells_[cell].push_back(boxes_.size() - 1); });
   }
+  // Empty again, keeping the room the boxes took (the next view's are as many).
+  void Clear() {
+    boxes_.clear();
+    for (std::vector<size_t>& cell : cells_) cell.clear();
+  }
 
  private:
   static constexpr int kCells = 40;  // per side
@@ -80,6 +85,7 @@ std::vector<std::string> PlaceMapLabels(const std::vector<MapLabel>& labels) {
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t a, size_t b) { return labels[a].Priority < labels[b].Priority; });
+  PlacedBoxes placed;
   for (const bool narrow : {false, true}) {
     std::vector<bool> shown_before(labels.size(), false);
     for (const View& view : kViews) {
@@ -90,14 +96,15 @@ std::vector<std::string> PlaceMapLabels(const std::vector<MapLabel>& labels) {
         if (shown_before[i]) tries.push_back(i);
       for (size_t i : order)
         if (!shown_before[i] && (view.Zoom > 1 || labels[i].Landmark)) tries.push_back(i);
-      PlacedBoxes placed;
+      placed.Clear();
       std::vector<bool> shown(labels.size(), false);
       for (size_t i : tries) {
         const Box box = BoxOf(labels[i], view.FontSize);
         if (box.x0 < 0 || box.y0 < 0 || box.x1 > kMapSize || box.y1 > kMapSize || placed.Overlaps(box)) continue;
         placed.Add(box);
         shown[i] = true;
-        classes[i] += std::string(classes[i].empty() ? "" : " ") + view.Class;
+        if (!classes[i].empty()) classes[i] += ' ';
+        classes[i] += view.Class;
       }
       shown_before = shown;
     }
