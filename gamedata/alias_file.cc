@@ -23,6 +23,22 @@ std::string FormatAliasLine(const AliasEntry& e) {
   return Field(e.RealFirst) + "," + Field(e.RealLast) + "," + Field(e.AliasFirst) + "," + Field(e.AliasRest);
 }
 
+bool PlainAliasLine(std::string_view line, std::string_view& alias_first, std::string_view& alias_rest) {
+  if (line.find('"') != std::string_view::npos) return false;
+  std::string_view fields[4];
+  size_t from = 0;
+  for (int i = 0; i < 4; ++i) {
+    const size_t comma = line.find(',', from);
+    if ((comma == std::string_view::npos) != (i == 3)) return false;
+    fields[i] = line.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
+    if (!fields[i].empty() && (fields[i].front() == ' ' || fields[i].back() == ' ')) return false;
+    from = comma + 1;
+  }
+  alias_first = fields[2];
+  alias_rest = fields[3];
+  return true;
+}
+
 std::vector<AliasEntry> ReadAliases(const std::string& path) {
   std::vector<AliasEntry> entries;
   for (const std::string& line : ReadTextLines(path).value_or(std::vector<std::string>{})) {

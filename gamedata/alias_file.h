@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kt {
@@ -27,6 +28,10 @@ std::optional<AliasEntry> ParseAliasLine(const std::string& line);
 // The four fields joined by commas; a field holding a comma is written in
 // double quotes, so that the line reads back as the same four fields.
 std::string FormatAliasLine(const AliasEntry& e);
+// A line FormatAliasLine would write again unchanged (four fields, no quote,
+// no blank at a field's ends): true, with its alias's two parts, read in
+// place. False for any other line (ParseAliasLine then reads it).
+bool PlainAliasLine(std::string_view line, std::string_view& alias_first, std::string_view& alias_rest);
 
 // Every well-formed entry; a missing file has none.
 std::vector<AliasEntry> ReadAliases(const std::string& path = kAliasFileName);

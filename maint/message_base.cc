@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include "game/teams/radio.h"
 #include "gamedata/alias_file.h"
@@ -79,7 +81,14 @@ void SideFiles::AddTo(FileSet& set) const {
   if (!removed_aliases_.empty()) {
     const std::set<std::string> removed(removed_aliases_.begin(), removed_aliases_.end());
     std::vector<std::string> kept;
-    for (const std::string& line : ReadTextLines(kAliasFileName).value_or(std::vector<std::string>{})) {
+    std::string alias;
+    for (std::string& line : ReadTextLines(kAliasFileName).value_or(std::vector<std::string>{})) {
+      std::string_view first, rest;
+      if (PlainAliasLine(line, first, rest)) {  // read in place: thousands of callers
+        alias.assign(first).append(" ").append(rest);
+        if (!removed.contains(alias)) kept.push_back(std::move(line));
+        continue;
+      }
       std::optional<AliasEntry> e = ParseAliasLine(line);
       if (!e) {
         kept.push_back(line);  // not an alias line: nobody's, left as it is

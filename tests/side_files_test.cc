@@ -66,6 +66,29 @@ TEST(AliasFile, LinesKeepTheirFourFields) {
   EXPECT_EQ("\"Smith, Jr\",John,Old,Timer", FormatAliasLine({"Smith, Jr", "John", "Old", "Timer"}));
 }
 
+// A line read in place is one that would be written again unchanged, and
+// reads as the same alias; any other line is left to the parser.
+TEST(AliasFile, PlainLinesAreReadInPlaceAsTheyParse) {
+  const struct {
+    const char* line;
+    bool plain;
+  } cases[] = {
+      {"John,Smith,Star,Lord Vader", true}, {"a,,b,c", true},      {",,,", true},
+      {"\"Smith, Jr\",John,Old,Timer", false}, {"J\"o,S,A,B", false}, {" John,S,A,B", false},
+      {"John ,S,A,B", false},               {"John,S,A,B ", false}, {"John, S,A,B", false},
+      {"Ann,Lee,Red", false},               {"Mal,Lory,Bob,Smith,Guy", false}, {"", false},
+  };
+  for (const auto& c : cases) {
+    std::string_view first, rest;
+    ASSERT_EQ(c.plain, PlainAliasLine(c.line, first, rest)) << c.line;
+    if (!c.plain) continue;
+    const std::optional<AliasEntry> e = ParseAliasLine(c.line);
+    ASSERT_TRUE(e.has_value()) << c.line;
+    EXPECT_EQ(c.line, FormatAliasLine(*e));
+    EXPECT_EQ(e->Alias(), std::string(first) + " " + std::string(rest)) << c.line;
+  }
+}
+
 TEST(TextFile, LinesEndInAnyOfTheLineEnds) {
   using V = std::vector<std::string>;
   const struct {
