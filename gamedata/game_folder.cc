@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -389,15 +390,25 @@ std::optional<std::string> ReadFileAt(const std::string& path) {
 }
 
 std::optional<std::string> ReadToEnd(int fd, size_t max_bytes) {
-  std::string text;
-  char buf[65536];
+  // A plain file is read straight into room of its size (one byte more, to
+  // see its end at once); what else there is, in steps that double.
+  size_t room = 65536;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0)
+    room = std::min(static_cast<size_t>(st.st_size), max_bytes) + 1;
+  std::string text(room, '\0');
+  size_t used = 0;
   for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (used == text.size()) text.resize(text.size() * 2);
+    const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
-    if (n == 0) return text;
-    text.append(buf, static_cast<size_t>(n));
-    if (text.size() > max_bytes) return std::nullopt;
+    if (n == 0) {
+      text.resize(used);
+      return text;
+    }
+    used += static_cast<size_t>(n);
+    if (used > max_bytes) return std::nullopt;
   }
 }
 

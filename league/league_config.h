@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "gamedata/file_names.h"
-#include "league/signing_key.h"
+#include "league/league_key.h"
 
 namespace kt {
 

@@ -6,7 +6,7 @@
 #include "gamedata/file_names.h"
 #include "gamedata/text_file.h"
 #include "league/league_files.h"
-#include "league/signing_key.h"
+#include "league/league_key.h"
 
 namespace kt {
 

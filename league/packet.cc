@@ -61,12 +61,6 @@ std::optional<Fields> SplitLine(std::string_view line, size_t count, bool rest) 
 
 }  // namespace
 
-std::string PacketText(std::string_view text, size_t size) {
-  std::string t = WithoutControlBytes(text);
-  if (t.size() > size) t.resize(size);
-  return t;
-}
-
 std::string EncodePacket(const Packet& p, const SigningKey& key) {
   auto text = [](std::string_view t, size_t size) {
     std::string s = PacketText(t, size);

@@ -6,7 +6,6 @@
 
 #include <openssl/evp.h>
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,25 +13,9 @@
 #include <vector>
 
 #include "gamedata/file_names.h"
+#include "league/league_key.h"
 
 namespace kt {
-
-constexpr size_t kPublicKeySize = 32;
-constexpr size_t kSignatureSize = 64;
-
-// A member's public key.
-struct LeaguePublicKey {
-  std::array<unsigned char, kPublicKeySize> Bytes{};
-  // 64 lowercase hex digits.
-  std::string Hex() const;
-  bool operator==(const LeaguePublicKey&) const = default;
-};
-// The key written as 64 hex digits (either case); nullopt for anything else.
-std::optional<LeaguePublicKey> ParsePublicKey(std::string_view hex);
-
-// `bytes` as lowercase hex digits, and back (nullopt unless all hex).
-std::string HexText(std::string_view bytes);
-std::optional<std::string> HexBytes(std::string_view hex);
 
 // This BBS's private key.
 class SigningKey {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "gamedata/game_folder.h"
 #include "gamedata/mbf.h"
@@ -17,18 +18,18 @@ namespace kt {
 
 void UniverseImage::Load(const std::string& path) {
   ++io_.FileReads;
-  const std::optional<std::string> read = ReadFileAt(path);
+  std::optional<std::string> read = ReadFileAt(path);
   if (!read) {
     errno = ENOENT;
     ThrowErrno("cannot open " + path);
   }
-  const std::string& bytes = *read;
+  std::string& bytes = *read;
   const size_t done = bytes.size();
   const size_t whole = done / kRecordSize;
   records_.assign(whole, Record{});
   for (size_t i = 0; i < whole; ++i) std::memcpy(records_[i].bytes.data(), bytes.data() + i * kRecordSize, kRecordSize);
   tail_ = bytes.substr(whole * kRecordSize);
-  original_ = records_;
+  original_ = std::move(bytes);
 }
 
 Record UniverseImage::ReadRecord(int n) const {
@@ -65,9 +66,10 @@ std::string UniverseImage::Text(int n, int length_offset) const {
 }
 
 int UniverseImage::ChangedRecords() const {
+  const size_t had = original_.size() / kRecordSize;
   int changed = 0;
   for (size_t i = 0; i < records_.size(); ++i)
-    if (i >= original_.size() || !(records_[i] == original_[i])) ++changed;
+    if (i >= had || std::memcmp(records_[i].bytes.data(), original_.data() + i * kRecordSize, kRecordSize) != 0) ++changed;
   return changed;
 }
 
@@ -76,10 +78,10 @@ void UniverseImage::Commit(FileSet& set, const std::string& path) {
   bytes.reserve(records_.size() * kRecordSize + tail_.size());
   for (const Record& r : records_) bytes.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
   // A partial last record is kept only when no record was added after it.
-  if (records_.size() == original_.size()) bytes += tail_;
+  if (records_.size() == original_.size() / kRecordSize) bytes += tail_;
   ++io_.FileWrites;
   set.Write(path, bytes);
-  original_ = records_;
+  original_ = std::move(bytes);
 }
 
 void UniverseImage::Commit(const std::string& path) {

@@ -59,7 +59,7 @@ class UniverseImage : public RecordSource {
   Record& Mutable(int n);
 
   std::vector<Record> records_;  // record n at index n - 1
-  std::vector<Record> original_;
+  std::string original_;  // the file's bytes as last read or committed
   std::string tail_;  // bytes of a partial last record, kept as they were
   IoCounts io_;
   UnstorableHandler on_unstorable_;
