@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 #include <string>
@@ -51,7 +52,10 @@ int main(int argc, char** argv) {
   session.raw_mode.RestoreAll();
   // The goodbye reaches the caller before the host sees the door end.
   session.line.LetGo();
-  // Without the action lock the data file is left to the kernel to close.
-  if (!closing) std::_Exit(status);
-  return status;
+  // Nothing is left but to end, at once: no destructor or exit handler runs
+  // after the caller's line is gone. Without the action lock the data file
+  // is left to the kernel to close.
+  if (closing) call.Lock.Release();
+  std::fflush(nullptr);
+  std::_Exit(status);
 }

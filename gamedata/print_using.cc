@@ -41,9 +41,16 @@ void AppendNumberField(std::string& out, double value, int width, int decimals, 
   if (length > static_cast<size_t>(std::max(width, 0))) out += '%';
   else out.append(static_cast<size_t>(width) - length, ' ');
   if (negative) out += '-';
-  for (size_t i = 0; i < whole.size(); ++i) {
-    if (separators && i > 0 && (whole.size() - i) % 3 == 0) out += ',';
-    out += whole[i];
+  if (separators == 0) {
+    out += whole;
+  } else {
+    char grouped[sizeof buf * 2];
+    size_t n = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+      if (i > 0 && (whole.size() - i) % 3 == 0) grouped[n++] = ',';
+      grouped[n++] = whole[i];
+    }
+    out.append(grouped, n);
   }
   out += fraction;
 }
@@ -56,13 +63,13 @@ std::string FormatNumberField(double value, int width, int decimals, bool commas
   return out;
 }
 
-std::string PrintUsing(std::string_view format, const std::vector<UsingValue>& values) {
+namespace {
+
+std::string Filled(std::string_view format, const UsingValue* values, size_t count) {
   std::string out;
   out.reserve(format.size() + 16);
   size_t next_value = 0;
-  auto take = [&]() -> const UsingValue* {
-    return next_value < values.size() ? &values[next_value++] : nullptr;
-  };
+  auto take = [&]() -> const UsingValue* { return next_value < count ? &values[next_value++] : nullptr; };
   size_t i = 0;
   while (i < format.size()) {
     char c = format[i];
@@ -97,14 +104,14 @@ std::string PrintUsing(std::string_view format, const std::vector<UsingValue>& v
       }
       size_t width = close - i + 1;
       const UsingValue* v = take();
-      const std::string_view text = v && std::holds_alternative<std::string>(*v) ? std::get<std::string>(*v) : "";
+      const std::string_view text = v && std::holds_alternative<std::string_view>(*v) ? std::get<std::string_view>(*v) : "";
       const std::string_view shown = text.substr(0, width);
       out += shown;
       out.append(width - shown.size(), ' ');
       i = close + 1;
     } else if (c == '&') {
       const UsingValue* v = take();
-      if (v && std::holds_alternative<std::string>(*v)) out += std::get<std::string>(*v);
+      if (v && std::holds_alternative<std::string_view>(*v)) out += std::get<std::string_view>(*v);
       ++i;
     } else {
       out += c;
@@ -112,6 +119,16 @@ std::string PrintUsing(std::string_view format, const std::vector<UsingValue>& v
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string PrintUsing(std::string_view format, std::initializer_list<UsingValue> values) {
+  return Filled(format, values.begin(), values.size());
+}
+
+std::string PrintUsing(std::string_view format, const std::vector<UsingValue>& values) {
+  return Filled(format, values.data(), values.size());
 }
 
 }  // namespace kt

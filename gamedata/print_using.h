@@ -10,6 +10,7 @@
 //   '&' prints a text unchanged;
 //   any other character is printed as it stands.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,10 +18,12 @@
 
 namespace kt {
 
-using UsingValue = std::variant<double, std::string>;
+// A number, or a text (which must outlive the PrintUsing it is given to).
+using UsingValue = std::variant<double, std::string_view>;
 
 // Fills the fields of `format` in order with `values`; a value of the wrong
 // kind fills its field with blanks (numbers) or nothing (texts).
+std::string PrintUsing(std::string_view format, std::initializer_list<UsingValue> values);
 std::string PrintUsing(std::string_view format, const std::vector<UsingValue>& values);
 
 // One number field: `width` positions, `decimals` after the point, grouped by

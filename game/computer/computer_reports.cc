@@ -113,9 +113,10 @@ void CompletePortReport(Game& g) {
     std::string owned = owner == g.PlayerRec ? "Yours" : owner != 0 ? "Yes" : "No";
     CountLine(io);
     if (io.StopFlag == "Q") break;
-    std::vector<UsingValue> values = {static_cast<double>(s), GetText(r, 15)};
+    const std::string name = GetText(r, 15);
+    std::vector<UsingValue> values = {static_cast<double>(s), name};
     for (size_t c = 0; c < 3; ++c) {
-      values.emplace_back(std::string(p.TradeStatus[c] < 0 ? "B" : "S"));
+      values.emplace_back(p.TradeStatus[c] < 0 ? "B" : "S");
       values.emplace_back(static_cast<double>(RoundHalfEven(p.Units[c])));
     }
     values.emplace_back(owned);
