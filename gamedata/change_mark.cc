@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "gamedata/little_endian.h"
 #include "gamedata/system_error.h"
 
 namespace kt {
@@ -14,16 +15,6 @@ namespace kt {
 namespace {
 
 using Entry = std::array<uint8_t, kChangeEntrySize>;
-
-void PutUint(uint8_t* at, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint64_t GetUint(const uint8_t* at, int bytes) {
-  uint64_t value = 0;
-  for (int i = 0; i < bytes; ++i) value |= static_cast<uint64_t>(at[i]) << (8 * i);
-  return value;
-}
 
 void ReadAt(int fd, void* into, size_t size, int64_t at) {
   auto* bytes = static_cast<uint8_t*>(into);
@@ -59,7 +50,7 @@ uint64_t ChangeMark::Count() const {
   if (fd_ < 0) return 0;
   uint8_t bytes[8];
   ReadAt(fd_, bytes, sizeof bytes, kChangeCounterAt);
-  return GetUint(bytes, 8);
+  return GetLittleEndian(bytes, 8);
 }
 
 void ChangeMark::Bump(const std::vector<int>& items) const {
@@ -72,8 +63,8 @@ void ChangeMark::Bump(const std::vector<int>& items) const {
     uint64_t run_start = count + 1;
     for (uint64_t q = count + 1; q <= next; ++q) {
       Entry e;
-      PutUint(e.data(), q & 0xffffffffu, 4);
-      PutUint(e.data() + 4, static_cast<uint32_t>(items[q - count - 1]), 4);
+      PutLittleEndian(e.data(), q & 0xffffffffu, 4);
+      PutLittleEndian(e.data() + 4, static_cast<uint32_t>(items[q - count - 1]), 4);
       run.insert(run.end(), e.begin(), e.end());
       if (q == next || (q + 1) % kChangeRingEntries == 0) {
         WriteAt(fd_, run.data(), run.size(), SlotAt(run_start));
@@ -85,7 +76,7 @@ void ChangeMark::Bump(const std::vector<int>& items) const {
     next = count + kChangeRingEntries + 1;  // more than the ring holds: watchers look at everything
   }
   uint8_t counter[8];
-  PutUint(counter, next, 8);
+  PutLittleEndian(counter, next, 8);
   WriteAt(fd_, counter, sizeof counter, kChangeCounterAt);
 }
 
@@ -99,8 +90,8 @@ bool ChangeMark::ItemsBetween(uint64_t from, uint64_t to, std::vector<int>& item
     ReadAt(fd_, bytes.data(), bytes.size(), SlotAt(q));
     for (uint64_t i = 0; i < run; ++i, ++q) {
       const uint8_t* e = bytes.data() + i * kChangeEntrySize;
-      if (GetUint(e, 4) != (q & 0xffffffffu)) return false;  // overwritten, or never written
-      items.push_back(static_cast<int>(static_cast<int32_t>(GetUint(e + 4, 4))));
+      if (GetLittleEndian(e, 4) != (q & 0xffffffffu)) return false;  // overwritten, or never written
+      items.push_back(static_cast<int>(static_cast<int32_t>(GetLittleEndian(e + 4, 4))));
     }
   }
   return true;

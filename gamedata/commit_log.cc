@@ -6,16 +6,17 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "gamedata/device_retry.h"
 #include "gamedata/game_lock.h"
+#include "gamedata/little_endian.h"
 #include "gamedata/system_error.h"
 #include "gamedata/write_hook.h"
 
@@ -36,15 +37,6 @@ constexpr size_t kEntryRecord = 4 + kRecordSize;
 // makes every entry durable itself so that it can empty it.
 constexpr uint64_t kCheckpointBytes = 256 * 1024;
 constexpr uint64_t kMostBytes = 4 * 1024 * 1024;
-void Put(uint8_t* at, uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-uint64_t Get(const uint8_t* at, int bytes) {
-  uint64_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | at[i];
-  return v;
-}
 
 // This boot of the machine (zeros when unknown: then a stop is never told).
 const std::array<uint8_t, 16>& BootId() {
@@ -79,15 +71,15 @@ uint64_t FreshSequence() {
 std::vector<uint8_t> EncodeEntry(uint64_t seq, const RecordBatch& batch) {
   std::vector<uint8_t> out(kEntryHeader + batch.size() * kEntryRecord + 8);
   std::memcpy(out.data(), kEntryMagic, 4);
-  Put(out.data() + 4, seq, 8);
-  Put(out.data() + 12, batch.size(), 4);
+  PutLittleEndian(out.data() + 4, seq, 8);
+  PutLittleEndian(out.data() + 12, batch.size(), 4);
   size_t at = kEntryHeader;
   for (const auto& [n, r] : batch) {
-    Put(out.data() + at, static_cast<uint32_t>(n), 4);
+    PutLittleEndian(out.data() + at, static_cast<uint32_t>(n), 4);
     std::memcpy(out.data() + at + 4, r.bytes.data(), kRecordSize);
     at += kEntryRecord;
   }
-  Put(out.data() + at, Fnv1a(out.data(), at), 8);
+  PutLittleEndian(out.data() + at, Fnv1a(out.data(), at), 8);
   return out;
 }
 
@@ -95,15 +87,15 @@ std::vector<uint8_t> EncodeEntry(uint64_t seq, const RecordBatch& batch) {
 // records; 0 when it is incomplete or damaged.
 size_t DecodeEntry(const uint8_t* in, size_t size, uint64_t& seq, RecordBatch* records) {
   if (size < kEntryHeader + 8 || std::memcmp(in, kEntryMagic, 4) != 0) return 0;
-  const uint64_t count = Get(in + 12, 4);
+  const uint64_t count = GetLittleEndian(in + 12, 4);
   if (count > (size - kEntryHeader - 8) / kEntryRecord) return 0;
   const size_t body = kEntryHeader + static_cast<size_t>(count) * kEntryRecord;
-  if (Get(in + body, 8) != Fnv1a(in, body)) return 0;
-  seq = Get(in + 4, 8);
+  if (GetLittleEndian(in + body, 8) != Fnv1a(in, body)) return 0;
+  seq = GetLittleEndian(in + 4, 8);
   if (records) {
     for (size_t k = 0; k < count; ++k) {
       const uint8_t* rec = in + kEntryHeader + k * kEntryRecord;
-      const uint32_t n = static_cast<uint32_t>(Get(rec, 4));
+      const uint32_t n = static_cast<uint32_t>(GetLittleEndian(rec, 4));
       if (n < 1 || n > 0x7FFFFFFF) return 0;
       Record r;
       std::memcpy(r.bytes.data(), rec + 4, kRecordSize);
@@ -128,11 +120,10 @@ std::vector<uint8_t> ReadRange(int fd, uint64_t from, uint64_t to, const std::st
 }
 
 // The entries from the first one on, each following the one before, up to
-// `end`: their records merged, and the first and last sequence numbers (0
-// when none).
-RecordBatch EntriesInSequence(const std::vector<uint8_t>& bytes, uint64_t& first, uint64_t& last, size_t end) {
+// `end`: their records merged, and the last sequence number (0 when none).
+RecordBatch EntriesInSequence(const std::vector<uint8_t>& bytes, uint64_t& last, size_t end) {
   RecordBatch merged;
-  first = last = 0;
+  last = 0;
   end = std::min(end, bytes.size());
   for (size_t at = kEntriesAt; at < end;) {
     uint64_t seq = 0;
@@ -140,7 +131,6 @@ RecordBatch EntriesInSequence(const std::vector<uint8_t>& bytes, uint64_t& first
     const size_t size = DecodeEntry(bytes.data() + at, end - at, seq, &records);
     if (size == 0 || (last != 0 && seq != last + 1)) break;
     for (auto& [n, r] : records) merged[n] = r;
-    if (first == 0) first = seq;
     last = seq;
     at += size;
   }
@@ -164,23 +154,23 @@ RecordBatch CommitLogRecords(const std::vector<uint8_t>& bytes) {
     const size_t at = slot * static_cast<size_t>(kSlotSize);
     if (bytes.size() < at + kSlotBody + 8) continue;
     const uint8_t* s = bytes.data() + at;
-    if (std::memcmp(s, kStateMagic, 4) != 0 || Get(s + kSlotBody, 8) != Fnv1a(s, kSlotBody)) continue;
-    if (std::memcmp(s + 16, BootId().data(), 16) != 0 || Get(s + 8, 8) < best) continue;
-    best = Get(s + 8, 8);
-    end = static_cast<size_t>(std::min<uint64_t>(Get(s + 56, 8), bytes.size()));
+    if (std::memcmp(s, kStateMagic, 4) != 0 || GetLittleEndian(s + kSlotBody, 8) != Fnv1a(s, kSlotBody)) continue;
+    if (std::memcmp(s + 16, BootId().data(), 16) != 0 || GetLittleEndian(s + 8, 8) < best) continue;
+    best = GetLittleEndian(s + 8, 8);
+    end = static_cast<size_t>(std::min<uint64_t>(GetLittleEndian(s + 56, 8), bytes.size()));
   }
-  uint64_t first = 0, last = 0;
-  return EntriesInSequence(bytes, first, last, end);
+  uint64_t last = 0;
+  return EntriesInSequence(bytes, last, end);
 }
 
 bool IsCommitLog(const GameFolder& folder, const std::string& name) {
   ScopedFd fd{folder.OpenExisting(name, O_RDONLY)};
   if (fd.fd < 0) return false;
-  for (off_t at : {off_t{0}, kSlotSize}) {
-    char magic[4] = {};
-    if (::pread(fd.fd, magic, 4, at) == 4 && std::memcmp(magic, kStateMagic, 4) == 0) return true;
-  }
-  return false;
+  // Both slots' magic: the head of the file is enough.
+  std::vector<uint8_t> head(static_cast<size_t>(kSlotSize) + 4);
+  const ssize_t got = ::pread(fd.fd, head.data(), head.size(), 0);
+  head.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return IsCommitLogBytes(head);
 }
 
 void CommitLog::Open(const GameFolder& folder, const std::string& name, int nodes_fd) {
@@ -208,16 +198,16 @@ bool CommitLog::ReadState(State& state) const {
   bool found = false;
   for (int slot = 0; slot < 2; ++slot) {
     const uint8_t* s = bytes + slot * kSlotSize;
-    if (std::memcmp(s, kStateMagic, 4) != 0 || Get(s + kSlotBody, 8) != Fnv1a(s, kSlotBody)) continue;
-    const uint64_t counter = Get(s + 8, 8);
+    if (std::memcmp(s, kStateMagic, 4) != 0 || GetLittleEndian(s + kSlotBody, 8) != Fnv1a(s, kSlotBody)) continue;
+    const uint64_t counter = GetLittleEndian(s + 8, 8);
     if (found && counter <= state.counter) continue;
     found = true;
     state.counter = counter;
     std::memcpy(state.boot, s + 16, 16);
-    state.next_seq = Get(s + 32, 8);
-    state.applied_seq = Get(s + 40, 8);
-    state.applied_off = Get(s + 48, 8);
-    state.appended_off = Get(s + 56, 8);
+    state.next_seq = GetLittleEndian(s + 32, 8);
+    state.applied_seq = GetLittleEndian(s + 40, 8);
+    state.applied_off = GetLittleEndian(s + 48, 8);
+    state.appended_off = GetLittleEndian(s + 56, 8);
   }
   return found;
 }
@@ -227,13 +217,13 @@ void CommitLog::WriteState(const State& state) {
   next.counter = state_.counter + 1;
   uint8_t s[kSlotSize] = {};
   std::memcpy(s, kStateMagic, 4);
-  Put(s + 8, next.counter, 8);
+  PutLittleEndian(s + 8, next.counter, 8);
   std::memcpy(s + 16, next.boot, 16);
-  Put(s + 32, next.next_seq, 8);
-  Put(s + 40, next.applied_seq, 8);
-  Put(s + 48, next.applied_off, 8);
-  Put(s + 56, next.appended_off, 8);
-  Put(s + kSlotBody, Fnv1a(s, kSlotBody), 8);
+  PutLittleEndian(s + 32, next.next_seq, 8);
+  PutLittleEndian(s + 40, next.applied_seq, 8);
+  PutLittleEndian(s + 48, next.applied_off, 8);
+  PutLittleEndian(s + 56, next.appended_off, 8);
+  PutLittleEndian(s + kSlotBody, Fnv1a(s, kSlotBody), 8);
   // The other slot than the one that holds now: a write cut short leaves
   // the state as it was.
   BeforeFileWrite();
@@ -245,13 +235,13 @@ uint64_t CommitLog::ReadDurable() const {
   uint8_t b[16] = {};
   if (::pread(fd_.fd, b, sizeof b, kDurableAt) != sizeof b) return 0;
   // Half written (read while another node writes it): nothing counts as durable.
-  return Get(b + 8, 8) == Fnv1a(b, 8) ? Get(b, 8) : 0;
+  return GetLittleEndian(b + 8, 8) == Fnv1a(b, 8) ? GetLittleEndian(b, 8) : 0;
 }
 
 void CommitLog::WriteDurable(uint64_t seq) {
   uint8_t b[16] = {};
-  Put(b, seq, 8);
-  Put(b + 8, Fnv1a(b, 8), 8);
+  PutLittleEndian(b, seq, 8);
+  PutLittleEndian(b + 8, Fnv1a(b, 8), 8);
   BeforeFileWrite();
   RetryDeviceOperation([&] { WriteWhole(fd_.fd, b, sizeof b, kDurableAt, path_); });
 }
@@ -384,8 +374,7 @@ void CommitLog::Recover(RecordFile& file) {
     // A journal of one action, as the programs that hold the game alone write it.
     for (const auto& [n, r] : DecodeJournal(bytes)) file.Write(n, r);
   } else {
-    uint64_t first = 0;
-    for (const auto& [n, r] : EntriesInSequence(bytes, first, last, bytes.size())) file.Write(n, r);
+    for (const auto& [n, r] : EntriesInSequence(bytes, last, bytes.size())) file.Write(n, r);
   }
   file.Flush();
   State fresh;
@@ -417,9 +406,8 @@ void CommitLog::Settle(const GameFolder& folder, RecordFile& file) {
   Checkpoint(file);
 }
 
-void CommitLog::SettleAndRemove(const GameFolder& folder, RecordFile& file, bool remove) {
+void CommitLog::SettleAndRemove(const GameFolder& folder, RecordFile& file) {
   Settle(folder, file);
-  if (!remove) return;
   // Emptied, the log is of no further use. (Should its removal not reach
   // the disk, it comes back holding no entry.)
   ::unlinkat(folder.fd(), name_.c_str(), 0);

@@ -78,9 +78,9 @@ class CommitLog {
   // durable and written into `file`, `file` flushed, the log emptied to its
   // state. Throws std::system_error.
   void Settle(const GameFolder& folder, RecordFile& file);
-  // Settle, then the log file removed when `remove` (the game held alone or
-  // no other node open: kt removes it when it is the last to leave).
-  void SettleAndRemove(const GameFolder& folder, RecordFile& file, bool remove);
+  // Settle, then the log file removed (the other nodes open it again by
+  // name at their next action).
+  void SettleAndRemove(const GameFolder& folder, RecordFile& file);
 
  private:
   struct State {

@@ -39,7 +39,7 @@ void DataFile::Close() {
   if (file_.IsOpen() && log_.IsOpen()) {
     MakeDurable();
     try {
-      log_.SettleAndRemove(*folder_, file_, true);
+      log_.SettleAndRemove(*folder_, file_);
     } catch (const std::system_error&) {
       // The data file refuses the log's entries (a failing disk): they are
       // durable in the log, which the next program to open the game settles.
@@ -92,7 +92,7 @@ void DataFile::SettleJournal() {
     // Left by callers gone or killed: settled, and removed.
     CommitLog log;
     log.Open(*folder_, journal_.name(), -1);
-    log.SettleAndRemove(*folder_, file_, true);
+    log.SettleAndRemove(*folder_, file_);
     return;
   }
   // A complete journal is an action whose records may be half written:

@@ -62,10 +62,6 @@ void SideFiles::Compress() {
   }
 }
 
-void SideFiles::ForgetPlayer(int p) {
-  ForgetPlayers([p](double who) { return who == p; });
-}
-
 void SideFiles::ForgetPlayers(const std::function<bool(double)>& gone) {
   for (auto* list : {&radio_, &sent_})
     for (RadioBytes& b : *list)

@@ -24,9 +24,8 @@ class SideFiles {
   // Compresses the message base: radio messages with counter 0 are dropped;
   // a newspaper of more than 40 lines keeps its last 41, cut to 79 characters.
   void Compress();
-  // Marks every radio message to or from player p as read (counter 0).
-  void ForgetPlayer(int p);
-  // The same for every player whose number `gone` holds, in one pass.
+  // Marks every radio message to or from a player whose number `gone`
+  // holds as read (counter 0), in one pass.
   void ForgetPlayers(const std::function<bool(double)>& gone);
   // Removes the player's line from the alias file when the files are written.
   void RemoveAlias(const std::string& alias) { removed_aliases_.push_back(alias); }
