@@ -41,12 +41,21 @@ std::optional<std::vector<int>> StarMap::ShortestPath(int start, int destination
   }
   size_t head = 0, tail = 0;
   queue_[tail++] = static_cast<int16_t>(start);
-  while (head < tail && parent_[static_cast<size_t>(destination)] == 0) {
-    int c = queue_[head++];
+  int16_t* const parent = parent_.data();
+  int16_t* const queue = queue_.data();
+  while (head < tail && parent[destination] == 0) {
+    const int16_t c = queue[head++];
+    // Without branches: whether a warp leads somewhere new is a coin toss
+    // the processor cannot guess, so every warp is written to the queue's
+    // end and the end moves on only for a sector seen for the first time.
+    // A sector is marked before the next warp is looked at, so one named
+    // twice is queued once.
     for (int16_t w : warps_[static_cast<size_t>(c)]) {
-      if (parent_[static_cast<size_t>(w)] != 0) continue;
-      parent_[static_cast<size_t>(w)] = static_cast<int16_t>(c);
-      queue_[tail++] = w;
+      const int16_t seen = parent[w];
+      const bool fresh = seen == 0;
+      parent[w] = fresh ? c : seen;
+      queue[tail] = w;
+      tail += fresh;
     }
   }
   if (parent_[static_cast<size_t>(destination)] == 0) return std::nullopt;
