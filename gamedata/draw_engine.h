@@ -26,7 +26,7 @@ class DrawEngine {
 
   // Fills the seeded state up to word `last`.
   void SeedUpTo(int last);
-  // Twists the block up to word `last`.
+  // Twists the block at least up to word `last`.
   void TwistUpTo(int last);
 
   result_type state_[kWords];

@@ -206,8 +206,11 @@ FileSet::~FileSet() {
 void FileSet::Write(const std::string& name, const std::string& bytes) {
   Add(name);
   const auto [in, base] = Place(folder_, name);
-  in.WriteNew(Building(base), bytes, base);
-  entries_.back().flushed = true;
+  // Flushed at the commit with the set's other files, so that the disk
+  // writes them all at once rather than one after another.
+  ScopedFd written = in.WriteNewUnflushed(Building(base), bytes, base);
+  for (Entry& e : entries_)
+    if (e.name == name) e.written = std::move(written);
 }
 
 void FileSet::Add(const std::string& name) {
@@ -215,7 +218,7 @@ void FileSet::Add(const std::string& name) {
     throw std::invalid_argument("a file of a set is named by a plain name of its folder: " + name);
   for (const Entry& e : entries_)
     if (e.name == name) return;
-  entries_.push_back({name});
+  entries_.emplace_back().name = name;
 }
 
 void FileSet::Remove(const std::string& name) {
@@ -230,7 +233,10 @@ void FileSet::Commit() {
     const auto [in, base] = Place(folder_, e.name);
     if (std::optional<struct stat> st = in.Stat(base); st && (!S_ISREG(st->st_mode) || st->st_nlink > 1))
       throw NotAPlainFileError(in.PathOf(base));
-    if (!e.flushed) {
+    if (e.written.fd >= 0) {
+      if (::fsync(e.written.fd) != 0 && errno != EINVAL) ThrowErrno("cannot write " + in.PathOf(Building(base)));
+      e.written.Reset();
+    } else if (!e.flushed) {
       // Written by its own writer: flushed, and owned like the file it replaces.
       ScopedFd fd{in.OpenExisting(Building(base), O_RDWR)};
       if (fd.fd < 0) ThrowErrno("cannot open " + in.PathOf(Building(base)));

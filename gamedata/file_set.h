@@ -64,9 +64,10 @@ class FileSet {
   // Where the new contents of `name` are written.
   static std::string Building(const std::string& name) { return name + kFileSetSuffix; }
 
-  // Writes `bytes` to Building(name), created anew and flushed, with the
-  // owner, group and permissions of the old file, and adds `name` to the
-  // set. Throws std::system_error (NotAPlainFileError for a link).
+  // Writes `bytes` to Building(name), created anew with the owner, group
+  // and permissions of the old file (flushed by Commit, with the others),
+  // and adds `name` to the set. Throws std::system_error
+  // (NotAPlainFileError for a link).
   void Write(const std::string& name, const std::string& bytes);
   // Adds `name`, whose new contents the caller wrote to Building(name).
   // A name that is not a plain file name throws std::invalid_argument.
@@ -83,6 +84,7 @@ class FileSet {
  private:
   struct Entry {
     std::string name;
+    ScopedFd written;  // written by Write, its flush left to the commit
     bool flushed = false;
     bool gone = false;  // removed, not replaced
   };

@@ -321,7 +321,7 @@ void GameFolder::TakeOwnership(int fd, const std::string& name, const std::strin
   if (::fchmod(fd, mode) != 0) ThrowErrno("cannot set the permissions of " + PathOf(name));
 }
 
-void GameFolder::WriteNew(const std::string& temp, const std::string& bytes, const std::string& like, bool flush) const {
+ScopedFd GameFolder::WriteOut(const std::string& temp, const std::string& bytes, const std::string& like) const {
   if (!IsPlainFileName(temp)) throw NotAPlainFileError(PathOf(temp));
   BeforeFileWrite();
   // A stale file (or a link planted) under the temporary name goes first;
@@ -331,10 +331,28 @@ void GameFolder::WriteNew(const std::string& temp, const std::string& bytes, con
   if (out.fd < 0) throw NotAPlainFileError(PathOf(temp));
   try {
     WriteWhole(out.fd, bytes.data(), bytes.size(), -1, PathOf(temp));
-    if (flush && ::fsync(out.fd) != 0 && errno != EINVAL) ThrowErrno("cannot write " + PathOf(temp));
   } catch (...) {
     ::unlinkat(fd_, temp.c_str(), 0);
     throw;
+  }
+  return out;
+}
+
+ScopedFd GameFolder::WriteNewUnflushed(const std::string& temp, const std::string& bytes,
+                                       const std::string& like) const {
+  ScopedFd out = WriteOut(temp, bytes, like);
+  // Only a hint: the flush that follows is what makes the file durable.
+  ::sync_file_range(out.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return out;
+}
+
+void GameFolder::WriteNew(const std::string& temp, const std::string& bytes, const std::string& like, bool flush) const {
+  ScopedFd out = WriteOut(temp, bytes, like);
+  if (flush && ::fsync(out.fd) != 0 && errno != EINVAL) {
+    const int error = errno;
+    ::unlinkat(fd_, temp.c_str(), 0);
+    errno = error;
+    ThrowErrno("cannot write " + PathOf(temp));
   }
 }
 

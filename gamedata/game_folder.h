@@ -32,6 +32,8 @@
 #include <system_error>
 #include <vector>
 
+#include "gamedata/system_error.h"
+
 namespace kt {
 
 // A link, or anything but a regular file, where a game file should be: a
@@ -121,6 +123,10 @@ class GameFolder {
   // program removed first), flushed to disk unless `flush` is false (a file
   // made anew from the game at any time), owned like `like`. Throws.
   void WriteNew(const std::string& temp, const std::string& bytes, const std::string& like, bool flush = true) const;
+  // WriteNew without the flush: the disk is told to start writing the file
+  // and its descriptor is returned, for the caller to flush later together
+  // with other files (their writes then overlap). Throws, removing it.
+  ScopedFd WriteNewUnflushed(const std::string& temp, const std::string& bytes, const std::string& like) const;
   // Renames `from` over `to` in the folder; a link or anything but a
   // regular file under `to` is refused. Throws.
   void Rename(const std::string& from, const std::string& to) const;
@@ -148,6 +154,9 @@ class GameFolder {
  private:
   struct Unopened {};
   explicit GameFolder(Unopened) {}
+  // Creates `temp` exclusively, owned like `like`, and writes `bytes`; the
+  // open file. Throws, removing it.
+  ScopedFd WriteOut(const std::string& temp, const std::string& bytes, const std::string& like) const;
   // Opens `path` part by part (see the constructor), making what is missing with `make`.
   void Walk(const std::string& path, bool make);
   // Makes the folder `name` in the open folder `at` (shown as `shown`):

@@ -40,7 +40,7 @@ std::string JoinedNumber(double value) {
   return text[0] == ' ' ? text.substr(1) : text;
 }
 
-std::string OneDecimalText(double value) {
+void AppendOneDecimal(std::string& out, double value) {
   char buf[400];
   const char* end = nullptr;
   // Tenths directly, when the exact value is clearly nearer one of them than
@@ -61,7 +61,13 @@ std::string OneDecimalText(double value) {
     end = buf + std::clamp(n, 0, static_cast<int>(sizeof buf) - 1);
     if (end - buf > 2 && end[-2] == '.' && end[-1] == '0') end -= 2;
   }
-  return std::string(buf, static_cast<size_t>(end - buf));
+  out.append(buf, static_cast<size_t>(end - buf));
+}
+
+std::string OneDecimalText(double value) {
+  std::string text;
+  AppendOneDecimal(text, value);
+  return text;
 }
 
 void UpperCase(std::string& text) {

@@ -18,6 +18,8 @@ std::string JoinedNumber(double value);
 // As printf's "%.1f" writes `value`, less a trailing ".0" ("12", "12.5",
 // "-0"): the coordinates of the web pages' drawings, thousands a page.
 std::string OneDecimalText(double value);
+// OneDecimalText added to the end of `out`.
+void AppendOneDecimal(std::string& out, double value);
 
 // Every character whose code is above 64 has bit 5 cleared (code AND 223).
 void UpperCase(std::string& text);

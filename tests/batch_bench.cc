@@ -6,8 +6,8 @@
 //   batch_bench [pairs [init|maint|maint3200|web]]
 // The floor is this program again: batch_bench --floor DIR FROM FLUSH
 // [read NAME]... [write NAME]... (FROM holds the bytes to write);
-// batch_bench --universe PLAYERS makes the mid-game universe in the current
-// folder. KTMAINT=path and KT_INIT=path in the environment measure other
+// batch_bench --universe PLAYERS [RADIO_MESSAGES] makes the mid-game universe
+// in the current folder. KTMAINT=path and KT_INIT=path in the environment measure other
 // builds of the programs (an earlier one, to compare).
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -243,9 +243,10 @@ void Report(const std::vector<Result>& results, int pairs) {
 
 int main(int argc, char** argv) {
   if (argc >= 5 && std::string(argv[1]) == "--floor") return Floor(argc, argv);
-  if (argc == 3 && std::string(argv[1]) == "--universe") {  // a mid-game universe here, to look at
+  if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--universe") {  // a mid-game universe here, to look at
     kt::testing::MidGameSize size;
     size.players = std::max(2, std::atoi(argv[2]));
+    if (argc == 4) size.radio_messages = std::max(0, std::atoi(argv[3]));
     kt::testing::MakeMidGameUniverse(2026, size);
     return 0;
   }

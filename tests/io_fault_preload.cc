@@ -5,7 +5,8 @@
 // next N plain writes to files (new files of a file set, text files). The
 // file is removed when used up. Record reads and writes are those of
 // ktdata.dat. "foldersync N" fails the next N flushes of a folder (fsync
-// of a folder's descriptor) with EIO.
+// of a folder's descriptor) with EIO; "filesync N" the next N flushes of a
+// plain file.
 //
 // "at MODE K" meets the K-th write to a file of this process (write or
 // pwrite, records and plain files alike) with a fault, and creates
@@ -149,9 +150,9 @@ ssize_t write(int fd, const void* buf, size_t count) {
 int fsync(int fd) {
   static auto real = Next<int (*)(int)>("fsync");
   struct stat st;
-  if (!checking && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (!checking && ::fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode))) {
     checking = true;
-    const bool fails = NextFails("foldersync");
+    const bool fails = NextFails(S_ISDIR(st.st_mode) ? "foldersync" : "filesync");
     checking = false;
     if (fails) {
       errno = EIO;

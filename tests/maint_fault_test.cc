@@ -332,10 +332,12 @@ TEST(MaintFaultTest, RootsRunLeavesEveryFileToTheGamesOwner) {
 
 #ifdef IO_FAULT_PRELOAD
 // The real KTMAINT whose writes to its new files fail with EIO, once or for
-// good: it says the universe is as it was, and it is, and no manifest or
-// new file is left behind; the next run completes.
+// good, or whose flush of one of them fails (the new files are flushed
+// together just before the set is committed): it says the universe is as
+// it was, and it is, and no manifest or new file is left behind; the next
+// run completes.
 TEST(MaintFaultTest, TheRealProgramMeetingWriteErrorsSaysTheUniverseIsAsItWas) {
-  for (const char* fault : {"filewrite 1", "filewrite 100000"}) {
+  for (const char* fault : {"filewrite 1", "filewrite 100000", "filesync 1", "filesync 4"}) {
     SCOPED_TRACE(fault);
     ScopedTempDir dir;
     MakeGame();

@@ -21,13 +21,31 @@ constexpr const char* kClassNames[] = {"", "sells equipment", "sells organics", 
 // Coordinates with one decimal, as short as they come.
 std::string Num(double v) { return OneDecimalText(v); }
 
-// Appends the parts to `out`, with no string made for the whole.
-void Append(std::string& out, std::initializer_list<std::string_view> parts) {
-  for (std::string_view part : parts) out += part;
+// A coordinate, and a point's "cx=... cy=..." (moved by dx, dy), written
+// straight into the page by Append.
+struct Coord {
+  double v;
+};
+struct At {
+  const MapPoint& p;
+  double dx = 0, dy = 0;
+};
+
+void Put(std::string& out, std::string_view part) { out += part; }
+void Put(std::string& out, Coord c) { AppendOneDecimal(out, c.v); }
+void Put(std::string& out, const At& at) {
+  out += "cx=\"";
+  AppendOneDecimal(out, at.p.x + at.dx);
+  out += "\" cy=\"";
+  AppendOneDecimal(out, at.p.y + at.dy);
+  out += '"';
 }
 
-std::string At(const MapPoint& p, double dx = 0, double dy = 0) {
-  return "cx=\"" + Num(p.x + dx) + "\" cy=\"" + Num(p.y + dy) + "\"";
+// Appends the parts to `out`, with no string made for the whole or for a
+// number in it.
+template <typename... Parts>
+void Append(std::string& out, const Parts&... parts) {
+  (Put(out, parts), ...);
 }
 
 // A colour per player, spread round the colour wheel in record order, away
@@ -122,8 +140,20 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
   }
   auto point = [&](int s) { return s >= 1 && static_cast<size_t>(s) < layout.size() ? layout[static_cast<size_t>(s)] : MapPoint{}; };
 
-  std::string svg;
-  svg.reserve(static_cast<size_t>(n) * 800 + 4096);  // a busy galaxy takes about 700 a sector
+  // The page is one string from its head to its foot: the drawing, about
+  // 700 bytes a sector in a busy galaxy, and the cards go in once.
+  std::string page;
+  page.reserve(static_cast<size_t>(n) * 960 + 32768);
+  page += PageHead(facts, "Galaxy Map");
+  page +=
+      "<h1>Galaxy Map</h1>\n"
+      "<input class=\"zr\" type=\"radio\" name=\"zoom\" id=\"z1\" checked=\"checked\">"
+      "<input class=\"zr\" type=\"radio\" name=\"zoom\" id=\"z2\">"
+      "<input class=\"zr\" type=\"radio\" name=\"zoom\" id=\"z4\">\n"
+      "<p class=\"zoom\">Zoom: <label for=\"z1\">1&#215;</label><label for=\"z2\">2&#215;</label>"
+      "<label for=\"z4\">4&#215;</label> <span class=\"hint\">Tap or click a sector for its details.</span></p>\n"
+      "<div class=\"map\" id=\"map\">\n<div class=\"canvas\">\n";
+  std::string& svg = page;
   svg += "<svg viewBox=\"0 0 " + Num(kMapSize) + " " + Num(kMapSize) +
          "\" role=\"img\" aria-labelledby=\"maptitle\" xmlns=\"http://www.w3.org/2000/svg\">\n"
          "<title id=\"maptitle\">Galaxy map of " + std::to_string(n) + " sectors</title>\n"
@@ -138,8 +168,8 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
         b.y -= dy / d * 6;
       }
     }
-    Append(svg, {"<line class=\"", w.OneWay ? "w1\" marker-end=\"url(#arrow)" : "w", "\" x1=\"", Num(a.x), "\" y1=\"",
-                 Num(a.y), "\" x2=\"", Num(b.x), "\" y2=\"", Num(b.y), "\"></line>\n"});
+    Append(svg, "<line class=\"", w.OneWay ? "w1\" marker-end=\"url(#arrow)" : "w", "\" x1=\"", Coord{a.x}, "\" y1=\"",
+           Coord{a.y}, "\" x2=\"", Coord{b.x}, "\" y2=\"", Coord{b.y}, "\"></line>\n");
   }
   svg += "</g>\n<g class=\"sectors\">\n";
   // A ring of fighters round a sector: the factions' and the players' with a colour.
@@ -170,7 +200,7 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
   }
   const std::vector<std::string> shown_in = PlaceMapLabels(labels);
   std::string cards;
-  cards.reserve(static_cast<size_t>(n) * 160);
+  cards.reserve(static_cast<size_t>(n) * 256);  // about 220 a sector
   auto name_of = [&](int owner) -> std::string {
     if (owner == -1) return "the Xannor";
     if (owner == -2) return "the Mercenaries";
@@ -199,13 +229,13 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
       std::string owner;
       if (f.Owner == -1) {
         owner = "the Xannor";
-        ring = "<circle class=\"f fx\" " + At(p) + " r=\"6.5\"></circle>";
+        Append(ring, "<circle class=\"f fx\" ", At{p}, " r=\"6.5\"></circle>");
       } else if (f.Owner == -2) {
         owner = "the Mercenaries";
-        ring = "<circle class=\"f fm\" " + At(p) + " r=\"6.5\"></circle>";
+        Append(ring, "<circle class=\"f fm\" ", At{p}, " r=\"6.5\"></circle>");
       } else if (colour.count(f.Owner)) {
         owner = PageText(galaxy.Owners.at(f.Owner));
-        ring = "<circle class=\"f\" style=\"stroke:" + colour[f.Owner] + "\" " + At(p) + " r=\"6.5\"></circle>";
+        Append(ring, "<circle class=\"f\" style=\"stroke:", colour[f.Owner], "\" ", At{p}, " r=\"6.5\"></circle>");
       } else {
         owner = "nobody";
       }
@@ -217,31 +247,31 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
       if (w >= 1 && w <= n) warps += std::string(warps.empty() ? "" : " ") + "<a href=\"#s" + std::to_string(w) + "\">" +
                                      std::to_string(w) + "</a>";
     fact("Warps to: " + (warps.empty() ? std::string("none") : warps));
-    Append(cards, {"<section class=\"sd\" id=\"s", number, "\"><h3>Sector ", number, "</h3><ul>", facts,
-                   "</ul><p><a class=\"close\" href=\"#cards\">Close</a></p></section>\n"});
+    Append(cards, "<section class=\"sd\" id=\"s", number, "\"><h3>Sector ", number, "</h3><ul>", facts,
+           "</ul><p><a class=\"close\" href=\"#cards\">Close</a></p></section>\n");
 
-    Append(svg, {"<a href=\"#s", number, "\"><g class=\"sec\"><title>Sector ", number, "</title>",
-                 "<circle class=\"hit\" ", At(p), " r=\"10\"></circle>"});
+    Append(svg, "<a href=\"#s", number, "\"><g class=\"sec\"><title>Sector ", number, "</title>",
+           "<circle class=\"hit\" ", At{p}, " r=\"10\"></circle>");
     if (s <= 7)
-      svg += "<rect class=\"un\" x=\"" + Num(p.x - 8) + "\" y=\"" + Num(p.y - 8) + "\" width=\"16\" height=\"16\"></rect>";
+      Append(svg, "<rect class=\"un\" x=\"", Coord{p.x - 8}, "\" y=\"", Coord{p.y - 8}, "\" width=\"16\" height=\"16\"></rect>");
     svg += ring;
     if (s == galaxy.XannorHQ)
-      svg += "<path class=\"hq\" d=\"M" + Num(p.x) + "," + Num(p.y - 11) + " L" + Num(p.x + 11) + "," + Num(p.y) + " L" +
-             Num(p.x) + "," + Num(p.y + 11) + " L" + Num(p.x - 11) + "," + Num(p.y) + " z\"></path>";
+      Append(svg, "<path class=\"hq\" d=\"M", Coord{p.x}, ",", Coord{p.y - 11}, " L", Coord{p.x + 11}, ",", Coord{p.y},
+             " L", Coord{p.x}, ",", Coord{p.y + 11}, " L", Coord{p.x - 11}, ",", Coord{p.y}, " z\"></path>");
     if (f.XannorGroups > 0)
-      svg += "<path class=\"xg\" d=\"M" + Num(p.x) + "," + Num(p.y - 10) + " L" + Num(p.x + 9) + "," + Num(p.y + 6) +
-             " L" + Num(p.x - 9) + "," + Num(p.y + 6) + " z\"></path>";
+      Append(svg, "<path class=\"xg\" d=\"M", Coord{p.x}, ",", Coord{p.y - 10}, " L", Coord{p.x + 9}, ",",
+             Coord{p.y + 6}, " L", Coord{p.x - 9}, ",", Coord{p.y + 6}, " z\"></path>");
     const char* dot = f.PortClass == 1 ? "p1" : f.PortClass == 2 ? "p2" : f.PortClass == 3 ? "p3" : "s";
-    Append(svg, {"<circle class=\"", dot, "\" ", At(p), " r=\"", f.PortClass ? "3.5" : "2.5", "\"></circle>"});
-    if (!f.PlanetName.empty()) svg += "<circle class=\"pl\" " + At(p, 5, -5) + " r=\"2.5\"></circle>";
+    Append(svg, "<circle class=\"", dot, "\" ", At{p}, " r=\"", f.PortClass ? "3.5" : "2.5", "\"></circle>");
+    if (!f.PlanetName.empty()) Append(svg, "<circle class=\"pl\" ", At{p, 5, -5}, " r=\"2.5\"></circle>");
     // The label, where it is shown at all, a gap that grows with the text
     // clear of the sector's marks.
     const MapLabel& label = labels[static_cast<size_t>(s) - 1];
     const std::string& views = shown_in[static_cast<size_t>(s) - 1];
     if (!views.empty())
-      Append(svg, {"<text class=\"", label.Landmark ? "k " : "", views, "\" x=\"",
-                   Num(label.Left ? p.x - label.Clear : p.x + label.Clear), "\" y=\"", Num(p.y), "\" dx=\"",
-                   label.Left ? "-0.2em\" text-anchor=\"end\"" : "0.2em\"", ">", label.Text, "</text>"});
+      Append(svg, "<text class=\"", label.Landmark ? "k " : "", views, "\" x=\"",
+             Coord{label.Left ? p.x - label.Clear : p.x + label.Clear}, "\" y=\"", Coord{p.y}, "\" dx=\"",
+             label.Left ? "-0.2em\" text-anchor=\"end\"" : "0.2em\"", ">", label.Text, "</text>");
     svg += "</g></a>\n";
   }
   svg += "</g>\n</svg>\n";
@@ -258,30 +288,20 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
   auto key = [](const std::string& shape) {
     return "<svg class=\"key\" viewBox=\"0 0 20 20\" width=\"20\" height=\"20\" aria-hidden=\"true\">" + shape + "</svg> ";
   };
-  std::string body;
-  body.reserve(svg.size() + cards.size() + 16384);
-  body +=
-      "<h1>Galaxy Map</h1>\n"
-      "<input class=\"zr\" type=\"radio\" name=\"zoom\" id=\"z1\" checked=\"checked\">"
-      "<input class=\"zr\" type=\"radio\" name=\"zoom\" id=\"z2\">"
-      "<input class=\"zr\" type=\"radio\" name=\"zoom\" id=\"z4\">\n"
-      "<p class=\"zoom\">Zoom: <label for=\"z1\">1&#215;</label><label for=\"z2\">2&#215;</label>"
-      "<label for=\"z4\">4&#215;</label> <span class=\"hint\">Tap or click a sector for its details.</span></p>\n"
-      "<div class=\"map\" id=\"map\">\n<div class=\"canvas\">\n";
-  Append(body, {svg, "<span class=\"union\" style=\"left:", percent(union_at.x), ";top:", percent(union_at.y),
-                "\"></span>\n</div>\n</div>\n<div class=\"cards\" id=\"cards\">\n", cards,
-                "</div>\n<h2>Key</h2>\n<ul class=\"legend\">\n"});
-  body += "<li>" + key("<circle class=\"p1\" cx=\"10\" cy=\"10\" r=\"5\"></circle>") + "Port selling equipment</li>\n";
-  body += "<li>" + key("<circle class=\"p2\" cx=\"10\" cy=\"10\" r=\"5\"></circle>") + "Port selling organics</li>\n";
-  body += "<li>" + key("<circle class=\"p3\" cx=\"10\" cy=\"10\" r=\"5\"></circle>") + "Port selling ore</li>\n";
-  body += "<li>" + key("<circle class=\"pl\" cx=\"10\" cy=\"10\" r=\"5\"></circle>") + "Planet</li>\n";
-  body += "<li>" + key("<rect class=\"un\" x=\"3\" y=\"3\" width=\"14\" height=\"14\"></rect>") + "The Union</li>\n";
-  body += "<li>" + key("<path class=\"hq\" d=\"M10,1 L19,10 L10,19 L1,10 z\"></path>") + "Xannor headquarters</li>\n";
-  body += "<li>" + key("<path class=\"xg\" d=\"M10,2 L18,16 L2,16 z\"></path>") + "Xannor group</li>\n";
-  body += "<li>" + key("<circle class=\"f fx\" cx=\"10\" cy=\"10\" r=\"7\"></circle>") + "Xannor fighters</li>\n";
-  body += "<li>" + key("<circle class=\"f fm\" cx=\"10\" cy=\"10\" r=\"7\"></circle>") + "Mercenary fighters</li>\n";
-  body += "<li>" + key("<line class=\"w1\" x1=\"2\" y1=\"10\" x2=\"18\" y2=\"10\"></line>") + "One-way warp</li>\n";
-  body += "</ul>\n";
+  Append(page, "<span class=\"union\" style=\"left:", percent(union_at.x), ";top:", percent(union_at.y),
+         "\"></span>\n</div>\n</div>\n<div class=\"cards\" id=\"cards\">\n", cards,
+         "</div>\n<h2>Key</h2>\n<ul class=\"legend\">\n");
+  page += "<li>" + key("<circle class=\"p1\" cx=\"10\" cy=\"10\" r=\"5\"></circle>") + "Port selling equipment</li>\n";
+  page += "<li>" + key("<circle class=\"p2\" cx=\"10\" cy=\"10\" r=\"5\"></circle>") + "Port selling organics</li>\n";
+  page += "<li>" + key("<circle class=\"p3\" cx=\"10\" cy=\"10\" r=\"5\"></circle>") + "Port selling ore</li>\n";
+  page += "<li>" + key("<circle class=\"pl\" cx=\"10\" cy=\"10\" r=\"5\"></circle>") + "Planet</li>\n";
+  page += "<li>" + key("<rect class=\"un\" x=\"3\" y=\"3\" width=\"14\" height=\"14\"></rect>") + "The Union</li>\n";
+  page += "<li>" + key("<path class=\"hq\" d=\"M10,1 L19,10 L10,19 L1,10 z\"></path>") + "Xannor headquarters</li>\n";
+  page += "<li>" + key("<path class=\"xg\" d=\"M10,2 L18,16 L2,16 z\"></path>") + "Xannor group</li>\n";
+  page += "<li>" + key("<circle class=\"f fx\" cx=\"10\" cy=\"10\" r=\"7\"></circle>") + "Xannor fighters</li>\n";
+  page += "<li>" + key("<circle class=\"f fm\" cx=\"10\" cy=\"10\" r=\"7\"></circle>") + "Mercenary fighters</li>\n";
+  page += "<li>" + key("<line class=\"w1\" x1=\"2\" y1=\"10\" x2=\"18\" y2=\"10\"></line>") + "One-way warp</li>\n";
+  page += "</ul>\n";
   if (!galaxy.Owners.empty()) {
     std::map<int, std::pair<int, double>> held;  // owner -> sectors, fighters
     for (int s = 1; s <= n; ++s) {
@@ -291,17 +311,18 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
         held[f.Owner].second += f.Fighters;
       }
     }
-    body += "<h2>Players' fighters in space</h2>\n<table class=\"ranks\" id=\"owners\">\n<thead><tr><th scope=\"col\">"
+    page += "<h2>Players' fighters in space</h2>\n<table class=\"ranks\" id=\"owners\">\n<thead><tr><th scope=\"col\">"
             "Sectors</th><th scope=\"col\">Fighters</th><th scope=\"col\">Player</th></tr></thead>\n<tbody>\n";
     for (const auto& [owner, name] : galaxy.Owners)
-      body += "<tr><td class=\"n\" data-label=\"Sectors\">" + std::to_string(held[owner].first) +
+      page += "<tr><td class=\"n\" data-label=\"Sectors\">" + std::to_string(held[owner].first) +
               "</td><td class=\"n\" data-label=\"Fighters\">" +
               Count(held[owner].second) + "</td><td class=\"name\">" +
               key("<circle class=\"f\" style=\"stroke:" + colour[owner] + "\" cx=\"10\" cy=\"10\" r=\"7\"></circle>") +
               PageText(name) + "</td></tr>\n";
-    body += "</tbody>\n</table>\n";
+    page += "</tbody>\n</table>\n";
   }
-  return PageDocument(facts, "Galaxy Map", body);
+  page += PageFoot(facts);
+  return page;
 }
 
 }  // namespace kt

@@ -57,26 +57,34 @@ bool IsReportHeading(const std::string& line) {
 
 }  // namespace
 
-std::string PageDocument(const SiteFacts& f, const std::string& title, const std::string& body) {
+std::string PageHead(const SiteFacts& f, const std::string& title) {
   std::string nav = "<a href=\"index.html\">Home</a> <a href=\"scores.html\">Scores</a> <a href=\"news.html\">News</a>";
   if (f.HasMap) nav += " <a href=\"map.html\">Map</a>";
   if (f.HasLeague) nav += " <a href=\"league.html\">League</a>";
   std::string bbs = PageText(f.BbsName);
-  std::string page;
-  page.reserve(body.size() + 1024);
-  page += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-          "<meta name=\"color-scheme\" content=\"light dark\">\n<title>";
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=\"color-scheme\" content=\"light dark\">\n<title>";
   page += title + " - " + kGameName;
   if (!bbs.empty()) page += " - " + bbs;
   page += "</title>\n<link rel=\"stylesheet\" href=\"korvex.css\">\n</head>\n<body>\n<header>\n<p class=\"site\">";
   page += kGameName;
   if (!bbs.empty()) page += " <span class=\"bbs\">at " + bbs + "</span>";
-  // The body (a map page is large) is copied once.
   page += "</p>\n<nav>" + nav + "</nav>\n</header>\n<main>\n";
+  return page;
+}
+
+std::string PageFoot(const SiteFacts& f) {
+  return "</main>\n<footer>\n<p>Day " + std::to_string(f.GameDay) + " of the game. Written at " + WrittenAt(f) +
+         ".</p>\n</footer>\n</body>\n</html>\n";
+}
+
+std::string PageDocument(const SiteFacts& f, const std::string& title, const std::string& body) {
+  std::string page = PageHead(f, title);
+  page.reserve(page.size() + body.size() + 256);
   page += body;
-  page += "</main>\n<footer>\n<p>Day " + std::to_string(f.GameDay) + " of the game. Written at " + WrittenAt(f) +
-          ".</p>\n</footer>\n</body>\n</html>\n";
+  page += PageFoot(f);
   return page;
 }
 

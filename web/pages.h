@@ -39,6 +39,10 @@ struct SiteFacts {
 // The document around a page's body: the head, the site's links and the
 // footer. `title` and `body` are page text already escaped.
 std::string PageDocument(const SiteFacts& facts, const std::string& title, const std::string& body);
+// The document's two halves, for a page written straight into its document
+// (the map: no copy of its body is made).
+std::string PageHead(const SiteFacts& facts, const std::string& title);
+std::string PageFoot(const SiteFacts& facts);
 
 std::string IndexPage(const SiteFacts& facts, const Rankings& rankings);
 // The bulletin's tables: the same rows, order and numbers.
