@@ -16,8 +16,30 @@ void AppendNumberField(std::string& out, double value, int width, int decimals, 
   char buf[512];
   const double magnitude = std::fabs(value);
   const char* end = nullptr;
+  static constexpr double kScale[] = {1, 10, 100, 1000, 10000};
   if (decimals == 0 && magnitude == std::floor(magnitude) && magnitude < 9007199254740992.0) {
     end = std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(magnitude)).ptr;  // exact
+  } else if (decimals > 0 && decimals <= 4 && magnitude < 1e9 &&
+             std::fabs(std::fma(magnitude, kScale[decimals], -std::nearbyint(magnitude * kScale[decimals]))) < 0.4999) {
+    // The exact value is clearly nearer one step of the last digit than
+    // halfway (fma gives the exact distance), so that step is what printf
+    // rounds to: its digits, the point put in.
+    const uint64_t steps = static_cast<uint64_t>(std::nearbyint(magnitude * kScale[decimals]));
+    char digits[32];
+    const size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, steps).ptr - digits);
+    const size_t places = static_cast<size_t>(decimals);
+    char* at = buf;
+    if (n <= places) {
+      *at++ = '0';
+      *at++ = '.';
+      at = std::fill_n(at, places - n, '0');
+      at = std::copy(digits, digits + n, at);
+    } else {
+      at = std::copy(digits, digits + n - places, at);
+      *at++ = '.';
+      at = std::copy(digits + n - places, digits + n, at);
+    }
+    end = at;
   } else {
     // printf's "%.*f", without its cost.
     const std::to_chars_result made =
@@ -63,72 +85,105 @@ std::string FormatNumberField(double value, int width, int decimals, bool commas
   return out;
 }
 
-namespace {
-
-std::string Filled(std::string_view format, const UsingValue* values, size_t count) {
-  std::string out;
-  out.reserve(format.size() + 16);
-  size_t next_value = 0;
-  auto take = [&]() -> const UsingValue* { return next_value < count ? &values[next_value++] : nullptr; };
+UsingFormat::UsingFormat(std::string_view format) : format_(format) {
+  auto literal = [this](size_t at, size_t length) {
+    if (!pieces_.empty() && pieces_.back().kind == Piece::kLiteral &&
+        pieces_.back().at + pieces_.back().width == at) {
+      pieces_.back().width += length;
+    } else {
+      pieces_.push_back({Piece::kLiteral, at, length});
+    }
+  };
+  const std::string_view f = format_;
   size_t i = 0;
-  while (i < format.size()) {
-    char c = format[i];
+  while (i < f.size()) {
+    const char c = f[i];
     if (c == '#') {
-      size_t start = i;
+      const size_t start = i;
       bool commas = false;
       int decimals = -1;
-      while (i < format.size() && (format[i] == '#' || format[i] == ',' || format[i] == '.')) {
-        if (format[i] == '.') {
+      while (i < f.size() && (f[i] == '#' || f[i] == ',' || f[i] == '.')) {
+        if (f[i] == '.') {
           if (decimals >= 0) break;  // a second point ends the field
           decimals = 0;
-        } else if (format[i] == '#' && decimals >= 0) {
+        } else if (f[i] == '#' && decimals >= 0) {
           ++decimals;
-        } else if (format[i] == ',' && decimals < 0) {
+        } else if (f[i] == ',' && decimals < 0) {
           commas = true;
         }
         ++i;
       }
-      int width = static_cast<int>(i - start);
-      const UsingValue* v = take();
-      if (v && std::holds_alternative<double>(*v)) {
-        AppendNumberField(out, std::get<double>(*v), width, std::max(decimals, 0), commas);
-      } else {
-        out += std::string(static_cast<size_t>(width), ' ');
-      }
+      pieces_.push_back({Piece::kNumber, start, i - start, std::max(decimals, 0), commas});
     } else if (c == '\\') {
-      size_t close = format.find('\\', i + 1);
+      const size_t close = f.find('\\', i + 1);
       if (close == std::string_view::npos) {
-        out += c;
+        literal(i, 1);
         ++i;
         continue;
       }
-      size_t width = close - i + 1;
-      const UsingValue* v = take();
-      const std::string_view text = v && std::holds_alternative<std::string_view>(*v) ? std::get<std::string_view>(*v) : "";
-      const std::string_view shown = text.substr(0, width);
-      out += shown;
-      out.append(width - shown.size(), ' ');
+      pieces_.push_back({Piece::kFixedText, i, close - i + 1});
       i = close + 1;
     } else if (c == '&') {
-      const UsingValue* v = take();
-      if (v && std::holds_alternative<std::string_view>(*v)) out += std::get<std::string_view>(*v);
+      pieces_.push_back({Piece::kText, i, 1});
       ++i;
     } else {
-      out += c;
+      literal(i, 1);
       ++i;
+    }
+  }
+}
+
+std::string UsingFormat::Filled(const UsingValue* values, size_t count) const {
+  std::string out;
+  out.reserve(format_.size() + 16);
+  size_t next_value = 0;
+  auto take = [&]() -> const UsingValue* { return next_value < count ? &values[next_value++] : nullptr; };
+  for (const Piece& piece : pieces_) {
+    switch (piece.kind) {
+      case Piece::kLiteral:
+        out.append(format_, piece.at, piece.width);
+        break;
+      case Piece::kNumber: {
+        const UsingValue* v = take();
+        if (v && std::holds_alternative<double>(*v))
+          AppendNumberField(out, std::get<double>(*v), static_cast<int>(piece.width), piece.decimals, piece.commas);
+        else
+          out.append(piece.width, ' ');
+        break;
+      }
+      case Piece::kFixedText: {
+        const UsingValue* v = take();
+        const std::string_view text =
+            v && std::holds_alternative<std::string_view>(*v) ? std::get<std::string_view>(*v) : "";
+        const std::string_view shown = text.substr(0, piece.width);
+        out += shown;
+        out.append(piece.width - shown.size(), ' ');
+        break;
+      }
+      case Piece::kText: {
+        const UsingValue* v = take();
+        if (v && std::holds_alternative<std::string_view>(*v)) out += std::get<std::string_view>(*v);
+        break;
+      }
     }
   }
   return out;
 }
 
-}  // namespace
+std::string UsingFormat::Fill(std::initializer_list<UsingValue> values) const {
+  return Filled(values.begin(), values.size());
+}
+
+std::string UsingFormat::Fill(const std::vector<UsingValue>& values) const {
+  return Filled(values.data(), values.size());
+}
 
 std::string PrintUsing(std::string_view format, std::initializer_list<UsingValue> values) {
-  return Filled(format, values.begin(), values.size());
+  return UsingFormat(format).Fill(values);
 }
 
 std::string PrintUsing(std::string_view format, const std::vector<UsingValue>& values) {
-  return Filled(format, values.data(), values.size());
+  return UsingFormat(format).Fill(values);
 }
 
 }  // namespace kt

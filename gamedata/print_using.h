@@ -26,6 +26,27 @@ using UsingValue = std::variant<double, std::string_view>;
 std::string PrintUsing(std::string_view format, std::initializer_list<UsingValue> values);
 std::string PrintUsing(std::string_view format, const std::vector<UsingValue>& values);
 
+// A template read once, for a report that fills it line after line (a
+// scoreboard of thousands of players): Fill is PrintUsing of the template.
+class UsingFormat {
+ public:
+  explicit UsingFormat(std::string_view format);
+  std::string Fill(std::initializer_list<UsingValue> values) const;
+  std::string Fill(const std::vector<UsingValue>& values) const;
+
+ private:
+  struct Piece {
+    enum Kind { kLiteral, kNumber, kFixedText, kText } kind;
+    size_t at = 0;     // where the piece starts in the template
+    size_t width = 0;  // its length in the template: a literal's, or its field's width
+    int decimals = 0;  // a number's digits after the point
+    bool commas = false;
+  };
+  std::string Filled(const UsingValue* values, size_t count) const;
+  std::string format_;
+  std::vector<Piece> pieces_;
+};
+
 // One number field: `width` positions, `decimals` after the point, grouped by
 // threes when `commas`. Too wide: '%' and the whole number.
 std::string FormatNumberField(double value, int width, int decimals, bool commas);

@@ -119,6 +119,33 @@ TEST(PrintUsing, FillsNumberTextAndVerbatimFields) {
   EXPECT_EQ(" 33.33%", PrintUsing("###.##%", {100.0 / 3}));
 }
 
+// Templates read once fill as PrintUsing does, line after line: a second
+// point ends a number field, a backslash with no partner and a ',' or '.'
+// before any '#' are printed as they stand, missing values and values of
+// the wrong kind leave blanks or nothing.
+TEST(PrintUsing, TemplatesReadOnceFillLineAfterLine) {
+  const struct {
+    const char* format;
+    std::vector<UsingValue> values;
+    const char* filled;
+  } cases[] = {
+      {"#.#.#", {1.25, 2.0}, "1.2.2"},
+      {"\\ab &", {std::string_view("x")}, "\\ab x"},
+      {"&-&|\\ \\|", {std::string_view("a"), 5.0, 7.0}, "a-|   |"},
+      {"##,#", {1234.0}, "%1,234"},
+      {",##.", {7.0}, ",  7"},
+      {"### &", {}, "    "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    EXPECT_EQ(c.filled, PrintUsing(c.format, c.values));
+    EXPECT_EQ(c.filled, UsingFormat(c.format).Fill(c.values));
+  }
+  const UsingFormat line("###|\\  \\|");
+  EXPECT_EQ("  1|ab  |", line.Fill({1.0, std::string_view("ab")}));
+  EXPECT_EQ(" 22|abcd|", line.Fill({22.0, std::string_view("abcdef")}));
+}
+
 TEST(PrintUsing, NumbersTooWideGetAPercentSign) {
   EXPECT_EQ("%1000", FormatNumberField(1000, 3, 0, false));
   EXPECT_EQ("%1,234,567", FormatNumberField(1234567, 7, 0, true));
@@ -135,8 +162,10 @@ TEST(PrintUsing, NumbersTooWideGetAPercentSign) {
 TEST(PrintUsing, NumberFieldsAreWhatPrintfWrites) {
   std::vector<double> values = {0, -0.0, 0.004, -0.004, -0.005, 0.125, 2.675, 1e15 + 0.5, 1e22, 3.4e38, -3.4e38};
   for (double v = 0.001; v < 1e12; v *= 3.7) values.insert(values.end(), {v, -v, v + 0.005});
+  // Halves of the last digit, exact in binary (k / 8) or nearly (k / 200).
+  for (int k = 0; k < 4000; k += 7) values.insert(values.end(), {k / 8.0, k / 200.0, k / 2000.0, 1e8 + k / 16.0});
   for (double v : values) {
-    for (int decimals : {0, 1, 2}) {
+    for (int decimals : {0, 1, 2, 3, 4}) {
       char expected[512];
       std::snprintf(expected, sizeof expected, "%.*f", decimals, std::fabs(v));
       std::string text = expected;

@@ -87,8 +87,10 @@ Standings ComputeStandings(const RecordSource& file, const ConfigRecord& config,
   float xannor_total = 0, mercenary_total = 0;
   mark();
 
+  std::vector<double> team_of(score.size(), 0.0);
   for (int r = 2; r <= last; ++r) {
     PlayerRecord p = DecodePlayer(file.ReadRecord(r));
+    team_of[static_cast<size_t>(r)] = p.Team;
     list[static_cast<size_t>(r)] = r;
     if (p.NameLength == 0) {
       list[static_cast<size_t>(r)] = -1;
@@ -117,7 +119,7 @@ Standings ComputeStandings(const RecordSource& file, const ConfigRecord& config,
       if (damaged) damaged(r);
       continue;
     }
-    int team = ClampedInt(GetNumber(file.ReadRecord(r), player_field::kTeam), Rounding::kHalfEven);
+    int team = ClampedInt(team_of[static_cast<size_t>(r)], Rounding::kHalfEven);
     if (team >= 1 && team <= kTeams) team_score[static_cast<size_t>(team)] += score[static_cast<size_t>(r)];
   }
   st.RecordScore = score;
@@ -186,9 +188,9 @@ Rankings RankPlayersAndTeams(const RecordSource& file, const ConfigRecord& confi
   Rankings out;
   for (int i = 2; i <= last + 1 && st.List[static_cast<size_t>(i)] != -1; ++i) {
     Record rec = file.ReadRecord(st.List[static_cast<size_t>(i)]);
-    PlayerRecord p = DecodePlayer(rec);
     double s = st.Score[static_cast<size_t>(i)];
-    out.Players.push_back({i - 1, Percent(s, st.BestPlayer), s, p.Team, p.PortsOwned, GetText(rec, 28)});
+    out.Players.push_back({i - 1, Percent(s, st.BestPlayer), s, GetNumber(rec, player_field::kTeam),
+                           GetNumber(rec, player_field::kPortsOwned), GetText(rec, 28)});
   }
   for (int k = 1; k <= kTeams; ++k) {
     double s = st.TeamScore[static_cast<size_t>(k)];
@@ -214,10 +216,12 @@ std::vector<std::string> ScoreboardLines(const Rankings& rankings, const Date& d
       "Rank  Rank%        Score        Team   Ports   Player",
       "==== ======= ================= ====== ======= ================================",
   };
+  // A line per player: the template is read once.
+  static const UsingFormat kPlayerLine("###  ###.##%  ###,###,###,###   \\    \\ ####    &");
+  lines.reserve(lines.size() + rankings.Players.size() + rankings.Teams.size() + 16);
   for (const PlayerRanking& p : rankings.Players) {
     std::string team_text = p.Team != 0 ? " " + NumberText(p.Team) : "None";
-    lines.push_back(PrintUsing("###  ###.##%  ###,###,###,###   \\    \\ ####    &",
-                               {static_cast<double>(p.Rank), p.Percent, p.Score, team_text, p.PortsOwned, p.Name}));
+    lines.push_back(kPlayerLine.Fill({static_cast<double>(p.Rank), p.Percent, p.Score, team_text, p.PortsOwned, p.Name}));
   }
   lines.insert(lines.end(), {"", "T e a m   R a n k i n g s", "",
                              "Rank  Rank%        Score        Team   Team Name",
