@@ -212,18 +212,20 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
     const SectorFacts& f = galaxy.Sectors[static_cast<size_t>(s)];
     const MapPoint p = point(s);
     const std::string number = std::to_string(s);
-    std::string facts;  // the card's lines
-    auto fact = [&facts](const std::string& text) { facts += "<li>" + text + "</li>"; };
+    // The card, its lines written straight into the cards.
+    Append(cards, "<section class=\"sd\" id=\"s", number, "\"><h3>Sector ", number, "</h3><ul>");
+    auto fact = [&cards](const auto&... parts) { Append(cards, "<li>", parts..., "</li>"); };
     if (s == 1) fact("Earth");
     if (s <= 7) fact("The Union");
     if (f.PortClass != 0)
-      fact("Port " + PageText(f.PortName) +
-           (f.PortClass > 0 ? " (class " + std::to_string(f.PortClass) + ", " + kClassNames[f.PortClass] + ")" : "") +
-           (f.PortOwner ? ", owned by " + name_of(f.PortOwner) : ""));
+      fact("Port ", PageText(f.PortName),
+           f.PortClass > 0 ? " (class " + std::to_string(f.PortClass) + ", " + kClassNames[f.PortClass] + ")"
+                           : std::string(),
+           f.PortOwner ? ", owned by " + name_of(f.PortOwner) : std::string());
     if (!f.PlanetName.empty())
-      fact("Planet " + PageText(f.PlanetName) + (f.PlanetOwner ? ", owned by " + name_of(f.PlanetOwner) : ""));
+      fact("Planet ", PageText(f.PlanetName), f.PlanetOwner ? ", owned by " + name_of(f.PlanetOwner) : std::string());
     if (s == galaxy.XannorHQ) fact("Xannor headquarters");
-    if (f.XannorGroups > 0) fact("Xannor groups:" + NumberText(f.XannorGroups));
+    if (f.XannorGroups > 0) fact("Xannor groups:", NumberText(f.XannorGroups));
     std::string ring;
     if (f.Fighters > 0) {
       std::string owner;
@@ -239,16 +241,19 @@ std::string MapPage(const SiteFacts& facts, const StarMap& map, const GalaxyFact
       } else {
         owner = "nobody";
       }
-      fact("Fighters: " + Count(f.Fighters) + " of " + owner);
+      fact("Fighters: ", Count(f.Fighters), " of ", owner);
     }
-    if (f.Mines > 0) fact("Mines: " + Count(f.Mines));
-    std::string warps;
-    for (int16_t w : map.Warps(s))
-      if (w >= 1 && w <= n) warps += std::string(warps.empty() ? "" : " ") + "<a href=\"#s" + std::to_string(w) + "\">" +
-                                     std::to_string(w) + "</a>";
-    fact("Warps to: " + (warps.empty() ? std::string("none") : warps));
-    Append(cards, "<section class=\"sd\" id=\"s", number, "\"><h3>Sector ", number, "</h3><ul>", facts,
-           "</ul><p><a class=\"close\" href=\"#cards\">Close</a></p></section>\n");
+    if (f.Mines > 0) fact("Mines: ", Count(f.Mines));
+    cards += "<li>Warps to: ";
+    bool any_warp = false;
+    for (int16_t w : map.Warps(s)) {
+      if (w < 1 || w > n) continue;
+      const std::string to = std::to_string(w);
+      Append(cards, any_warp ? " " : "", "<a href=\"#s", to, "\">", to, "</a>");
+      any_warp = true;
+    }
+    if (!any_warp) cards += "none";
+    cards += "</li></ul><p><a class=\"close\" href=\"#cards\">Close</a></p></section>\n";
 
     Append(svg, "<a href=\"#s", number, "\"><g class=\"sec\"><title>Sector ", number, "</title>",
            "<circle class=\"hit\" ", At{p}, " r=\"10\"></circle>");

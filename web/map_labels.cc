@@ -1,6 +1,7 @@
 #include "web/map_labels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace kt {
@@ -36,24 +37,30 @@ struct Box {
 };
 
 // The boxes placed so far, found by the squares of a grid over the drawing
-// they cover, so that a new box is compared with its neighbours only.
+// they cover, so that a new box is compared with its neighbours only. Each
+// square's boxes are a chain through one array (no list per square).
 class PlacedBoxes {
  public:
   bool Overlaps(const Box& box) const {
     bool found = false;
     ForCells(box, [&](size_t cell) {
-      for (size_t i : cells_[cell]) found = found || boxes_[i].Overlaps(box);
+      for (int link = head_[cell]; link >= 0 && !found; link = links_[static_cast<size_t>(link)].next)
+        found = boxes_[links_[static_cast<size_t>(link)].box].Overlaps(box);
     });
     return found;
   }
   void Add(const Box& box) {
     boxes_.push_back(box);
-    ForCells(box, [&](size_t cell) { cells_[cell].push_back(boxes_.size() - 1); });
+    ForCells(box, [&](size_t cell) {
+      links_.push_back({boxes_.size() - 1, head_[cell]});
+      head_[cell] = static_cast<int>(links_.size() - 1);
+    });
   }
   // Empty again, keeping the room the boxes took (the next view's are as many).
   void Clear() {
     boxes_.clear();
-    for (std::vector<size_t>& cell : cells_) cell.clear();
+    links_.clear();
+    head_.fill(-1);
   }
 
  private:
@@ -64,8 +71,18 @@ class PlacedBoxes {
     for (int y = cell(box.y0); y <= cell(box.y1); ++y)
       for (int x = cell(box.x0); x <= cell(box.x1); ++x) f(static_cast<size_t>(y * kCells + x));
   }
+  struct Link {
+    size_t box;
+    int next;  // the square's next link, or -1
+  };
   std::vector<Box> boxes_;
-  std::vector<std::vector<size_t>> cells_ = std::vector<std::vector<size_t>>(kCells * kCells);
+  std::vector<Link> links_;
+  std::array<int, kCells * kCells> head_ = MakeEmptyHeads();
+  static std::array<int, kCells * kCells> MakeEmptyHeads() {
+    std::array<int, kCells * kCells> heads;
+    heads.fill(-1);
+    return heads;
+  }
 };
 
 Box BoxOf(const MapLabel& label, double font) {
