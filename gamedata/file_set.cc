@@ -203,7 +203,7 @@ FileSet::~FileSet() {
   }
 }
 
-void FileSet::Write(const std::string& name, const std::string& bytes) {
+void FileSet::Write(const std::string& name, std::string_view bytes) {
   Add(name);
   const auto [in, base] = Place(folder_, name);
   // Flushed at the commit with the set's other files, so that the disk

@@ -68,7 +68,7 @@ class FileSet {
   // and permissions of the old file (flushed by Commit, with the others),
   // and adds `name` to the set. Throws std::system_error
   // (NotAPlainFileError for a link).
-  void Write(const std::string& name, const std::string& bytes);
+  void Write(const std::string& name, std::string_view bytes);
   // Adds `name`, whose new contents the caller wrote to Building(name).
   // A name that is not a plain file name throws std::invalid_argument.
   void Add(const std::string& name);

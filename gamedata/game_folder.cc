@@ -321,7 +321,7 @@ void GameFolder::TakeOwnership(int fd, const std::string& name, const std::strin
   if (::fchmod(fd, mode) != 0) ThrowErrno("cannot set the permissions of " + PathOf(name));
 }
 
-ScopedFd GameFolder::WriteOut(const std::string& temp, const std::string& bytes, const std::string& like) const {
+ScopedFd GameFolder::WriteOut(const std::string& temp, std::string_view bytes, const std::string& like) const {
   if (!IsPlainFileName(temp)) throw NotAPlainFileError(PathOf(temp));
   BeforeFileWrite();
   // A stale file (or a link planted) under the temporary name goes first;
@@ -338,7 +338,7 @@ ScopedFd GameFolder::WriteOut(const std::string& temp, const std::string& bytes,
   return out;
 }
 
-ScopedFd GameFolder::WriteNewUnflushed(const std::string& temp, const std::string& bytes,
+ScopedFd GameFolder::WriteNewUnflushed(const std::string& temp, std::string_view bytes,
                                        const std::string& like) const {
   ScopedFd out = WriteOut(temp, bytes, like);
   // Only a hint: the flush that follows is what makes the file durable.

@@ -126,7 +126,7 @@ class GameFolder {
   // WriteNew without the flush: the disk is told to start writing the file
   // and its descriptor is returned, for the caller to flush later together
   // with other files (their writes then overlap). Throws, removing it.
-  ScopedFd WriteNewUnflushed(const std::string& temp, const std::string& bytes, const std::string& like) const;
+  ScopedFd WriteNewUnflushed(const std::string& temp, std::string_view bytes, const std::string& like) const;
   // Renames `from` over `to` in the folder; a link or anything but a
   // regular file under `to` is refused. Throws.
   void Rename(const std::string& from, const std::string& to) const;
@@ -156,7 +156,7 @@ class GameFolder {
   explicit GameFolder(Unopened) {}
   // Creates `temp` exclusively, owned like `like`, and writes `bytes`; the
   // open file. Throws, removing it.
-  ScopedFd WriteOut(const std::string& temp, const std::string& bytes, const std::string& like) const;
+  ScopedFd WriteOut(const std::string& temp, std::string_view bytes, const std::string& like) const;
   // Opens `path` part by part (see the constructor), making what is missing with `make`.
   void Walk(const std::string& path, bool make);
   // Makes the folder `name` in the open folder `at` (shown as `shown`):

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <set>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "game/teams/radio.h"
@@ -75,7 +75,8 @@ void SideFiles::AddTo(FileSet& set) const {
   set.Write(GameFilePath(kRadioFileName), radio);
   set.Write(GameFilePath(kNewsFileName), Lines(news_));
   if (!removed_aliases_.empty()) {
-    const std::set<std::string> removed(removed_aliases_.begin(), removed_aliases_.end());
+    // Looked up once a line among thousands: hashed views of the names.
+    const std::unordered_set<std::string_view> removed(removed_aliases_.begin(), removed_aliases_.end());
     std::vector<std::string> kept;
     std::string alias;
     for (std::string& line : ReadTextLines(kAliasFileName).value_or(std::vector<std::string>{})) {

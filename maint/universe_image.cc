@@ -74,14 +74,21 @@ int UniverseImage::ChangedRecords() const {
 }
 
 void UniverseImage::Commit(FileSet& set, const std::string& path) {
-  std::string bytes;
-  bytes.reserve(records_.size() * kRecordSize + tail_.size());
-  for (const Record& r : records_) bytes.append(reinterpret_cast<const char*>(r.bytes.data()), r.bytes.size());
+  static_assert(sizeof(Record) == kRecordSize, "the records lie in memory as in the file");
+  const std::string_view records(reinterpret_cast<const char*>(records_.data()), records_.size() * kRecordSize);
   // A partial last record is kept only when no record was added after it.
-  if (records_.size() == original_.size() / kRecordSize) bytes += tail_;
+  const bool keep_tail = !tail_.empty() && records_.size() == original_.size() / kRecordSize;
   ++io_.FileWrites;
-  set.Write(path, bytes);
-  original_ = std::move(bytes);
+  if (keep_tail) {
+    std::string bytes;
+    bytes.reserve(records.size() + tail_.size());
+    bytes.append(records).append(tail_);
+    set.Write(path, bytes);
+  } else {
+    set.Write(path, records);  // straight from the records: no copy of the file
+  }
+  original_.assign(records);
+  if (keep_tail) original_ += tail_;
 }
 
 void UniverseImage::Commit(const std::string& path) {

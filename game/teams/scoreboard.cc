@@ -186,6 +186,7 @@ Rankings RankPlayersAndTeams(const RecordSource& file, const ConfigRecord& confi
 Rankings RankPlayersAndTeams(const RecordSource& file, const ConfigRecord& config, const Standings& st) {
   const int last = config.LastPlayerRecord();
   Rankings out;
+  out.Players.reserve(static_cast<size_t>(std::max(last - 1, 0)));
   for (int i = 2; i <= last + 1 && st.List[static_cast<size_t>(i)] != -1; ++i) {
     Record rec = file.ReadRecord(st.List[static_cast<size_t>(i)]);
     double s = st.Score[static_cast<size_t>(i)];
