@@ -67,6 +67,10 @@ bool PtyCallerWantsUtf8() {
   return NamesUtf8(LocaleName()) || by_term == true;
 }
 
+std::string_view Cp437HighByteInUtf8(unsigned char byte) {
+  return reinterpret_cast<const char*>(kHighHalf[(byte - 128) & 127]);
+}
+
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -9,6 +9,8 @@ namespace kt {
 
 // Bytes 128-255 as the PC character set draws them, in UTF-8; others unchanged.
 std::string Cp437ToUtf8(std::string_view bytes);
+// One byte of 128-255 as the PC character set draws it, in UTF-8.
+std::string_view Cp437HighByteInUtf8(unsigned char byte);
 
 // True when the local screen expects UTF-8: a terminal whose locale names
 // UTF-8, or that names no character set at all (today's default).

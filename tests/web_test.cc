@@ -48,6 +48,7 @@ TEST(WebTextTest, StoredTextsBecomeEscapedUtf8) {
       {"&amp;", "&amp;amp;"},
       {"\xC9\xCD\xBB \xB0\xDB", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 \xE2\x96\x91\xE2\x96\x88"},
       {"Won!\x07\x07", "Won!"},
+      {"Ends \x07 \x1B", "Ends"},
       {std::string("Nul\0Byte\x1B[1m", 13), "NulByte[1m"},
   };
   for (const auto& c : cases) EXPECT_EQ(PageText(c.stored), c.page) << c.stored;

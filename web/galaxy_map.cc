@@ -114,19 +114,23 @@ std::vector<WarpLine> WarpLines(const StarMap& map) {
       if (w == to) return true;
     return false;
   };
+  // In order of the sector drawn from, then of the one drawn to, each once:
+  // the sectors come in order, so only each sector's own few need sorting.
   std::vector<WarpLine> lines;
-  for (int s = 1; s <= n; ++s)
+  lines.reserve(static_cast<size_t>(std::max(n, 0)) * 4);
+  for (int s = 1; s <= n; ++s) {
+    const size_t first = lines.size();
     for (int16_t w : map.Warps(s)) {
       if (w < 1 || w > n || w == s) continue;
       const bool back = has_warp(w, s);
       if (back && w < s) continue;  // the pair is drawn from its lower sector
       lines.push_back({s, w, !back});
     }
-  std::sort(lines.begin(), lines.end(),
-            [](const WarpLine& a, const WarpLine& b) { return std::tie(a.From, a.To) < std::tie(b.From, b.To); });
-  lines.erase(std::unique(lines.begin(), lines.end(),
-                          [](const WarpLine& a, const WarpLine& b) { return a.From == b.From && a.To == b.To; }),
-              lines.end());
+    const auto from = lines.begin() + static_cast<std::ptrdiff_t>(first);
+    std::sort(from, lines.end(), [](const WarpLine& a, const WarpLine& b) { return a.To < b.To; });
+    lines.erase(std::unique(from, lines.end(), [](const WarpLine& a, const WarpLine& b) { return a.To == b.To; }),
+                lines.end());
+  }
   return lines;
 }
 

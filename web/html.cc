@@ -22,15 +22,29 @@ std::string EscapeHtml(std::string_view utf8) {
 }
 
 std::string PageText(std::string_view cp437) {
-  std::string kept;
-  kept.reserve(cp437.size());
+  // One pass: control characters dropped, the PC characters in UTF-8, the
+  // markup's own characters escaped; then the blanks at the end dropped
+  // (nothing else turns into a blank).
+  std::string out;
+  out.reserve(cp437.size() + 8);
   for (char c : cp437) {
-    unsigned char u = static_cast<unsigned char>(c);
+    const unsigned char u = static_cast<unsigned char>(c);
     if (u < 32 || u == 127) continue;
-    kept += c;
+    if (u >= 128) {
+      out += Cp437HighByteInUtf8(u);
+      continue;
+    }
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
   }
-  while (!kept.empty() && kept.back() == ' ') kept.pop_back();
-  return EscapeHtml(Cp437ToUtf8(kept));
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
 }
 
 std::string BulletinNumber(double value, int width, int decimals, bool commas) {
