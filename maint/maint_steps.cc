@@ -122,11 +122,12 @@ void CloaksAndDeletions(Maint& m, double cutoff) {
   std::vector<int> deleted;
   for (int p = 2; p <= m.LastPlayer(); ++p) {
     if (d.Number(p, player_field::kNameLength) == 0) continue;
-    const std::string name = ShownName(d.Text(p, player_field::kNameLength));
+    // The name only for a player the walk has something to say of.
+    auto name_of = [&d, p] { return ShownName(d.Text(p, player_field::kNameLength)); };
     if (d.Number(p, player_field::kCloak) < 0) {
       d.SetNumber(p, player_field::kCloak, d.Number(p, player_field::kCloak) + 1);
       if (d.Number(p, player_field::kCloak) == 0) {
-        m.Both("*** Cloaking Device Energy Expired for " + name + "!");
+        m.Both("*** Cloaking Device Energy Expired for " + name_of() + "!");
         m.Radio(p, -2,
                 "Your cloaking energy ran out at " + TimeText(m.clock.SecondsSinceMidnight()) + " on " +
                     DateText(m.clock.Today()) + "!");
@@ -134,6 +135,7 @@ void CloaksAndDeletions(Maint& m, double cutoff) {
       }
     }
     if (d.Number(p, player_field::kKilledBy) != 0 && !(d.Number(p, player_field::kLastCallDay) > cutoff)) {
+      const std::string name = name_of();
       const std::string text = "  - " + name + " deleted from game";
       m.News(text);
       m.Print("");

@@ -5,19 +5,26 @@
 
 namespace kt {
 
+namespace {
+
+// One character of a text, written as the markup shows it.
+void AppendEscaped(std::string& out, char c) {
+  switch (c) {
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    case '"': out += "&quot;"; break;
+    case '\'': out += "&#39;"; break;
+    default: out += c;
+  }
+}
+
+}  // namespace
+
 std::string EscapeHtml(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
-  for (char c : utf8) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
+  for (char c : utf8) AppendEscaped(out, c);
   return out;
 }
 
@@ -34,14 +41,7 @@ std::string PageText(std::string_view cp437) {
       out += Cp437HighByteInUtf8(u);
       continue;
     }
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
+    AppendEscaped(out, c);
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
