@@ -60,21 +60,21 @@ void AppendNumberField(std::string& out, double value, int width, int decimals, 
   const bool shows_zero = std::isfinite(value) && text.find_first_of("123456789") == std::string_view::npos;
   const bool negative = value < 0 && !shows_zero;
   const size_t length = (negative ? 1 : 0) + whole.size() + separators + fraction.size();
-  if (length > static_cast<size_t>(std::max(width, 0))) out += '%';
-  else out.append(static_cast<size_t>(width) - length, ' ');
-  if (negative) out += '-';
-  if (separators == 0) {
-    out += whole;
-  } else {
-    char grouped[sizeof buf * 2];
-    size_t n = 0;
-    for (size_t i = 0; i < whole.size(); ++i) {
-      if (i > 0 && (whole.size() - i) % 3 == 0) grouped[n++] = ',';
-      grouped[n++] = whole[i];
-    }
-    out.append(grouped, n);
+  const size_t room = static_cast<size_t>(std::max(width, 0));
+  // The field is put together here (a wide field's blanks aside) and added
+  // to `out` at once: its blanks, a sign, digits with commas and a fraction.
+  char field[sizeof buf * 2];
+  char* at = field;
+  if (length > room) *at++ = '%';
+  else if (room - length <= 64) at = std::fill_n(at, room - length, ' ');
+  else out.append(room - length, ' ');
+  if (negative) *at++ = '-';
+  for (size_t i = 0; i < whole.size(); ++i) {
+    if (separators != 0 && i > 0 && (whole.size() - i) % 3 == 0) *at++ = ',';
+    *at++ = whole[i];
   }
-  out += fraction;
+  at = std::copy(fraction.begin(), fraction.end(), at);
+  out.append(field, static_cast<size_t>(at - field));
 }
 
 }  // namespace
@@ -134,8 +134,12 @@ UsingFormat::UsingFormat(std::string_view format) : format_(format) {
 }
 
 std::string UsingFormat::Filled(const UsingValue* values, size_t count) const {
+  // Room for the template, its texts whole and a number or two too wide.
+  size_t room = format_.size() + 16;
+  for (size_t i = 0; i < count; ++i)
+    if (const auto* text = std::get_if<std::string_view>(&values[i])) room += text->size();
   std::string out;
-  out.reserve(format_.size() + 16);
+  out.reserve(room);
   size_t next_value = 0;
   auto take = [&]() -> const UsingValue* { return next_value < count ? &values[next_value++] : nullptr; };
   for (const Piece& piece : pieces_) {

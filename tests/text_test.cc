@@ -117,6 +117,7 @@ TEST(PrintUsing, FillsNumberTextAndVerbatimFields) {
   EXPECT_EQ("Longer|", PrintUsing("\\    \\|", {std::string("Longer text")}));
   EXPECT_EQ("  0.50%", PrintUsing("###.##%", {0.5}));
   EXPECT_EQ(" 33.33%", PrintUsing("###.##%", {100.0 / 3}));
+  EXPECT_EQ(std::string(98, ' ') + "-1,234", FormatNumberField(-1234, 104, 0, true)) << "a wide field";
 }
 
 // Templates read once fill as PrintUsing does, line after line: a second
