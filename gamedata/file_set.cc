@@ -204,27 +204,29 @@ FileSet::~FileSet() {
 }
 
 void FileSet::Write(const std::string& name, std::string_view bytes) {
-  Add(name);
+  Entry& entry = EntryFor(name);
   const auto [in, base] = Place(folder_, name);
   // Flushed at the commit with the set's other files, so that the disk
   // writes them all at once rather than one after another.
-  ScopedFd written = in.WriteNewUnflushed(Building(base), bytes, base);
-  for (Entry& e : entries_)
-    if (e.name == name) e.written = std::move(written);
+  entry.written = in.WriteNewUnflushed(Building(base), bytes, base);
 }
 
-void FileSet::Add(const std::string& name) {
-  if (!IsNameInFolder(name) || name == kFileSetManifestName)
-    throw std::invalid_argument("a file of a set is named by a plain name of its folder: " + name);
-  for (const Entry& e : entries_)
-    if (e.name == name) return;
-  entries_.emplace_back().name = name;
-}
+void FileSet::Add(const std::string& name) { EntryFor(name); }
 
 void FileSet::Remove(const std::string& name) {
-  Add(name);
+  Entry& entry = EntryFor(name);
+  entry.gone = true;
+  entry.flushed = true;
+}
+
+FileSet::Entry& FileSet::EntryFor(const std::string& name) {
+  if (!IsNameInFolder(name) || name == kFileSetManifestName)
+    throw std::invalid_argument("a file of a set is named by a plain name of its folder: " + name);
   for (Entry& e : entries_)
-    if (e.name == name) e.gone = true, e.flushed = true;
+    if (e.name == name) return e;
+  Entry& added = entries_.emplace_back();
+  added.name = name;
+  return added;
 }
 
 void FileSet::Commit() {

@@ -88,6 +88,9 @@ class FileSet {
     bool flushed = false;
     bool gone = false;  // removed, not replaced
   };
+  // The entry of `name`, added when the set has none. Throws
+  // std::invalid_argument for a name that is not a plain file name.
+  Entry& EntryFor(const std::string& name);
   GameFolder folder_;
   std::vector<Entry> entries_;
   bool committed_ = false;

@@ -5,10 +5,15 @@
 namespace kt {
 
 PlayerRecord DecodePlayer(const Record& r) {
+  PlayerRecord p = DecodePlayerNumbers(r);
+  p.Alias = GetText(r, p.NameLength);
+  return p;
+}
+
+PlayerRecord DecodePlayerNumbers(const Record& r) {
   using namespace player_field;
   PlayerRecord p;
   p.NameLength = GetNumber(r, kNameLength);
-  p.Alias = GetText(r, p.NameLength);
   p.LastCallDay = GetNumber(r, kLastCallDay);
   p.KilledBy = GetNumber(r, kKilledBy);
   p.TurnsLeft = GetNumber(r, kTurnsLeft);

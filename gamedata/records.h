@@ -38,6 +38,9 @@ struct PlayerRecord {
   bool IsDead() const { return KilledBy != 0; }
 };
 PlayerRecord DecodePlayer(const Record& r);
+// DecodePlayer without the alias (no text made): for passes over thousands
+// of players that use only their numbers.
+PlayerRecord DecodePlayerNumbers(const Record& r);
 void EncodePlayer(const PlayerRecord& p, Record& r);
 
 struct SectorRecord {

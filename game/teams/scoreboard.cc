@@ -37,28 +37,6 @@ double ShipScore(const PlayerRecord& p) {
   return s;
 }
 
-// What the standings use of a player record: whether it is taken and by
-// whom killed, his team, and what his ship is worth (no name: thousands of
-// players are scored).
-PlayerRecord ScoredFields(const Record& r) {
-  using namespace player_field;
-  PlayerRecord p;
-  p.NameLength = GetNumber(r, kNameLength);
-  p.KilledBy = GetNumber(r, kKilledBy);
-  p.Team = GetNumber(r, kTeam);
-  p.Shields = GetNumber(r, kShields);
-  p.Fighters = GetNumber(r, kFighters);
-  p.Holds = GetNumber(r, kHolds);
-  for (int c = 0; c < 3; ++c) p.Cargo[c] = GetNumber(r, Cargo(c));
-  p.PortsOwned = GetNumber(r, kPortsOwned);
-  p.SensorRobots = GetNumber(r, kSensorRobots);
-  p.Missiles = GetNumber(r, kMissiles);
-  p.GroundForces = GetNumber(r, kGroundForces);
-  p.Mines = GetNumber(r, kMines);
-  p.Credits = GetNumber(r, kCredits);
-  return p;
-}
-
 // A share of the best score in percent; nothing to compare with gives 0.
 double Percent(double value, double best) { return best != 0 ? value / best * 100.0 : 0.0; }
 
@@ -111,7 +89,7 @@ Standings ComputeStandings(const RecordSource& file, const ConfigRecord& config,
 
   std::vector<double> team_of(score.size(), 0.0);
   for (int r = 2; r <= last; ++r) {
-    const PlayerRecord p = ScoredFields(file.ReadRecord(r));
+    const PlayerRecord p = DecodePlayerNumbers(file.ReadRecord(r));  // no name: thousands are scored
     team_of[static_cast<size_t>(r)] = p.Team;
     list[static_cast<size_t>(r)] = r;
     if (p.NameLength == 0) {
